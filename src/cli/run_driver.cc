@@ -1,0 +1,106 @@
+#include "cli/run_driver.h"
+
+#include <array>
+
+#include "cli/run_messages.h"
+#include "db/connect_text.h"
+#include "db/host_values.h"
+#include "db/run_statement.h"
+#include "db/runtime.h"
+#include "transfer/dump_workbook.h"
+#include "transfer/load_workbook.h"
+
+namespace eulcp {
+namespace {
+
+struct run_context {
+  const run_options& options;
+  runtime& rt;
+  host_values& values;
+};
+
+transfer_result dump(run_context& c) {
+  return dump_workbook(c.rt, c.values, *c.options.file, c.options.v3);
+}
+
+transfer_result load(run_context& c) {
+  const run_options& o = c.options;
+  return load_workbook(c.rt, c.values,
+                       {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3});
+}
+
+// The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
+transfer_result both(run_context& c) {
+  transfer_result r = dump(c);
+  return r == transfer_result::done ? load(c) : r;
+}
+
+struct action_entry {
+  std::string_view name;
+  std::string_view heading;
+  transfer_result (*perform)(run_context&);
+};
+
+constexpr std::array<action_entry, 3> actions{{
+    {"dump", dumping_heading, dump},
+    {"load", loading_heading, load},
+    {"both", loading_heading, both},
+}};
+
+// With fromschema= the owner is given; else it is the user of a connect text that has a '/'.
+void derive_source_schema(const run_options& o, host_values& values) {
+  if (o.fromschema) {
+    values.source_schema.assign(*o.fromschema);
+    return;
+  }
+  std::string_view text = values.connect_string.view();
+  if (text.find('/') != std::string_view::npos) values.source_schema.assign(connect_user_name(text));
+}
+
+}  // namespace
+
+exit_status exit_status_of(scan_verdict verdict) {
+  switch (verdict) {
+    case scan_verdict::go_on:
+    case scan_verdict::help:
+      return exit_ok;
+    case scan_verdict::usage:
+    case scan_verdict::help_refused:
+    case scan_verdict::value_too_long:
+      return exit_refused;
+  }
+  return exit_refused;
+}
+
+exit_status run(const run_options& options) {
+  runtime rt;
+  host_values values;
+  run_context context{options, rt, values};
+  values.workbook_name = options.workbook->c_str();
+  values.target_owner = options.toschema->c_str();
+
+  print_banner();
+  values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
+  if (run_statement(rt, values, stmt::source_connect) == statement_outcome::failed)
+    return exit_failed;
+  print_download_connected(connect_user_name(values.connect_string.view()));
+  derive_source_schema(options, values);
+
+  exit_status status = exit_refused;
+  const action_entry* chosen = nullptr;
+  for (const action_entry& a : actions)
+    if (a.name == *options.action) chosen = &a;
+  if (chosen == nullptr) {
+    print_heading(no_action_heading);
+  } else {
+    print_heading(chosen->heading);
+    transfer_result r = chosen->perform(context);
+    if (r == transfer_result::stop_run) return exit_failed;
+    status = r == transfer_result::done ? exit_ok : exit_failed;
+  }
+  if (run_statement(rt, values, stmt::commit_release) == statement_outcome::failed)
+    status = exit_failed;
+  return status;
+}
+
+}  // namespace eulcp

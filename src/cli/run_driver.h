@@ -1,0 +1,19 @@
+// One run, from the banner to the end of the last session.
+#pragma once
+
+#include "cli/run_options.h"
+
+namespace eulcp {
+
+enum exit_status : int {
+  exit_ok = 0,       // a complete run, or the long help asked for
+  exit_failed = 1,   // a run that failed: a database error, no workbook, a file problem
+  exit_refused = 2,  // a command line that was refused
+};
+
+exit_status exit_status_of(scan_verdict verdict);
+
+// Runs the action that the options name; every session is ended before it returns.
+exit_status run(const run_options& options);
+
+}  // namespace eulcp

@@ -1,0 +1,23 @@
+#include "cli/run_messages.h"
+
+#include <cstdio>
+
+namespace eulcp {
+
+void print_banner() {
+  std::fputs(
+      "\n\nv0.98 eulcp: copies one workbook between End User Layers. Free to use, no warranty.\n"
+      "Contact: https://eulcp.example.org  eulcp-team@example.org\n\n",
+      stdout);
+}
+
+void print_download_connected(std::string_view user) {
+  std::printf("\nConnected to EUL for DOWNLOAD as user: %.*s\n\n", static_cast<int>(user.size()),
+              user.data());
+}
+
+void print_heading(std::string_view heading) {
+  std::fwrite(heading.data(), 1, heading.size(), stdout);
+}
+
+}  // namespace eulcp

@@ -1,0 +1,16 @@
+// What the run driver prints of its own.
+#pragma once
+
+#include <string_view>
+
+namespace eulcp {
+
+void print_banner();
+void print_download_connected(std::string_view user);
+void print_heading(std::string_view heading);
+
+inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
+inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";
+inline constexpr std::string_view no_action_heading = "\n No action performed\n\n";
+
+}  // namespace eulcp

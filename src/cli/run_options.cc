@@ -1,0 +1,110 @@
+#include "cli/run_options.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "cli/usage.h"
+
+namespace eulcp {
+namespace {
+
+// One row per key, in the order they are tried. A text option takes the rest of the argument;
+// a flag ignores whatever follows its key.
+struct option_key {
+  std::string_view key;
+  std::optional<std::string> run_options::* text;
+  bool run_options::* flag;
+};
+
+constexpr std::array<option_key, 11> option_table{{
+    {"fromuser=", &run_options::fromuser, nullptr},
+    {"touser=", &run_options::touser, nullptr},
+    {"workbook=", &run_options::workbook, nullptr},
+    {"toschema=", &run_options::toschema, nullptr},
+    {"fromschema=", &run_options::fromschema, nullptr},
+    {"file=", &run_options::file, nullptr},
+    {"action=", &run_options::action, nullptr},
+    {"-help", nullptr, &run_options::help},
+    {"-replace", nullptr, &run_options::replace},
+    {"-v3", nullptr, &run_options::v3},
+    {"/?", nullptr, &run_options::help},
+}};
+
+// The values that are copied into fixed-capacity variables.
+struct capacity_rule {
+  std::string_view key;
+  std::optional<std::string> run_options::* text;
+  int capacity;
+};
+constexpr std::array<capacity_rule, 3> capacity_rules{{
+    {"fromuser=", &run_options::fromuser, 50},
+    {"touser=", &run_options::touser, 50},
+    {"fromschema=", &run_options::fromschema, 255},
+}};
+
+const option_key* match(std::string_view arg) {
+  for (const option_key& k : option_table)
+    if (arg.starts_with(k.key)) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+scan_result scan_arguments(std::span<const std::string_view> args) {
+  scan_result result;
+  run_options& o = result.options;
+  for (std::string_view arg : args) {
+    const option_key* k = match(arg);
+    if (k == nullptr) {
+      result.verdict = scan_verdict::usage;
+      return result;
+    }
+    if (k->text != nullptr)
+      o.*(k->text) = std::string(arg.substr(k->key.size()));
+    else
+      o.*(k->flag) = true;
+  }
+  if (o.help) {
+    result.verdict = scan_verdict::help;
+  } else if (o.v3 && !o.touser) {
+    result.verdict = scan_verdict::help_refused;
+  } else if (!o.fromuser || !o.workbook || !o.file || !o.toschema || !o.action) {
+    result.verdict = scan_verdict::usage;
+  } else {
+    for (const capacity_rule& rule : capacity_rules) {
+      const std::optional<std::string>& value = o.*(rule.text);
+      if (value && value->size() > static_cast<std::size_t>(rule.capacity)) {
+        result.verdict = scan_verdict::value_too_long;
+        result.too_long_key = rule.key;
+        result.too_long_capacity = rule.capacity;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+scan_verdict parse_arguments(int argc, const char* const* argv, run_options& options) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  scan_result result = scan_arguments(args);
+  switch (result.verdict) {
+    case scan_verdict::go_on:
+      options = std::move(result.options);
+      break;
+    case scan_verdict::usage:
+      print_usage(argc > 0 ? argv[0] : "");
+      break;
+    case scan_verdict::help:
+    case scan_verdict::help_refused:
+      print_help();
+      break;
+    case scan_verdict::value_too_long:
+      print_value_too_long(result.too_long_key, result.too_long_capacity);
+      break;
+  }
+  return result.verdict;
+}
+
+}  // namespace eulcp

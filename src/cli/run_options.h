@@ -1,0 +1,46 @@
+// The command line: what it may say, and what it said.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace eulcp {
+
+// A text is absent until its option is given; given with nothing after its key, it is empty.
+struct run_options {
+  std::optional<std::string> fromuser;
+  std::optional<std::string> touser;
+  std::optional<std::string> workbook;
+  std::optional<std::string> toschema;
+  std::optional<std::string> fromschema;
+  std::optional<std::string> file;
+  std::optional<std::string> action;
+  bool help = false;
+  bool replace = false;
+  bool v3 = false;
+};
+
+enum class scan_verdict {
+  go_on,
+  usage,          // an argument matched no key, or a required option is missing
+  help,           // -help or /?
+  help_refused,   // -v3 without touser=
+  value_too_long  // a value does not fit the variable it is copied into
+};
+
+struct scan_result {
+  scan_verdict verdict = scan_verdict::go_on;
+  run_options options;
+  std::string_view too_long_key;  // with value_too_long: the key, e.g. "fromuser="
+  int too_long_capacity = 0;
+};
+
+// The option scan and its checks; prints nothing. `args` leaves out the program path.
+scan_result scan_arguments(std::span<const std::string_view> args);
+
+// Scans, prints the short usage, the long help or the refusal as the verdict asks, and returns it.
+scan_verdict parse_arguments(int argc, const char* const* argv, run_options& options);
+
+}  // namespace eulcp

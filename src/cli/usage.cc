@@ -1,0 +1,53 @@
+#include "cli/usage.h"
+
+#include <cstdio>
+
+namespace eulcp {
+
+void print_usage(const char* program_path) {
+  static constexpr const char* lines[] = {
+      "fromuser=FROM_EUL_OWNER/password@connect_string",
+      "[touser=TO_EUL_OWNER/password@connect_string]",
+      "workbook=workbook_name",
+      "[fromschema=FROM_WORKBOOK_OWNER]",
+      "toschema=TO_WORKBOOK_OWNER",
+      "file=filename",
+      "action=dump/load/both",
+      "[-help]",
+      "[-replace]",
+      "[-v3]\n",
+  };
+  std::printf("\n%s usage:\n", program_path);
+  for (const char* line : lines) std::printf("%s\n", line);
+}
+
+void print_help() {
+  static constexpr const char* entries[] = {
+      "\nfromuser=FROM_EUL_OWNER   The owner of the EUL userid/password@connect_string\n"
+      "                          the workbook is located in.\n\n",
+      "touser=TO_EUL_OWNER       The owner of the EUL userid/password@connect_string\n"
+      "                          the workbook is copied to (target database).\n\n",
+      "workbook=workbook_name    The name of the workbook. Use double quotes if there\n"
+      "                          is a space in the name.\n"
+      "                          New name will be workbook_name_NEW.\n\n",
+      "toschema=schema_name      The schema owner of the workbook target database.\n\n",
+      "fromschema=schema_name      The schema owner of the workbook source database.\n\n",
+      "ifile=file_name           The file name of the output file for dumping or\n"
+      "                          loading a workbook.\n\n",
+      "action=dump/load/both     Dump the workbook to ifile, load the workbook from\n"
+      "                          ifile or do both at once.\n\n",
+      "-help                     This help.\n",
+      "-v3                       Copy wookbook from Version 3.x EUL must have TOUSER\n"
+      "                          v4.x (use with caution).\n",
+      "-replace                  Replace the workbook in the new schema \n"
+      "                                      (use with caution).\n",
+  };
+  for (const char* entry : entries) std::fputs(entry, stdout);
+}
+
+void print_value_too_long(std::string_view key, int capacity) {
+  std::printf("Value of %.*s is longer than %d characters\n", static_cast<int>(key.size()),
+              key.data(), capacity);
+}
+
+}  // namespace eulcp

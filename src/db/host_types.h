@@ -1,0 +1,87 @@
+// The host datatypes that statements read and fill, laid out as the client expects them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace eulcp {
+
+// Oracle external datatype codes.
+enum class host_type : std::uint8_t { integer = 3, varchar = 9, long_varraw = 95, charz = 97 };
+
+// VARCHAR: a 2-byte length, then at most Capacity characters, never NUL-terminated.
+template <std::size_t Capacity>
+struct varchar {
+  static constexpr std::size_t capacity = Capacity;
+  std::uint16_t len = 0;
+  char arr[Capacity] = {};
+
+  std::string_view view() const { return {arr, len}; }
+
+  // Refuses a text that does not fit and then leaves the variable as it was.
+  bool assign(std::string_view text) {
+    if (text.size() > Capacity) return false;
+    if (!text.empty()) std::memcpy(arr, text.data(), text.size());
+    len = static_cast<std::uint16_t>(text.size());
+    return true;
+  }
+
+  bool append(std::string_view text) {
+    if (text.size() > Capacity - len) return false;
+    if (!text.empty()) std::memcpy(arr + len, text.data(), text.size());
+    len = static_cast<std::uint16_t>(len + text.size());
+    return true;
+  }
+};
+
+// The most document bytes a LONG VARRAW value may carry.
+inline constexpr std::int32_t document_capacity = 10'000'000;
+
+// LONG VARRAW block: a 4-byte length word in host byte order, then the bytes. The block is sized
+// for one document (room + 8 bytes); its storage is left uninitialised because it is filled at once.
+class document_block {
+ public:
+  // Allocates the length word, `room` bytes and 4 bytes more; false when there is no memory.
+  bool allocate(std::size_t room) {
+    storage_.reset(new (std::nothrow) unsigned char[room + 8]);
+    size_ = storage_ ? room + 8 : 0;
+    if (storage_) set_length_word(0);
+    return storage_ != nullptr;
+  }
+  void release() {
+    storage_.reset();
+    size_ = 0;
+  }
+
+  bool allocated() const { return storage_ != nullptr; }
+  unsigned char* address() { return storage_.get(); }
+  unsigned char* bytes() { return storage_.get() + 4; }
+  const unsigned char* bytes() const { return storage_.get() + 4; }
+
+  // What a fetch may deliver: the block behind the length word, never more than the capacity.
+  std::int32_t room() const {
+    if (size_ < 4) return 0;
+    std::size_t behind = size_ - 4;
+    return behind > static_cast<std::size_t>(document_capacity) ? document_capacity
+                                                                 : static_cast<std::int32_t>(behind);
+  }
+
+  std::int32_t length_word() const {
+    std::int32_t n = 0;
+    if (storage_) std::memcpy(&n, storage_.get(), 4);
+    return n;
+  }
+  void set_length_word(std::int32_t n) {
+    if (storage_) std::memcpy(storage_.get(), &n, 4);
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> storage_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace eulcp

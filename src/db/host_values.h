@@ -1,0 +1,41 @@
+// Every value that a statement reads or fills, in one plain record owned by the run.
+#pragma once
+
+#include <cstdint>
+
+#include "db/host_types.h"
+#include "db/sqlca.h"
+
+namespace eulcp {
+
+// What the load fetches from the source row and the sequence, then inserts.
+struct workbook_row {
+  std::int32_t source_doc_id = 0;
+  varchar<255> doc_name;
+  varchar<255> source_developer_key;
+  std::int32_t source_doc_length = 0;
+  std::int32_t doc_batch = 0;
+  varchar<255> doc_content_type;
+  std::int32_t doc_element_state = 0;
+  varchar<255> doc_created_by;
+  varchar<255> doc_updated_by;
+  std::int32_t notm = 0;
+  std::int32_t new_doc_id = 0;
+  std::int32_t target_eu_id = 0;
+};
+
+struct host_values {
+  sqlca ca;
+  varchar<50> connect_string;
+  varchar<255> source_schema;
+  std::int32_t document_length = 0;
+  std::int32_t source_eu_id = 0;
+  varchar<100> content_type;
+  document_block document_buffer;
+  workbook_row row;
+  // The CHARZ inputs: the workbook= and toschema= texts.
+  const char* workbook_name = "";
+  const char* target_owner = "";
+};
+
+}  // namespace eulcp

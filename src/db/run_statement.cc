@@ -1,0 +1,75 @@
+#include "db/run_statement.h"
+
+#include <array>
+
+namespace eulcp {
+namespace {
+
+// Where a slot's value lives while its statement runs.
+void* address_of(host_values& v, slot s) {
+  workbook_row& r = v.row;
+  switch (s) {
+    case slot::connect_string: return &v.connect_string;
+    case slot::source_schema: return &v.source_schema;
+    case slot::document_length: return &v.document_length;
+    case slot::source_eu_id: return &v.source_eu_id;
+    case slot::content_type: return &v.content_type;
+    case slot::document_buffer: return v.document_buffer.address();
+    case slot::workbook_name: return const_cast<char*>(v.workbook_name);
+    case slot::target_owner: return const_cast<char*>(v.target_owner);
+    case slot::source_doc_id: return &r.source_doc_id;
+    case slot::doc_name: return &r.doc_name;
+    case slot::source_developer_key: return &r.source_developer_key;
+    case slot::source_doc_length: return &r.source_doc_length;
+    case slot::doc_batch: return &r.doc_batch;
+    case slot::doc_content_type: return &r.doc_content_type;
+    case slot::doc_element_state: return &r.doc_element_state;
+    case slot::doc_created_by: return &r.doc_created_by;
+    case slot::doc_updated_by: return &r.doc_updated_by;
+    case slot::notm: return &r.notm;
+    case slot::new_doc_id: return &r.new_doc_id;
+    case slot::target_eu_id: return &r.target_eu_id;
+  }
+  return nullptr;
+}
+
+constexpr std::size_t most_variables = 12;
+constexpr std::int32_t statement_failed_code = -1;
+
+}  // namespace
+
+statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
+  const statement_descriptor& entry = statement_catalogue(number);
+  std::array<host_variable, most_variables> vars{};
+  std::size_t n = 0;
+  bool missing_block = false;
+  for (const host_variable_descriptor& d : entry.variables) {
+    host_variable& var = vars[n++];
+    var = {d.dir, d.type, d.capacity, address_of(values, d.value)};
+    if (d.type == host_type::long_varraw) {
+      // The block, not the declared capacity, bounds what may be fetched or sent.
+      std::int32_t room = values.document_buffer.room();
+      if (room < var.capacity) var.capacity = room;
+      missing_block = var.address == nullptr;
+    }
+  }
+  if (missing_block) {
+    set_sqlca(values.ca, statement_failed_code, "no room for the document");
+  } else {
+    rt.execute({entry.kind, entry.sql, std::span(vars.data(), n)}, values.ca);
+  }
+  if (values.ca.sqlcode < 0) {
+    report_oracle_error(values.ca, out);
+    return statement_outcome::failed;
+  }
+  return values.ca.sqlcode == 0 ? statement_outcome::done : statement_outcome::no_row;
+}
+
+int report_oracle_error(const sqlca& ca, std::FILE* out) {
+  std::fprintf(out, "\nORACLE error detected:");
+  // sqlerrmc is not NUL-terminated when full; the precision keeps the read inside it.
+  std::fprintf(out, "\n%.70s \n", ca.sqlerrm.sqlerrmc);
+  return 1;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,70 @@
+#include "db/runtime.h"
+
+#include <algorithm>
+#include <string>
+
+#include "db/connect_text.h"
+#include "db/sqlite_session.h"
+
+namespace eulcp {
+
+runtime::~runtime() {
+  // Newest first, so a target session goes before the source session it was opened beside.
+  while (!sessions_.empty()) sessions_.pop_back();
+}
+
+db_status runtime::connect(std::string_view connect_text) {
+  connect_parts parts = split_connect_text(connect_text);
+  db_status status;
+  std::unique_ptr<session> opened;
+  if (parts.identifier.starts_with(embedded_prefix))
+    opened = open_sqlite_session(parts.identifier.substr(embedded_prefix.size()), status);
+  else
+    opened = oracle_.connect(parts, status);
+  if (opened) {
+    current_ = opened.get();
+    sessions_.push_back(std::move(opened));
+  }
+  return status;
+}
+
+db_status runtime::release_current() {
+  db_status status = current_->commit();
+  std::erase_if(sessions_, [this](const auto& s) { return s.get() == current_; });
+  current_ = nullptr;
+  return status;
+}
+
+void runtime::execute(const statement_call& call, sqlca& ca) {
+  db_status status;
+  if (call.kind == statement_kind::connect) {
+    auto* text = static_cast<const varchar<50>*>(call.variables.front().address);
+    status = connect(text->view());
+  } else if (current_ == nullptr) {
+    status = {ora_not_logged_on_code, std::string(ora_not_logged_on)};
+  } else {
+    switch (call.kind) {
+      case statement_kind::select_into:
+        status = current_->select_into(shape_sql(call.sql), call.variables);
+        break;
+      case statement_kind::insert:
+      case statement_kind::delete_rows:
+        status = current_->execute(shape_sql(call.sql), call.variables);
+        break;
+      case statement_kind::commit_work:
+        status = current_->commit();
+        break;
+      case statement_kind::rollback_work:
+        status = current_->rollback();
+        break;
+      case statement_kind::commit_work_release:
+        status = release_current();
+        break;
+      case statement_kind::connect:
+        break;
+    }
+  }
+  set_sqlca(ca, status.code, status.message);
+}
+
+}  // namespace eulcp

@@ -1,0 +1,46 @@
+// The runtime interface that run_statement calls: it opens sessions on CONNECT, picking the engine
+// from the connect identifier, and hands every other statement to the current session.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "db/oracle_engine.h"
+#include "db/session.h"
+#include "db/sqlca.h"
+#include "db/statement_catalogue.h"
+
+namespace eulcp {
+
+struct statement_call {
+  statement_kind kind;
+  std::string_view sql;
+  std::span<const host_variable> variables;
+};
+
+class runtime {
+ public:
+  runtime() = default;
+  runtime(const runtime&) = delete;
+  runtime& operator=(const runtime&) = delete;
+  // Sessions still open at the end are rolled back and logged off.
+  ~runtime();
+
+  // Runs one statement and records its outcome in `ca`; prints nothing.
+  void execute(const statement_call& call, sqlca& ca);
+
+  bool has_session() const { return current_ != nullptr; }
+
+ private:
+  db_status connect(std::string_view connect_text);
+  db_status release_current();
+
+  // Declared first so that it outlives every session it opened.
+  oracle_engine oracle_;
+  std::vector<std::unique_ptr<session>> sessions_;
+  session* current_ = nullptr;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,61 @@
+// What the program needs of a database session; one implementation per engine.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "db/host_types.h"
+#include "db/sql_shape.h"
+#include "db/statement_catalogue.h"
+
+namespace eulcp {
+
+// One host variable as it stands while its statement runs.
+struct host_variable {
+  direction dir;
+  host_type type;
+  // VARCHAR: characters; LONG VARRAW: the bytes the block may carry (never over the block).
+  std::int32_t capacity;
+  // INTEGER: std::int32_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
+  // length word first; CHARZ: the NUL-terminated text itself.
+  void* address;
+};
+
+// An engine's answer: 0 done, sqlcode_no_row for a SELECT without a row, negative for a failure.
+struct db_status {
+  std::int32_t code = 0;
+  std::string message;
+
+  bool failed() const { return code < 0; }
+};
+
+inline db_status db_ok() { return {}; }
+
+// Oracle's own texts for the cases the program tells apart.
+inline constexpr std::string_view ora_too_many_rows =
+    "ORA-01422: exact fetch returns more than requested number of rows";
+inline constexpr std::int32_t ora_too_many_rows_code = -1422;
+inline constexpr std::string_view ora_truncated = "ORA-01406: fetched column value was truncated";
+inline constexpr std::int32_t ora_truncated_code = -1406;
+inline constexpr std::string_view ora_no_sequence = "ORA-02289: sequence does not exist";
+inline constexpr std::int32_t ora_no_sequence_code = -2289;
+inline constexpr std::string_view ora_not_logged_on = "ORA-01012: not logged on";
+inline constexpr std::int32_t ora_not_logged_on_code = -1012;
+
+// A session is open from its engine's connect until it is destroyed; destroying it rolls back
+// whatever is still open and logs off. No member throws.
+class session {
+ public:
+  virtual ~session() = default;
+
+  // A single-row SELECT: the outputs are written only when exactly one row was found and every
+  // value fits its variable.
+  virtual db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) = 0;
+  // INSERT or DELETE; the change stays open until commit or rollback.
+  virtual db_status execute(const sql_shape& sql, std::span<const host_variable> vars) = 0;
+  virtual db_status commit() = 0;
+  virtual db_status rollback() = 0;
+};
+
+}  // namespace eulcp

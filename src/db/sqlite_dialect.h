@@ -1,0 +1,22 @@
+// The two rewrites that make a catalogue text SQLite: NAME.nextval and sysdate.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eulcp {
+
+struct sqlite_text {
+  std::string text;
+  // Sequences named by NAME.nextval, in text order; the k-th (from 1) became :nextval_k.
+  std::vector<std::string> sequences;
+};
+
+inline constexpr std::string_view sequence_parameter = ":nextval_";
+
+// Rewrites outside quoted literals only: NAME.nextval becomes a numbered parameter that the
+// engine binds to the sequence's next value, and sysdate the local time as YYYY-MM-DD HH:MM:SS.
+sqlite_text to_sqlite_dialect(std::string_view sql);
+
+}  // namespace eulcp

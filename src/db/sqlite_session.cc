@@ -1,0 +1,274 @@
+#include "db/sqlite_session.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/sqlca.h"
+#include "db/sqlite_dialect.h"
+
+namespace eulcp {
+namespace {
+
+struct database_closer {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+struct statement_finalizer {
+  void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+using database_handle = std::unique_ptr<sqlite3, database_closer>;
+using statement_handle = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
+
+constexpr int busy_wait_ms = 5000;
+constexpr std::int32_t sqlite_error_code = -20000;  // below every ORA- number the program tells apart
+
+db_status failure(std::string message) { return {sqlite_error_code, std::move(message)}; }
+
+// One fetched value, held until the whole row is known to fit.
+struct pending_output {
+  const host_variable* var = nullptr;
+  std::int32_t integer = 0;
+  std::string text;
+  std::int32_t byte_count = 0;  // LONG VARRAW: the bytes already copied behind the length word
+};
+
+class sqlite_session final : public session {
+ public:
+  explicit sqlite_session(database_handle db) : db_(std::move(db)) {}
+  ~sqlite_session() override { rollback(); }
+
+  db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
+    statement_handle stmt;
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) return {sqlcode_no_row, "ORA-01403: no data found"};
+    if (rc != SQLITE_ROW) return error();
+
+    std::vector<pending_output> row;
+    for (std::size_t column = 0; column < sql.outputs.size(); ++column) {
+      const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[column])];
+      pending_output out;
+      out.var = &var;
+      if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed()) return s;
+      row.push_back(std::move(out));
+    }
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) return {ora_too_many_rows_code, std::string(ora_too_many_rows)};
+    if (rc != SQLITE_DONE) return error();
+    for (const pending_output& out : row) store(out);
+    return db_ok();
+  }
+
+  db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
+    if (sqlite3_get_autocommit(db_.get()) != 0) {
+      // A change opens a transaction that only commit or rollback ends, as in Oracle.
+      if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
+    }
+    statement_handle stmt;
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? db_ok() : error();
+  }
+
+  db_status commit() override {
+    if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
+    return run_plain("COMMIT");
+  }
+
+  db_status rollback() override {
+    if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
+    return run_plain("ROLLBACK");
+  }
+
+ private:
+  db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
+
+  db_status run_plain(const char* sql) {
+    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? db_ok() : error();
+  }
+
+  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
+                             statement_handle& stmt) {
+    sqlite_text dialect = to_sqlite_dialect(sql.text);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), dialect.text.c_str(), static_cast<int>(dialect.text.size()),
+                           &raw, nullptr) != SQLITE_OK)
+      return error();
+    stmt.reset(raw);
+    int count = sqlite3_bind_parameter_count(raw);
+    for (int index = 1; index <= count; ++index) {
+      std::string_view name = sqlite3_bind_parameter_name(raw, index);
+      db_status s;
+      if (name.starts_with(sequence_parameter)) {
+        std::size_t k = std::stoul(std::string(name.substr(sequence_parameter.size())));
+        std::int64_t value = 0;
+        s = next_sequence_value(dialect.sequences[k - 1], value);
+        if (!s.failed()) sqlite3_bind_int64(raw, index, value);
+      } else {
+        s = bind_placeholder(raw, index, name, sql, vars);
+      }
+      if (s.failed()) return s;
+    }
+    return db_ok();
+  }
+
+  // A :bN placeholder binds the host variable at the position where :bN first stands; the
+  // catalogue repeats a placeholder only where its positions carry the same value.
+  db_status bind_placeholder(sqlite3_stmt* stmt, int index, std::string_view name,
+                             const sql_shape& sql, std::span<const host_variable> vars) {
+    const host_variable* var = nullptr;
+    for (const placeholder& p : sql.inputs) {
+      if (name == ":b" + std::to_string(p.number) || name == ":B" + std::to_string(p.number)) {
+        if (static_cast<std::size_t>(p.position) < vars.size())
+          var = &vars[static_cast<std::size_t>(p.position)];
+        break;
+      }
+    }
+    if (var == nullptr) return {-1008, "ORA-01008: not all variables bound"};
+    int rc = SQLITE_OK;
+    switch (var->type) {
+      case host_type::integer:
+        rc = sqlite3_bind_int(stmt, index, *static_cast<const std::int32_t*>(var->address));
+        break;
+      case host_type::varchar: {
+        std::uint16_t len = 0;
+        std::memcpy(&len, var->address, 2);
+        const char* chars = static_cast<const char*>(var->address) + 2;
+        rc = len == 0 ? sqlite3_bind_null(stmt, index)
+                      : sqlite3_bind_text(stmt, index, chars, len, SQLITE_STATIC);
+        break;
+      }
+      case host_type::charz: {
+        const char* text = static_cast<const char*>(var->address);
+        rc = text == nullptr || *text == '\0'
+                 ? sqlite3_bind_null(stmt, index)
+                 : sqlite3_bind_text(stmt, index, text, -1, SQLITE_STATIC);
+        break;
+      }
+      case host_type::long_varraw: {
+        std::int32_t len = 0;
+        std::memcpy(&len, var->address, 4);
+        if (len > var->capacity) return {-1460, "ORA-01460: value longer than its host variable"};
+        const unsigned char* bytes = static_cast<const unsigned char*>(var->address) + 4;
+        rc = len <= 0 ? sqlite3_bind_null(stmt, index)
+                      : sqlite3_bind_blob(stmt, index, bytes, len, SQLITE_STATIC);
+        break;
+      }
+    }
+    return rc == SQLITE_OK ? db_ok() : error();
+  }
+
+  // As in Oracle, the advance is not part of any transaction: outside one it is permanent at once.
+  db_status next_sequence_value(const std::string& name, std::int64_t& value) {
+    constexpr const char* advance =
+        "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + 1 WHERE SEQUENCE_NAME = ?1 "
+        "RETURNING NEXT_VALUE - 1";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), advance, -1, &raw, nullptr) != SQLITE_OK) {
+      std::string_view message = sqlite3_errmsg(db_.get());
+      if (message.starts_with("no such table")) return {ora_no_sequence_code, std::string(ora_no_sequence)};
+      return error();
+    }
+    statement_handle stmt(raw);
+    sqlite3_bind_text(raw, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+    std::optional<std::int64_t> found;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) found = sqlite3_column_int64(raw, 0);
+    if (rc != SQLITE_DONE) return error();
+    if (!found) return {ora_no_sequence_code, std::string(ora_no_sequence)};
+    value = *found;
+    return db_ok();
+  }
+
+  static db_status fetch_column(sqlite3_stmt* stmt, int column, pending_output& out) {
+    const host_variable& var = *out.var;
+    bool null = sqlite3_column_type(stmt, column) == SQLITE_NULL;
+    switch (var.type) {
+      case host_type::integer: {
+        std::int64_t v = null ? 0 : sqlite3_column_int64(stmt, column);
+        if (v < INT32_MIN || v > INT32_MAX)
+          return {-1455, "ORA-01455: converting column overflows integer datatype"};
+        out.integer = static_cast<std::int32_t>(v);
+        return db_ok();
+      }
+      case host_type::varchar: {
+        if (null) return db_ok();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        int n = sqlite3_column_bytes(stmt, column);
+        if (n > var.capacity) return {ora_truncated_code, std::string(ora_truncated)};
+        out.text.assign(text, static_cast<std::size_t>(n));
+        return db_ok();
+      }
+      case host_type::long_varraw: {
+        if (null) return db_ok();
+        const void* blob = sqlite3_column_blob(stmt, column);
+        int n = sqlite3_column_bytes(stmt, column);
+        if (n > var.capacity) return {ora_truncated_code, std::string(ora_truncated)};
+        // Straight into the block, behind its length word: the length word is set only once the
+        // whole row is known to be the one row.
+        if (n > 0) std::memcpy(static_cast<unsigned char*>(var.address) + 4, blob, static_cast<std::size_t>(n));
+        out.byte_count = n;
+        return db_ok();
+      }
+      case host_type::charz:
+        return {-1008, "ORA-01008: CHARZ is an input type"};
+    }
+    return db_ok();
+  }
+
+  static void store(const pending_output& out) {
+    const host_variable& var = *out.var;
+    switch (var.type) {
+      case host_type::integer:
+        std::memcpy(var.address, &out.integer, 4);
+        break;
+      case host_type::varchar: {
+        auto len = static_cast<std::uint16_t>(out.text.size());
+        std::memcpy(var.address, &len, 2);
+        if (len > 0) std::memcpy(static_cast<char*>(var.address) + 2, out.text.data(), len);
+        break;
+      }
+      case host_type::long_varraw:
+        std::memcpy(var.address, &out.byte_count, 4);
+        break;
+      case host_type::charz:
+        break;
+    }
+  }
+
+  database_handle db_;
+};
+
+}  // namespace
+
+std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& status) {
+  if (path.empty()) {
+    status = failure("unable to open database file: no path after sqlite:");
+    return nullptr;
+  }
+  // A path is a path: "file:" must not turn it into a URI that could create or redirect it.
+  std::string file = path.starts_with("file:") ? "./" + std::string(path) : std::string(path);
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  database_handle db(raw);
+  if (rc != SQLITE_OK) {
+    status = failure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    return nullptr;
+  }
+  sqlite3_busy_timeout(raw, busy_wait_ms);
+  // Opening is lazy; reading the schema proves the file is a database.
+  if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    status = failure(sqlite3_errmsg(raw));
+    return nullptr;
+  }
+  status = db_ok();
+  return std::make_unique<sqlite_session>(std::move(db));
+}
+
+}  // namespace eulcp

@@ -1,0 +1,119 @@
+#include "db/statement_catalogue.h"
+
+#include <cassert>
+
+namespace eulcp {
+namespace {
+
+using enum direction;
+using enum slot;
+
+constexpr host_variable_descriptor in_int(slot s) { return {in, host_type::integer, 0, s}; }
+constexpr host_variable_descriptor out_int(slot s) { return {out, host_type::integer, 0, s}; }
+constexpr host_variable_descriptor in_text(slot s) { return {in, host_type::varchar, 255, s}; }
+constexpr host_variable_descriptor out_text(slot s, std::int32_t capacity = 255) {
+  return {out, host_type::varchar, capacity, s};
+}
+constexpr host_variable_descriptor in_charz(slot s) { return {in, host_type::charz, 0, s}; }
+constexpr host_variable_descriptor document(direction d) {
+  return {d, host_type::long_varraw, document_capacity, document_buffer};
+}
+
+constexpr host_variable_descriptor v3_size_vars[] = {
+    out_int(document_length), out_text(content_type, 100), in_charz(workbook_name),
+    in_text(source_schema)};
+constexpr host_variable_descriptor owner_vars[] = {out_int(source_eu_id), in_text(source_schema)};
+constexpr host_variable_descriptor v4_size_vars[] = {
+    out_int(document_length), out_text(content_type, 100), in_charz(workbook_name),
+    in_int(source_eu_id)};
+constexpr host_variable_descriptor v3_content_vars[] = {document(out), in_charz(workbook_name),
+                                                        in_text(source_schema)};
+constexpr host_variable_descriptor v4_content_vars[] = {document(out), in_charz(workbook_name),
+                                                        in_int(source_eu_id)};
+constexpr host_variable_descriptor v3_row_vars[] = {
+    out_text(doc_name),       out_int(source_doc_length), out_int(doc_batch),
+    out_text(doc_content_type), out_text(doc_created_by), out_text(doc_updated_by),
+    out_int(notm),            in_charz(workbook_name),    in_text(source_schema)};
+constexpr host_variable_descriptor new_id_vars[] = {out_int(new_doc_id)};
+constexpr host_variable_descriptor v4_row_vars[] = {
+    out_int(source_doc_id),    out_text(doc_name),         out_text(source_developer_key),
+    out_int(source_doc_length), out_int(doc_batch),        out_text(doc_content_type),
+    out_int(doc_element_state), out_text(doc_created_by),  out_text(doc_updated_by),
+    out_int(notm),             in_charz(workbook_name)};
+constexpr host_variable_descriptor connect_vars[] = {
+    {in, host_type::varchar, 50, connect_string}};
+constexpr host_variable_descriptor target_owner_vars[] = {out_int(target_eu_id),
+                                                          in_charz(target_owner)};
+constexpr host_variable_descriptor doc_name_vars[] = {in_text(doc_name)};
+constexpr host_variable_descriptor insert_vars[] = {
+    in_int(new_doc_id),      in_text(doc_name),         in_int(new_doc_id),
+    in_int(document_length), in_int(doc_batch),         in_text(doc_content_type),
+    in_text(doc_created_by), in_text(doc_updated_by),   in_int(notm),
+    in_int(target_eu_id),    in_int(doc_element_state), document(in)};
+
+constexpr std::string_view owner_sql =
+    "select EU_ID into :b0  from EUL4_EUL_USERS where upper(EU_USERNAME)=upper(:b1)";
+
+using enum statement_kind;
+
+constexpr statement_descriptor entries[statement_count] = {
+    {select_into,
+     "select DOC_LENGTH ,'application/vnd.oracle-disco.wb' into :b0,:b1  from DIS_DOCS_ where "
+     "(UPPER(trim(DOCUMENT_NAME))=UPPER(:b2) and UPPER(trim(OWNER))=UPPER(:b3))",
+     v3_size_vars},
+    {select_into, owner_sql, owner_vars},
+    {select_into,
+     "select DOC_LENGTH ,DOC_CONTENT_TYPE into :b0,:b1  from EUL4_DOCUMENTS where "
+     "(UPPER(trim(DOC_NAME))=UPPER(:b2) and DOC_EU_ID=:b3)",
+     v4_size_vars},
+    {select_into,
+     "select DOCUMENT into :b0  from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b1) and "
+     "UPPER(OWNER)=UPPER(:b2))",
+     v3_content_vars},
+    {select_into, owner_sql, owner_vars},
+    {select_into,
+     "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) and "
+     "DOC_EU_ID=:b2)",
+     v4_content_vars},
+    {select_into,
+     "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' ,MODIFIED_BY "
+     ",MODIFIED_BY ,0 into :b0,:b1,:b2,:b3,:b4,:b5,:b6  from DIS_DOCS_ where "
+     "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))",
+     v3_row_vars},
+    {select_into, "select EUL_ID_SEQ.nextval  into :b0  from DUAL ", new_id_vars},
+    {select_into,
+     "select DOC_ID ,DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
+     ",DOC_ELEMENT_STATE ,DOC_CREATED_BY ,DOC_UPDATED_BY ,NOTM into "
+     ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8,:b9  from EUL4_DOCUMENTS where "
+     "UPPER(DOC_NAME)=UPPER(:b10)",
+     v4_row_vars},
+    {select_into, "select EUL4_ID_SEQ.nextval  into :b0  from DUAL ", new_id_vars},
+    {connect, {}, connect_vars},
+    {select_into,
+     "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)",
+     target_owner_vars},
+    {delete_rows,
+     "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+     "where DOC_NAME=:b0)",
+     doc_name_vars},
+    {delete_rows, "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0", doc_name_vars},
+    {insert,
+     "insert into EUL4_DOCUMENTS "
+     "(DOC_ID,DOC_NAME,DOC_DEVELOPER_KEY,DOC_LENGTH,DOC_BATCH,DOC_CONTENT_TYPE,DOC_CREATED_BY,"
+     "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_created_date,doc_updated_date,doc_"
+     "document) values (:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,sysdate,sysdate,:b11)",
+     insert_vars},
+    {commit_work, {}, {}},
+    {connect, {}, connect_vars},
+    {commit_work_release, {}, {}},
+    {rollback_work, {}, {}},
+};
+
+}  // namespace
+
+const statement_descriptor& statement_catalogue(int n) {
+  assert(n >= 1 && n <= statement_count);
+  return entries[n - 1];
+}
+
+}  // namespace eulcp

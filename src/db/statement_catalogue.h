@@ -1,0 +1,90 @@
+// The fixed table of every statement the program issues, with its host variables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "db/host_types.h"
+
+namespace eulcp {
+
+enum class statement_kind : std::uint8_t {
+  select_into,
+  insert,
+  delete_rows,
+  connect,
+  commit_work,
+  commit_work_release,
+  rollback_work,
+};
+
+enum class direction : std::uint8_t { in, out };
+
+// The process-wide value a host variable binds (fields of host_values).
+enum class slot : std::uint8_t {
+  connect_string,
+  source_schema,
+  document_length,
+  source_eu_id,
+  content_type,
+  document_buffer,
+  workbook_name,
+  target_owner,
+  source_doc_id,
+  doc_name,
+  source_developer_key,
+  source_doc_length,
+  doc_batch,
+  doc_content_type,
+  doc_element_state,
+  doc_created_by,
+  doc_updated_by,
+  notm,
+  new_doc_id,
+  target_eu_id,
+};
+
+struct host_variable_descriptor {
+  direction dir;
+  host_type type;
+  std::int32_t capacity;  // characters or bytes; 0 for INTEGER and CHARZ
+  slot value;
+};
+
+struct statement_descriptor {
+  statement_kind kind;
+  std::string_view sql;  // empty for CONNECT and the transaction statements
+  std::span<const host_variable_descriptor> variables;
+};
+
+inline constexpr int statement_count = 19;
+
+// Statement numbers that callers name.
+namespace stmt {
+inline constexpr int v3_document_size = 1;
+inline constexpr int v4_owner_for_size = 2;
+inline constexpr int v4_document_size = 3;
+inline constexpr int v3_document_content = 4;
+inline constexpr int v4_owner_for_content = 5;
+inline constexpr int v4_document_content = 6;
+inline constexpr int v3_workbook_row = 7;
+inline constexpr int v3_new_id = 8;
+inline constexpr int v4_workbook_row = 9;
+inline constexpr int v4_new_id = 10;
+inline constexpr int target_connect = 11;
+inline constexpr int target_owner = 12;
+inline constexpr int delete_access_privs = 13;
+inline constexpr int delete_documents = 14;
+inline constexpr int insert_document = 15;
+inline constexpr int commit_load = 16;
+inline constexpr int source_connect = 17;
+inline constexpr int commit_release = 18;
+inline constexpr int rollback_work = 19;
+}  // namespace stmt
+
+// Entry n (1 to 19); n outside that range is a programming error.
+const statement_descriptor& statement_catalogue(int n);
+
+}  // namespace eulcp

@@ -1,0 +1,130 @@
+#include "transfer/load_workbook.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "db/connect_text.h"
+#include "db/run_statement.h"
+#include "transfer/file_size.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+struct file_closer {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using input_file = std::unique_ptr<std::FILE, file_closer>;
+
+constexpr std::string_view new_suffix = "_NEW";
+
+// Reads at most `size` bytes: a file that grew since its status was read is not read past it.
+bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t& count) {
+  count = 0;
+  while (count < size) {
+    std::size_t n = std::fread(into + count, 1, size - count, f);
+    if (n == 0) break;
+    count += n;
+  }
+  return std::ferror(f) == 0;
+}
+
+class load_steps {
+ public:
+  load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
+
+  // Runs one statement; a failure undoes the open work of the current session.
+  bool run(int number, statement_outcome& outcome) {
+    outcome = run_statement(rt_, values_, number);
+    if (outcome == statement_outcome::failed) roll_back();
+    return outcome != statement_outcome::failed;
+  }
+  bool run(int number) {
+    statement_outcome ignored;
+    return run(number, ignored);
+  }
+  void roll_back() { run_statement(rt_, values_, stmt::rollback_work); }
+
+ private:
+  runtime& rt_;
+  host_values& values_;
+};
+
+// Reads the whole file into the document block; false when the load must end.
+transfer_result read_workbook_file(host_values& values, const std::string& path) {
+  std::int64_t size = file_size(path);
+  if (size > document_capacity) {
+    print_input_too_large(path);
+    return transfer_result::failed;
+  }
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(size))) {
+    print_no_memory(size + 8);
+    return transfer_result::failed;
+  }
+  input_file f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    print_unable_to_open(path);
+    return transfer_result::failed;
+  }
+  std::size_t count = 0;
+  if (!read_whole(f.get(), values.document_buffer.bytes(), static_cast<std::size_t>(size), count)) {
+    print_input_not_read(path);
+    return transfer_result::failed;
+  }
+  if (count < 1) {
+    print_workbook_not_found();
+    return transfer_result::stop_run;
+  }
+  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
+  values.document_length = static_cast<std::int32_t>(count);
+  return transfer_result::done;
+}
+
+}  // namespace
+
+transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request) {
+  if (transfer_result r = read_workbook_file(values, request.file); r != transfer_result::done)
+    return r;
+  print_inserting(values.document_length);
+
+  load_steps steps(rt, values);
+  workbook_row& row = values.row;
+  statement_outcome found;
+  if (!steps.run(request.v3 ? stmt::v3_workbook_row : stmt::v4_workbook_row, found))
+    return transfer_result::failed;
+  if (found == statement_outcome::no_row) {
+    print_not_in_source(values.workbook_name);
+    return transfer_result::failed;
+  }
+  if (!request.replace && row.doc_name.len > row.doc_name.capacity - new_suffix.size()) {
+    print_name_too_long(row.doc_name.view());
+    return transfer_result::failed;
+  }
+  // The id comes from the source EUL's sequence, before the target session exists.
+  if (!steps.run(request.v3 ? stmt::v3_new_id : stmt::v4_new_id)) return transfer_result::failed;
+
+  if (request.touser != nullptr) {
+    values.connect_string.assign(*request.touser);  // its length was checked by the option scan
+    // A failed target connect leaves the source session current: nothing more may run on it.
+    if (run_statement(rt, values, stmt::target_connect) == statement_outcome::failed)
+      return transfer_result::stop_run;
+    print_upload_connected(connect_user_name(*request.touser));
+  }
+
+  if (!steps.run(stmt::target_owner, found)) return transfer_result::failed;
+  if (found == statement_outcome::no_row) {
+    print_owner_not_in_target(values.target_owner);
+    return transfer_result::failed;
+  }
+  if (request.replace) {
+    if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
+      return transfer_result::failed;
+  } else {
+    row.doc_name.append(new_suffix);
+  }
+  if (!steps.run(stmt::insert_document) || !steps.run(stmt::commit_load))
+    return transfer_result::failed;
+  return transfer_result::done;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,23 @@
+// Every message that the dump and the load print, with its exact text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace eulcp {
+
+void print_output_not_opened();
+void print_output_not_written();
+void print_workbook_not_found();
+void print_no_memory(std::int64_t bytes);
+void print_input_too_large(std::string_view path);
+void print_unable_to_open(std::string_view path);
+void print_input_not_read(std::string_view path);
+void print_inserting(std::int32_t bytes);
+void print_upload_connected(std::string_view user);
+void print_not_in_source(std::string_view workbook);
+void print_owner_not_in_target(std::string_view owner);
+void print_name_too_long(std::string_view name);
+void print_file_status_problem();  // the perror line, on standard error
+
+}  // namespace eulcp

@@ -1,0 +1,38 @@
+// The workbook file as the dump writes it: whole or empty, never partial.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace eulcp {
+
+inline constexpr std::size_t write_chunk = 4096;
+
+// An existing regular file at the path is emptied at open, the document goes to a new file created
+// exclusively beside it and is renamed over it when complete. An existing non-regular file (a pipe,
+// a terminal, a device) is written directly. Destroying the writer before commit() removes the
+// new file.
+class workbook_file_writer {
+ public:
+  workbook_file_writer() = default;
+  workbook_file_writer(const workbook_file_writer&) = delete;
+  workbook_file_writer& operator=(const workbook_file_writer&) = delete;
+  ~workbook_file_writer();
+
+  // False when the path cannot be written; nothing is created then.
+  bool open(std::string_view path);
+  // Writes in chunks of write_chunk bytes; false at the first failure.
+  bool write(const unsigned char* bytes, std::size_t count);
+  // Closes and puts the document in place; false when the close or the rename failed.
+  bool commit();
+
+ private:
+  void discard();
+
+  int fd_ = -1;
+  std::string target_;
+  std::string temporary_;  // empty when writing directly
+};
+
+}  // namespace eulcp
