@@ -1,10 +1,15 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -220,6 +225,140 @@ void eul_file::add_v3_document(std::string_view name, std::string_view owner, st
       "DOCUMENT) values (?1, ?2, ?3, 5, 'V3MODIFIER', '2019-01-01 00:00:00', ?4)",
       {text(std::string(name)), text(std::string(owner)),
        integer(doc_length.value_or(static_cast<int>(bytes.size()))), as_blob(std::string(bytes))});
+}
+
+std::string sqlite_connect_text(std::string_view user, std::string_view password,
+                                std::string_view path) {
+  return std::string(user) + "/" + std::string(password) + "@sqlite:" + std::string(path);
+}
+
+std::string text_after(const std::string& out, std::string_view marker) {
+  std::size_t at = out.find(marker);
+  if (at == std::string::npos) return "<no " + std::string(marker) + ">";
+  return out.substr(at + marker.size());
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string dump_all_but_sequences(eul_file& eul) {
+  std::string all = eul.dump_all();
+  constexpr std::string_view heading = "table EUL_SEQUENCES\n";
+  std::size_t from = all.find(heading);
+  if (from == std::string::npos) return all;
+  std::size_t to = all.find("table ", from + heading.size());
+  all.erase(from + heading.size(),
+            (to == std::string::npos ? all.size() : to) - from - heading.size());
+  return all;
+}
+
+std::string local_time_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+namespace {
+
+// run_program with a step in the child before exec, and standard output optionally a pipe.
+process_result spawn(const std::vector<std::string>& args, const process_options& options,
+                     const std::function<void()>& prepare, bool piped_out) {
+  scratch_dir capture;
+  fs::path out_path = capture / "stdout";
+  fs::path err_path = capture / "stderr";
+  int pipe_ends[2] = {-1, -1};
+  if (piped_out && ::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int out =
+        piped_out ? pipe_ends[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int in = ::open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (piped_out) {
+      ::close(pipe_ends[0]);
+      ::close(pipe_ends[1]);
+    }
+    for (const auto& [k, v] : options.environment) setenv(k.c_str(), v.c_str(), 1);
+    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
+      _exit(126);
+    if (prepare) prepare();
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string piped;
+  if (piped_out) {
+    ::close(pipe_ends[1]);
+    char chunk[65536];
+    for (;;) {
+      ssize_t n = ::read(pipe_ends[0], chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      piped.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_ends[0]);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  process_result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = piped_out ? std::move(piped) : read_file(out_path);
+  r.err = read_file(err_path);
+  return r;
+}
+
+std::vector<std::string> with_program(const std::vector<std::string>& args) {
+  std::vector<std::string> all{eulcp_path()};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+}  // namespace
+
+process_result run_eulcp_prepared(const std::vector<std::string>& args,
+                                  const process_options& options,
+                                  const std::function<void()>& prepare) {
+  return spawn(with_program(args), options, prepare, false);
+}
+
+process_result run_program_prepared(const std::vector<std::string>& args,
+                                    const process_options& options,
+                                    const std::function<void()>& prepare) {
+  return spawn(args, options, prepare, false);
+}
+
+process_result run_eulcp_piped(const std::vector<std::string>& args,
+                               const process_options& options) {
+  return spawn(with_program(args), options, nullptr, true);
+}
+
+void drop_permission_override() {
+  // Root keeps after exec only what its bounding set allows.
+  ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+  ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+}
+
+eul_pair::eul_pair(eul_version source_version)
+    : source_(dir_ / "src.db", source_version), target_(dir_ / "dst.db", eul_version::v4) {}
+
+process_result eul_pair::run(const std::vector<std::string>& args) const {
+  process_options options;
+  options.working_directory = dir_.path();
+  return run_eulcp(args, options);
 }
 
 }  // namespace eulcp::testing

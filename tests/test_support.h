@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,5 +98,58 @@ inline eul_file::value text(std::string s) { return {std::move(s), false, std::n
 inline eul_file::value as_blob(std::string s) { return {std::move(s), true, std::nullopt}; }
 inline eul_file::value integer(std::int64_t v) { return {std::nullopt, false, v}; }
 inline eul_file::value null_value() { return {}; }
+
+// Helpers of the transfer tests.
+
+// "user/password@sqlite:PATH" for any path (a relative one keeps the text within its 50
+// characters).
+std::string sqlite_connect_text(std::string_view user, std::string_view password,
+                                std::string_view path);
+// What `out` holds after the first `marker`; "<no MARKER>" when it has none.
+std::string text_after(const std::string& out, std::string_view marker);
+// The names in a folder, sorted, hidden ones included.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+// dump_all() without the EUL_SEQUENCES rows, which a load advances on purpose.
+std::string dump_all_but_sequences(eul_file& eul);
+// The local time as the embedded engine writes sysdate: "YYYY-MM-DD HH:MM:SS".
+std::string local_time_text();
+
+// Like run_eulcp, with `prepare` called in the child just before the program starts: a resource
+// limit or a signal disposition set there is the program's own.
+process_result run_eulcp_prepared(const std::vector<std::string>& args,
+                                  const process_options& options,
+                                  const std::function<void()>& prepare);
+// The same for any program; args[0] is its path.
+process_result run_program_prepared(const std::vector<std::string>& args,
+                                    const process_options& options,
+                                    const std::function<void()>& prepare);
+// Like run_eulcp, with standard output a pipe that is read to its end while the program runs.
+process_result run_eulcp_piped(const std::vector<std::string>& args,
+                               const process_options& options = {});
+
+// For run_eulcp_prepared: takes from a process running as root the power to write where the
+// permissions forbid it. A process that is not root has no such power, and this does nothing.
+void drop_permission_override();
+
+// A source EUL "src.db" of either version and a version 4 target EUL "dst.db" in one scratch
+// folder, in which the program runs, so that relative paths keep the connect texts short.
+class eul_pair {
+ public:
+  explicit eul_pair(eul_version source_version);
+  eul_file& source() { return source_; }
+  eul_file& target() { return target_; }
+  const std::filesystem::path& folder() const { return dir_.path(); }
+  std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
+  process_result run(const std::vector<std::string>& args) const;
+
+ private:
+  scratch_dir dir_;
+  eul_file source_;
+  eul_file target_;
+};
+
+inline void PrintTo(eul_version v, std::ostream* os) {
+  *os << (v == eul_version::v3 ? "v3" : "v4");
+}
 
 }  // namespace eulcp::testing

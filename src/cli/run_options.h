@@ -10,16 +10,18 @@ namespace eulcp {
 
 // A text is absent until its option is given; given with nothing after its key, it is empty.
 struct run_options {
-  std::optional<std::string> fromuser;
-  std::optional<std::string> touser;
-  std::optional<std::string> workbook;
-  std::optional<std::string> toschema;
-  std::optional<std::string> fromschema;
-  std::optional<std::string> file;
-  std::optional<std::string> action;
+  std::optional<std::string> fromuser{};
+  std::optional<std::string> touser{};
+  std::optional<std::string> workbook{};
+  std::optional<std::string> toschema{};
+  std::optional<std::string> fromschema{};
+  std::optional<std::string> file{};
+  std::optional<std::string> action{};
   bool help = false;
   bool replace = false;
   bool v3 = false;
+
+  friend bool operator==(const run_options&, const run_options&) = default;
 };
 
 enum class scan_verdict {

@@ -1,10 +1,51 @@
 #include "db/oracle_engine.h"
 
+#include "db/oracle_client.h"
+#include "db/oracle_errors.h"
+#include "db/oracle_handles.h"
+#include "db/oracle_messages.h"
+#include "db/oracle_session.h"
+
 namespace eulcp {
 
-std::unique_ptr<session> oracle_engine::connect(const connect_parts&, db_status& status) {
-  status = {-12154, "No Oracle client is available: only sqlite: databases can be used"};
-  return nullptr;
+struct oracle_engine::client_state {
+  std::unique_ptr<oracle_client> client;
+  oci_handle env;  // declared after the client, so freed while the client is still there
+};
+
+oracle_engine::oracle_engine() = default;
+oracle_engine::oracle_engine(std::vector<std::string> library_names)
+    : library_names_(std::move(library_names)) {}
+oracle_engine::~oracle_engine() = default;
+
+namespace {
+
+// The character set comes from NLS_LANG, as for every other tool of the client.
+db_status create_environment(const oci::functions& api, oci_handle& env) {
+  oci::sword rc = api.env_nls_create(env.out(), oci::default_mode, nullptr, nullptr, nullptr,
+                                     nullptr, 0, nullptr, 0, 0);
+  if (oci_succeeded(rc)) return db_ok();
+  db_status status = env.get() != nullptr ? oci_failure(api, env.get(), oci::htype_env, rc)
+                                          : db_status{oracle_text::no_client_code, {}};
+  if (status.code == oracle_text::client_call_code || status.message.empty())
+    status = {oracle_text::no_client_code, oracle_text::no_environment()};
+  return status;
+}
+
+}  // namespace
+
+std::unique_ptr<session> oracle_engine::connect(const connect_parts& parts, db_status& status) {
+  if (!client_) {
+    auto state = std::make_unique<client_state>();
+    state->client = oracle_client::load(
+        library_names_.empty() ? client_library_names() : library_names_, status);
+    if (!state->client) return nullptr;
+    state->env = oci_handle(state->client->api(), oci::htype_env);
+    if (status = create_environment(state->client->api(), state->env); status.failed())
+      return nullptr;
+    client_ = std::move(state);
+  }
+  return open_oracle_session(client_->client->api(), client_->env.get(), parts, status);
 }
 
 }  // namespace eulcp

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "db/connect_text.h"
 #include "db/session.h"
@@ -10,8 +12,23 @@ namespace eulcp {
 
 class oracle_engine {
  public:
-  // Opens a session; on failure returns null and says why in `status`.
+  // Looks for the client under its usual names.
+  oracle_engine();
+  // Looks for the client under these names only.
+  explicit oracle_engine(std::vector<std::string> library_names);
+  // Frees the client environment; every session it opened must be gone by then.
+  ~oracle_engine();
+  oracle_engine(const oracle_engine&) = delete;
+  oracle_engine& operator=(const oracle_engine&) = delete;
+
+  // Opens a session, loading the client on first use; on failure returns null and says why in
+  // `status`.
   std::unique_ptr<session> connect(const connect_parts& parts, db_status& status);
+
+ private:
+  struct client_state;
+  std::vector<std::string> library_names_;  // empty: the usual names
+  std::unique_ptr<client_state> client_;
 };
 
 }  // namespace eulcp

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -27,6 +28,49 @@ constexpr std::int32_t sqlite_error_code = -20000;  // below every ORA- number t
 
 db_status failure(std::string message) { return {sqlite_error_code, std::move(message)}; }
 
+bool is_word_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
+}
+
+// Where the FROM of the outermost SELECT begins, outside literals and parentheses.
+std::size_t top_level_from(std::string_view sql) {
+  int depth = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    char c = sql[i];
+    if (c == '\'') {
+      i = sql.find('\'', i + 1);
+      if (i == std::string_view::npos) return i;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && (c == 'f' || c == 'F') && (i == 0 || !is_word_char(sql[i - 1])) &&
+               sql.size() - i > 4 && (sql.substr(i, 4) == "from" || sql.substr(i, 4) == "FROM") &&
+               !is_word_char(sql[i + 4])) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// "select COLUMN " and nothing else: no DISTINCT, no expression that could change the rows.
+bool bare_column_list(std::string_view head, std::string_view column) {
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+  };
+  head = trim(head);
+  if (head.size() < 6 || !(head.starts_with("select") || head.starts_with("SELECT"))) return false;
+  std::string_view list = trim(head.substr(6));
+  if (list.size() != column.size()) return false;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(list[i])) !=
+        std::toupper(static_cast<unsigned char>(column[i])))
+      return false;
+  return true;
+}
+
 // One fetched value, held until the whole row is known to fit.
 struct pending_output {
   const host_variable* var = nullptr;
@@ -43,8 +87,9 @@ class sqlite_session final : public session {
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
     statement_handle stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    if (std::optional<db_status> s = read_document_in_place(sql, vars, stmt.get())) return *s;
     int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_DONE) return {sqlcode_no_row, "ORA-01403: no data found"};
+    if (rc == SQLITE_DONE) return no_row();
     if (rc != SQLITE_ROW) return error();
 
     std::vector<pending_output> row;
@@ -87,6 +132,7 @@ class sqlite_session final : public session {
 
  private:
   db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
+  static db_status no_row() { return {sqlcode_no_row, "ORA-01403: no data found"}; }
 
   db_status run_plain(const char* sql) {
     return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? db_ok() : error();
@@ -114,6 +160,60 @@ class sqlite_session final : public session {
       }
       if (s.failed()) return s;
     }
+    return db_ok();
+  }
+
+  // Stepping a statement that selects a document makes SQLite copy the whole value into its own
+  // memory before the program copies it again. A bare document column of one table is read
+  // instead through the incremental blob interface, straight into the block, at the row that the
+  // same FROM and WHERE find. Anything else, and a NULL value, takes the general path (nullopt).
+  std::optional<db_status> read_document_in_place(const sql_shape& sql,
+                                                  std::span<const host_variable> vars,
+                                                  sqlite3_stmt* full) {
+    if (sql.outputs.size() != 1 || sqlite3_column_count(full) != 1) return std::nullopt;
+    const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[0])];
+    const char* database = sqlite3_column_database_name(full, 0);
+    const char* table = sqlite3_column_table_name(full, 0);
+    const char* column = sqlite3_column_origin_name(full, 0);
+    if (var.type != host_type::long_varraw || !database || !table || !column) return std::nullopt;
+    std::string_view text = sqlite3_sql(full);
+    std::size_t from = top_level_from(text);
+    if (from == std::string_view::npos || !bare_column_list(text.substr(0, from), column))
+      return std::nullopt;
+
+    std::string rowid_sql = "select _rowid_ " + std::string(text.substr(from));
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), rowid_sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+      return std::nullopt;
+    statement_handle rows(raw);
+    for (int index = 1; index <= sqlite3_bind_parameter_count(raw); ++index) {
+      std::string_view name = sqlite3_bind_parameter_name(raw, index);
+      if (name.starts_with(sequence_parameter)) return std::nullopt;  // would advance it twice
+      if (db_status s = bind_placeholder(raw, index, name, sql, vars); s.failed()) return s;
+    }
+    int rc = sqlite3_step(raw);
+    if (rc == SQLITE_DONE) return no_row();
+    if (rc != SQLITE_ROW) return error();
+
+    // The rowid statement stays on its row, so the blob is read in the same read transaction.
+    sqlite3_blob* opened = nullptr;
+    if (sqlite3_blob_open(db_.get(), database, table, column, sqlite3_column_int64(raw, 0), 0,
+                          &opened) != SQLITE_OK) {
+      sqlite3_blob_close(opened);
+      return std::nullopt;
+    }
+    int n = sqlite3_blob_bytes(opened);
+    bool fits = n <= var.capacity;
+    rc = fits && n > 0 ? sqlite3_blob_read(opened, static_cast<unsigned char*>(var.address) + 4, n, 0)
+                       : SQLITE_OK;
+    sqlite3_blob_close(opened);
+    if (!fits) return db_status{ora_truncated_code, std::string(ora_truncated)};
+    if (rc != SQLITE_OK) return error();
+
+    rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) return db_status{ora_too_many_rows_code, std::string(ora_too_many_rows)};
+    if (rc != SQLITE_DONE) return error();
+    std::memcpy(var.address, &n, 4);
     return db_ok();
   }
 

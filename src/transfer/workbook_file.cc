@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -46,7 +48,9 @@ int create_beside(const std::string& target, std::string& created) {
 
 }  // namespace
 
-workbook_file_writer::~workbook_file_writer() { discard(); }
+workbook_file_writer::~workbook_file_writer() {
+  discard();
+}
 
 void workbook_file_writer::discard() {
   if (fd_ >= 0) ::close(fd_);
@@ -70,26 +74,35 @@ bool workbook_file_writer::open(std::string_view path) {
     if (::realpath(target_.c_str(), resolved) == nullptr) return false;
     target_ = resolved;
   }
+  // The new file first: a folder that refuses it leaves the old file as it was.
+  fd_ = create_beside(target_, temporary_);
+  if (fd_ < 0) return false;
   // Empty what is there now, so that an interrupted dump never leaves an older document behind.
   int emptied = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (emptied < 0) return false;
-  ::close(emptied);
-  fd_ = create_beside(target_, temporary_);
-  if (fd_ < 0) {
-    if (!exists) ::unlink(target_.c_str());
+  if (emptied < 0) {
+    discard();
     return false;
   }
+  ::close(emptied);
   if (exists) ::fchmod(fd_, st.st_mode & 07777);  // the replaced file keeps its permissions
   return true;
 }
 
 bool workbook_file_writer::write(const unsigned char* bytes, std::size_t count) {
-  for (std::size_t offset = 0; offset < count;) {
-    std::size_t chunk = count - offset < write_chunk ? count - offset : write_chunk;
-    ssize_t n = ::write(fd_, bytes + offset, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    offset += static_cast<std::size_t>(n);
+  // The chunks go out many to a call: one system call per chunk costs more than the copy itself.
+  constexpr std::size_t chunks_per_call = 1024;
+  std::array<iovec, chunks_per_call> chunks;
+  std::size_t offset = 0;
+  while (offset < count) {
+    std::size_t n = 0;
+    for (std::size_t at = offset; at < count && n < chunks_per_call; at += write_chunk, ++n) {
+      chunks[n].iov_base = const_cast<unsigned char*>(bytes + at);
+      chunks[n].iov_len = count - at < write_chunk ? count - at : write_chunk;
+    }
+    ssize_t written = ::writev(fd_, chunks.data(), static_cast<int>(n));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    offset += static_cast<std::size_t>(written);  // a short write resumes where it stopped
   }
   return true;
 }

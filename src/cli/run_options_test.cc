@@ -1,0 +1,210 @@
+#include "cli/run_options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace eulcp {
+
+void PrintTo(scan_verdict v, std::ostream* os) {
+  static constexpr const char* names[] = {"go_on", "usage", "help", "help_refused",
+                                          "value_too_long"};
+  *os << names[static_cast<int>(v)];
+}
+
+void PrintTo(const run_options& o, std::ostream* os) {
+  auto text = [os](const char* key, const std::optional<std::string>& v) {
+    *os << key << (v ? "\"" + *v + "\" " : std::string("absent "));
+  };
+  text("fromuser=", o.fromuser);
+  text("touser=", o.touser);
+  text("workbook=", o.workbook);
+  text("toschema=", o.toschema);
+  text("fromschema=", o.fromschema);
+  text("file=", o.file);
+  text("action=", o.action);
+  *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3;
+}
+
+namespace {
+
+using args = std::vector<std::string>;
+
+scan_result scan(const args& list) {
+  std::vector<std::string_view> views(list.begin(), list.end());
+  return scan_arguments(views);
+}
+
+// The five options every run needs, after whatever a case puts in front of them.
+args with_required(args front) {
+  for (const char* a : {"fromuser=u/p@db", "workbook=wb", "toschema=S", "file=f", "action=dump"})
+    front.emplace_back(a);
+  return front;
+}
+
+struct verdict_case {
+  const char* what;
+  args arguments;
+  scan_verdict verdict;
+};
+void PrintTo(const verdict_case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class verdicts : public ::testing::TestWithParam<verdict_case> {};
+
+TEST_P(verdicts, OfTheScan) {
+  const verdict_case& c = GetParam();
+  EXPECT_EQ(scan(c.arguments).verdict, c.verdict) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionScan, verdicts,
+    ::testing::Values(
+        verdict_case{"no arguments at all", {}, scan_verdict::usage},
+        verdict_case{"the five required options", with_required({}), scan_verdict::go_on},
+        verdict_case{"-help with the five", with_required({"-help"}), scan_verdict::help},
+        verdict_case{"/? alone", {"/?"}, scan_verdict::help},
+        verdict_case{"-help alone", {"-help"}, scan_verdict::help},
+        verdict_case{"-helpme counts as -help", {"-helpme"}, scan_verdict::help},
+        verdict_case{"/?x counts as /?", {"/?x"}, scan_verdict::help},
+        verdict_case{"-he stops short of -help", with_required({"-he"}), scan_verdict::usage},
+        verdict_case{"keys are case-sensitive", with_required({"-HELP"}), scan_verdict::usage},
+        verdict_case{"FROMUSER= is no key", with_required({"FROMUSER=x"}), scan_verdict::usage},
+        verdict_case{"fromuser without =", with_required({"fromuser"}), scan_verdict::usage},
+        verdict_case{"an empty argument", with_required({""}), scan_verdict::usage},
+        verdict_case{"ifile= of the help is no key", with_required({"ifile=x"}),
+                     scan_verdict::usage},
+        verdict_case{"filename=x is not file=", with_required({"filename=x"}), scan_verdict::usage},
+        verdict_case{"-help after an unknown argument", {"ifile=x", "-help"}, scan_verdict::usage},
+        verdict_case{"-help before an unknown argument", {"-help", "ifile=x"}, scan_verdict::usage},
+        verdict_case{"an unknown argument ends the scan before the -v3 check",
+                     {"-v3", "bogus"},
+                     scan_verdict::usage},
+        verdict_case{"-v3 without touser=", with_required({"-v3"}), scan_verdict::help_refused},
+        verdict_case{"-v3x without touser=", with_required({"-v3x"}), scan_verdict::help_refused},
+        verdict_case{"-v3 with an empty touser=", with_required({"-v3", "touser="}),
+                     scan_verdict::go_on},
+        verdict_case{"-help wins over -v3 without touser=", {"-v3", "-help"}, scan_verdict::help},
+        verdict_case{"-v3 with touser= but a required option missing",
+                     {"-v3", "touser=t"},
+                     scan_verdict::usage},
+        verdict_case{"action= is not judged by the scan", with_required({"action=Dump"}),
+                     scan_verdict::go_on},
+        verdict_case{"toschema= is needed for a dump too",
+                     {"fromuser=u", "workbook=w", "file=f", "action=dump"},
+                     scan_verdict::usage},
+        verdict_case{"an empty file= counts as given",
+                     {"fromuser=u", "workbook=w", "toschema=s", "file=", "action=dump"},
+                     scan_verdict::go_on},
+        verdict_case{"-help ends the scan before any capacity check",
+                     with_required({"-help", "fromuser=" + std::string(51, 'u')}),
+                     scan_verdict::help},
+        verdict_case{"a too-long value that a later one of its key replaces",
+                     with_required({"fromuser=" + std::string(51, 'u')}), scan_verdict::go_on}));
+
+TEST(OptionScan, EveryRequiredOptionIsNeeded) {
+  const args all = with_required({});
+  for (std::size_t left_out = 0; left_out < all.size(); ++left_out) {
+    args some = all;
+    some.erase(some.begin() + static_cast<std::ptrdiff_t>(left_out));
+    EXPECT_EQ(scan(some).verdict, scan_verdict::usage) << "without " << all[left_out];
+  }
+}
+
+struct values_case {
+  const char* what;
+  args arguments;
+  run_options expected;
+};
+void PrintTo(const values_case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class values : public ::testing::TestWithParam<values_case> {};
+
+TEST_P(values, OfTheScan) {
+  const values_case& c = GetParam();
+  scan_result r = scan(c.arguments);
+  ASSERT_EQ(r.verdict, scan_verdict::go_on) << c.what;
+  EXPECT_EQ(r.options, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionScan, values,
+    ::testing::Values(values_case{"each key fills its own field",
+                                  {"fromuser=a/b@c", "touser=d/e@f", "workbook=Sales", "toschema=T",
+                                   "fromschema=F", "file=out.wb", "action=both", "-replace"},
+                                  {.fromuser = "a/b@c",
+                                   .touser = "d/e@f",
+                                   .workbook = "Sales",
+                                   .toschema = "T",
+                                   .fromschema = "F",
+                                   .file = "out.wb",
+                                   .action = "both",
+                                   .replace = true}},
+                      values_case{"the last value wins",
+                                  {"fromuser=first", "fromuser=second", "workbook=w", "toschema=s",
+                                   "file=f", "action=dump"},
+                                  {.fromuser = "second",
+                                   .workbook = "w",
+                                   .toschema = "s",
+                                   .file = "f",
+                                   .action = "dump"}},
+                      values_case{"values are kept exactly: blanks, case, '=' and an empty file=",
+                                  {"fromuser=U=1", "workbook= Sales Report ", "toschema=sCoTt",
+                                   "file=", "action=Dump", "fromschema="},
+                                  {.fromuser = "U=1",
+                                   .workbook = " Sales Report ",
+                                   .toschema = "sCoTt",
+                                   .fromschema = "",
+                                   .file = "",
+                                   .action = "Dump"}},
+                      values_case{"flags ignore what follows their key and stay on when repeated",
+                                  {"-replaced", "-v3x", "-replace", "touser=", "fromuser=u",
+                                   "workbook=w", "toschema=s", "file=f", "action=load"},
+                                  {.fromuser = "u",
+                                   .touser = "",
+                                   .workbook = "w",
+                                   .toschema = "s",
+                                   .file = "f",
+                                   .action = "load",
+                                   .replace = true,
+                                   .v3 = true}}));
+
+struct capacity_case {
+  std::string key;
+  int capacity;
+};
+void PrintTo(const capacity_case& c, std::ostream* os) {
+  *os << c.key << c.capacity;
+}
+
+class capacities : public ::testing::TestWithParam<capacity_case> {};
+
+// The tested value comes last, so that it wins over the required fromuser=.
+args with_value(const capacity_case& c, int length) {
+  args a = with_required({});
+  a.push_back(c.key + std::string(static_cast<std::size_t>(length), 'x'));
+  return a;
+}
+
+TEST_P(capacities, AreRefusedOneCharacterPastTheEdge) {
+  const capacity_case& c = GetParam();
+  EXPECT_EQ(scan(with_value(c, c.capacity)).verdict, scan_verdict::go_on);
+
+  scan_result r = scan(with_value(c, c.capacity + 1));
+  EXPECT_EQ(r.verdict, scan_verdict::value_too_long);
+  EXPECT_EQ(r.too_long_key, c.key);
+  EXPECT_EQ(r.too_long_capacity, c.capacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionScan, capacities,
+                         ::testing::Values(capacity_case{"fromuser=", 50},
+                                           capacity_case{"touser=", 50},
+                                           capacity_case{"fromschema=", 255}));
+
+}  // namespace
+}  // namespace eulcp

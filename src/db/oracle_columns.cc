@@ -1,0 +1,145 @@
+#include "db/oracle_columns.h"
+
+#include <cstring>
+#include <string>
+
+#include "db/oracle_messages.h"
+
+namespace eulcp {
+namespace {
+
+std::uint16_t read_u16(const void* p) {
+  std::uint16_t n = 0;
+  std::memcpy(&n, p, 2);
+  return n;
+}
+
+std::int32_t read_i32(const void* p) {
+  std::int32_t n = 0;
+  std::memcpy(&n, p, 4);
+  return n;
+}
+
+// An empty text, for a CHARZ input that has no storage at all.
+char empty_text[] = "";
+
+}  // namespace
+
+db_status plan_input(const host_variable& var, input_bind& bind) {
+  switch (var.type) {
+    case host_type::integer:
+      bind = {var.address, 4, oci::sqlt_int};
+      break;
+    case host_type::varchar:
+      // The length word goes with the characters; an empty text is NULL to Oracle.
+      bind = {var.address, var.capacity + 2, oci::sqlt_vcs};
+      break;
+    case host_type::charz: {
+      char* text = var.address != nullptr ? static_cast<char*>(var.address) : empty_text;
+      bind = {text, static_cast<oci::sb4>(std::strlen(text) + 1), oci::sqlt_avc};
+      break;
+    }
+    case host_type::long_varraw: {
+      std::int32_t length = read_i32(var.address);
+      if (length < 0 || length > var.capacity)
+        return {oracle_text::value_too_long_code, std::string(oracle_text::value_too_long)};
+      bind = {var.address, var.capacity + 4, oci::sqlt_lvb};
+      break;
+    }
+  }
+  return db_ok();
+}
+
+output_column::output_column(const host_variable& var) : var_(var) {
+  if (var.type == host_type::varchar)
+    text_.assign(static_cast<std::size_t>(var.capacity) + 2, 0);
+  if (var.type == host_type::long_varraw) saved_length_ = read_i32(var.address);
+}
+
+void* output_column::buffer() {
+  switch (var_.type) {
+    case host_type::integer:
+      return &integer_;
+    case host_type::varchar:
+      return text_.data();
+    case host_type::long_varraw:
+      return var_.address;
+    case host_type::charz:
+      break;
+  }
+  return nullptr;
+}
+
+oci::sb4 output_column::size() const {
+  switch (var_.type) {
+    case host_type::integer:
+      return 4;
+    case host_type::varchar:
+      return var_.capacity + 2;
+    case host_type::long_varraw:
+      return var_.capacity + 4;
+    case host_type::charz:
+      break;
+  }
+  return 0;
+}
+
+oci::ub2 output_column::type() const {
+  switch (var_.type) {
+    case host_type::integer:
+      return oci::sqlt_int;
+    case host_type::varchar:
+      return oci::sqlt_vcs;
+    case host_type::long_varraw:
+      return oci::sqlt_lvb;
+    case host_type::charz:
+      break;
+  }
+  return 0;
+}
+
+bool output_column::truncated() const {
+  return indicator_ > 0 || indicator_ == oci::ind_truncated_long ||
+         return_code_ == oci::ora_truncated;
+}
+
+bool output_column::overruns() const {
+  if (indicator_ == oci::ind_null) return false;
+  if (var_.type == host_type::varchar) return read_u16(text_.data()) > var_.capacity;
+  if (var_.type == host_type::long_varraw) {
+    std::int32_t length = read_i32(var_.address);
+    return length < 0 || length > var_.capacity;
+  }
+  return false;
+}
+
+void output_column::store() const {
+  bool null = indicator_ == oci::ind_null;
+  switch (var_.type) {
+    case host_type::integer: {
+      std::int32_t value = null ? 0 : integer_;
+      std::memcpy(var_.address, &value, 4);
+      break;
+    }
+    case host_type::varchar: {
+      std::uint16_t length = null ? 0 : read_u16(text_.data());
+      std::memcpy(var_.address, &length, 2);
+      if (length > 0) std::memcpy(static_cast<char*>(var_.address) + 2, text_.data() + 2, length);
+      break;
+    }
+    case host_type::long_varraw:
+      if (null) {
+        std::int32_t zero = 0;
+        std::memcpy(var_.address, &zero, 4);
+      }
+      break;
+    case host_type::charz:
+      break;
+  }
+}
+
+void output_column::discard() const {
+  if (var_.type == host_type::long_varraw) std::memcpy(var_.address, &saved_length_, 4);
+}
+
+}  // namespace eulcp

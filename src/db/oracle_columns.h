@@ -1,0 +1,57 @@
+// How host variables meet OCI: the bind of an input, and the define of an output with the
+// staging that keeps a failed row away from the host variables.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/oci_api.h"
+#include "db/session.h"
+
+namespace eulcp {
+
+// What OCIBindByPos is given for one input: the host variable itself, in its own layout.
+struct input_bind {
+  void* value = nullptr;
+  oci::sb4 size = 0;
+  oci::ub2 type = 0;
+};
+
+// Fails for a LONG VARRAW whose length word does not fit its capacity.
+db_status plan_input(const host_variable& var, input_bind& bind);
+
+// One output column. INTEGER and VARCHAR are fetched into staging and copied to the host
+// variable only by store(); LONG VARRAW is fetched straight into its block, whose length word
+// is put back by discard(), so a failed row leaves the length as it was.
+class output_column {
+ public:
+  explicit output_column(const host_variable& var);
+  output_column(const output_column&) = delete;
+  output_column& operator=(const output_column&) = delete;
+
+  // What OCIDefineByPos is given; the addresses stay valid as long as the column.
+  void* buffer();
+  oci::sb4 size() const;
+  oci::ub2 type() const;
+  oci::sb2* indicator() { return &indicator_; }
+  oci::ub2* return_code() { return &return_code_; }
+
+  // The client says the value fetched was longer than the variable.
+  bool truncated() const;
+  // After a fetch: a length word past the variable, which would be a client fault; such a
+  // value is never copied.
+  bool overruns() const;
+  // Writes the fetched value into the host variable; NULL reads as 0 or the empty text.
+  void store() const;
+  void discard() const;
+
+ private:
+  const host_variable& var_;
+  std::int32_t integer_ = 0;
+  std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then the characters
+  std::int32_t saved_length_ = 0;    // LONG VARRAW: the length word before the fetch
+  oci::sb2 indicator_ = 0;
+  oci::ub2 return_code_ = 0;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,65 @@
+// Owners for the OCI handles of the engine: each frees its handle when it goes.
+#pragma once
+
+#include <utility>
+
+#include "db/oci_api.h"
+
+namespace eulcp {
+
+// A handle from OCIHandleAlloc or OCIEnvNlsCreate, freed with OCIHandleFree.
+class oci_handle {
+ public:
+  oci_handle() = default;
+  oci_handle(const oci::functions& api, oci::ub4 type) : api_(&api), type_(type) {}
+  ~oci_handle() { reset(); }
+  oci_handle(oci_handle&& other) noexcept
+      : api_(other.api_), type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
+  oci_handle& operator=(oci_handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      api_ = other.api_;
+      type_ = other.type_;
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+
+  oci::handle* get() const { return handle_; }
+  oci::ub4 type() const { return type_; }
+  // Where OCI writes the new handle.
+  oci::handle** out() {
+    reset();
+    return &handle_;
+  }
+  void reset() {
+    if (handle_ != nullptr) api_->handle_free(handle_, type_);
+    handle_ = nullptr;
+  }
+
+ private:
+  const oci::functions* api_ = nullptr;
+  oci::ub4 type_ = 0;
+  oci::handle* handle_ = nullptr;
+};
+
+// A prepared statement, released with OCIStmtRelease; its binds and defines go with it.
+class oci_statement {
+ public:
+  oci_statement(const oci::functions& api, oci::handle* error) : api_(api), error_(error) {}
+  ~oci_statement() {
+    if (handle_ != nullptr) api_.stmt_release(handle_, error_, nullptr, 0, oci::default_mode);
+  }
+  oci_statement(const oci_statement&) = delete;
+  oci_statement& operator=(const oci_statement&) = delete;
+
+  oci::handle* get() const { return handle_; }
+  oci::handle** out() { return &handle_; }
+
+ private:
+  const oci::functions& api_;
+  oci::handle* error_;
+  oci::handle* handle_ = nullptr;
+};
+
+}  // namespace eulcp

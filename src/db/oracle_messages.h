@@ -1,0 +1,32 @@
+// The Oracle engine's own texts, for what the client cannot say itself. The runtime keeps the
+// first 70 characters of a message, so each says what is wrong, and what to do, within them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace eulcp::oracle_text {
+
+// Codes below every ORA- number, for failures that come with no Oracle error record.
+inline constexpr std::int32_t no_client_code = -20001;
+inline constexpr std::int32_t client_call_code = -20002;
+
+// No client library on the search path, named for the platform's variable.
+std::string no_client(std::string_view search_path);
+// A client library found but not loadable, with the loader's reason.
+std::string client_not_loadable(std::string_view reason);
+// A library without an entry point the engine needs.
+std::string client_lacks(std::string_view symbol);
+std::string no_environment();
+std::string invalid_handle();
+std::string no_error_record(int return_code);
+
+inline constexpr std::string_view no_data_found = "ORA-01403: no data found";
+inline constexpr std::int32_t not_all_bound_code = -1008;
+inline constexpr std::string_view not_all_bound = "ORA-01008: not all variables bound";
+inline constexpr std::string_view charz_is_input = "ORA-01008: CHARZ is an input type";
+inline constexpr std::int32_t value_too_long_code = -1460;
+inline constexpr std::string_view value_too_long = "ORA-01460: value longer than its host variable";
+
+}  // namespace eulcp::oracle_text

@@ -1,0 +1,203 @@
+#include "db/oracle_session.h"
+
+#include <deque>
+#include <string>
+
+#include "db/oracle_columns.h"
+#include "db/oracle_errors.h"
+#include "db/oracle_handles.h"
+#include "db/oracle_messages.h"
+#include "db/sqlca.h"
+
+namespace eulcp {
+namespace {
+
+void* text_value(std::string_view text) { return const_cast<char*>(text.data()); }
+
+class oracle_session final : public session {
+ public:
+  explicit oracle_session(const oci::functions& api)
+      : api_(api),
+        error_(api, oci::htype_error),
+        server_(api, oci::htype_server),
+        context_(api, oci::htype_svcctx),
+        user_(api, oci::htype_session) {}
+  ~oracle_session() override { log_off(); }
+  oracle_session(const oracle_session&) = delete;
+  oracle_session& operator=(const oracle_session&) = delete;
+
+  db_status log_on(oci::handle* env, const connect_parts& parts) {
+    if (oci::sword rc = api_.handle_alloc(env, error_.out(), oci::htype_error, 0, nullptr);
+        !oci_succeeded(rc))
+      return oci_failure(api_, env, oci::htype_env, rc);
+    if (db_status s = allocate(env, server_); s.failed()) return s;
+    const auto* identifier = reinterpret_cast<const oci::oratext*>(parts.identifier.data());
+    oci::sword rc = api_.server_attach(server_.get(), error_.get(),
+                                       parts.identifier.empty() ? nullptr : identifier,
+                                       static_cast<oci::sb4>(parts.identifier.size()),
+                                       oci::default_mode);
+    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    attached_ = true;
+
+    if (db_status s = allocate(env, context_); s.failed()) return s;
+    if (db_status s = set(context_, server_.get(), 0, oci::attr_server); s.failed()) return s;
+    if (db_status s = allocate(env, user_); s.failed()) return s;
+    if (!parts.external) {
+      if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
+          s.failed())
+        return s;
+      // Without a password the server refuses the logon with its own message.
+      if (!parts.password.empty()) {
+        db_status s =
+            set(user_, text_value(parts.password), size_of(parts.password), oci::attr_password);
+        if (s.failed()) return s;
+      }
+    }
+    if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
+    rc = api_.session_begin(context_.get(), error_.get(), user_.get(),
+                            parts.external ? oci::cred_ext : oci::cred_rdbms, oci::default_mode);
+    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    begun_ = true;
+    return db_ok();
+  }
+
+  db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
+    oci_statement stmt(api_, error_.get());
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    // A deque never moves its columns: OCI holds their addresses from the define on.
+    std::deque<output_column> columns;
+    for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
+      auto at = static_cast<std::size_t>(sql.outputs[c]);
+      if (at >= vars.size())
+        return {oracle_text::not_all_bound_code, std::string(oracle_text::not_all_bound)};
+      if (vars[at].type == host_type::charz)
+        return {oracle_text::not_all_bound_code, std::string(oracle_text::charz_is_input)};
+      output_column& column = columns.emplace_back(vars[at]);
+      oci::handle* define = nullptr;
+      oci::sword rc = api_.define_by_pos(stmt.get(), &define, error_.get(),
+                                         static_cast<oci::ub4>(c + 1), column.buffer(),
+                                         column.size(), column.type(), column.indicator(),
+                                         nullptr, column.return_code(), oci::default_mode);
+      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    }
+
+    // Executing with one iteration fetches the first row.
+    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
+                                      nullptr, oci::default_mode);
+    if (rc == oci::no_data) return {sqlcode_no_row, std::string(oracle_text::no_data_found)};
+    db_status status = first_row_status(rc, columns);
+    if (!status.failed()) {
+      rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
+      if (oci_succeeded(rc))
+        status = {ora_too_many_rows_code, std::string(ora_too_many_rows)};
+      else if (rc != oci::no_data)
+        status = oci_status(api_, error_.get(), rc);
+    }
+    for (const output_column& column : columns) {
+      if (status.failed())
+        column.discard();
+      else
+        column.store();
+    }
+    return status;
+  }
+
+  db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
+    oci_statement stmt(api_, error_.get());
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
+                                      nullptr, oci::default_mode);
+    // A DELETE that meets no row is done, whichever way the client says so.
+    if (rc == oci::no_data) return db_ok();
+    return oci_status(api_, error_.get(), rc);
+  }
+
+  db_status commit() override {
+    return oci_status(api_, error_.get(),
+                      api_.trans_commit(context_.get(), error_.get(), oci::default_mode));
+  }
+
+  db_status rollback() override {
+    return oci_status(api_, error_.get(),
+                      api_.trans_rollback(context_.get(), error_.get(), oci::default_mode));
+  }
+
+ private:
+  static oci::ub4 size_of(std::string_view text) { return static_cast<oci::ub4>(text.size()); }
+
+  db_status allocate(oci::handle* env, oci_handle& into) {
+    oci::sword rc = api_.handle_alloc(env, into.out(), into.type(), 0, nullptr);
+    return oci_succeeded(rc) ? db_ok() : oci_failure(api_, env, oci::htype_env, rc);
+  }
+
+  db_status set(oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
+    return oci_status(
+        api_, error_.get(),
+        api_.attr_set(target.get(), target.type(), value, size, attribute, error_.get()));
+  }
+
+  // The first placeholder left in the text is position 1, and so on, each binding the host
+  // variable at its place in the original text.
+  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
+                             oci_statement& stmt) {
+    oci::sword rc = api_.stmt_prepare2(
+        context_.get(), stmt.out(), error_.get(),
+        reinterpret_cast<const oci::oratext*>(sql.text.data()), size_of(sql.text), nullptr, 0,
+        oci::ntv_syntax, oci::default_mode);
+    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    for (std::size_t k = 0; k < sql.inputs.size(); ++k) {
+      auto at = static_cast<std::size_t>(sql.inputs[k].position);
+      if (at >= vars.size())
+        return {oracle_text::not_all_bound_code, std::string(oracle_text::not_all_bound)};
+      input_bind plan;
+      if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
+      oci::handle* bind = nullptr;
+      rc = api_.bind_by_pos(stmt.get(), &bind, error_.get(), static_cast<oci::ub4>(k + 1),
+                            plan.value, plan.size, plan.type, nullptr, nullptr, nullptr, 0,
+                            nullptr, oci::default_mode);
+      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    }
+    return db_ok();
+  }
+
+  // A truncated value fails the row whatever else the client answers.
+  db_status first_row_status(oci::sword rc, const std::deque<output_column>& columns) {
+    bool truncated = false;
+    for (const output_column& column : columns) truncated = truncated || column.truncated();
+    db_status status = oci_status(api_, error_.get(), rc);
+    if (!status.failed())
+      for (const output_column& column : columns) truncated = truncated || column.overruns();
+    if (truncated || status.code == ora_truncated_code)
+      return {ora_truncated_code, std::string(ora_truncated)};
+    return status;
+  }
+
+  void log_off() {
+    if (begun_) {
+      rollback();
+      api_.session_end(context_.get(), error_.get(), user_.get(), oci::default_mode);
+    }
+    if (attached_) api_.server_detach(server_.get(), error_.get(), oci::default_mode);
+  }
+
+  const oci::functions& api_;
+  // Freed in the reverse order: the session, the service context, the server, the error handle.
+  oci_handle error_;
+  oci_handle server_;
+  oci_handle context_;
+  oci_handle user_;
+  bool attached_ = false;
+  bool begun_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<session> open_oracle_session(const oci::functions& api, oci::handle* env,
+                                             const connect_parts& parts, db_status& status) {
+  auto opened = std::make_unique<oracle_session>(api);
+  status = opened->log_on(env, parts);
+  if (status.failed()) return nullptr;
+  return opened;
+}
+
+}  // namespace eulcp

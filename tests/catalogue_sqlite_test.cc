@@ -1,0 +1,479 @@
+// Every catalogue statement run through run_statement against embedded EULs made from schema/.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "db/host_values.h"
+#include "db/run_statement.h"
+#include "db/runtime.h"
+#include "test_support.h"
+
+namespace eulcp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string report_of(std::string_view message) {
+  return "\nORACLE error detected:\n" + std::string(message) + " \n";
+}
+
+// Every field of a workbook_row on one line, so that a check names what moved.
+std::string describe(const workbook_row& r) {
+  std::ostringstream s;
+  s << r.source_doc_id << '|' << r.doc_name.view() << '|' << r.source_developer_key.view() << '|'
+    << r.source_doc_length << '|' << r.doc_batch << '|' << r.doc_content_type.view() << '|'
+    << r.doc_element_state << '|' << r.doc_created_by.view() << '|' << r.doc_updated_by.view()
+    << '|' << r.notm << '|' << r.new_doc_id << '|' << r.target_eu_id;
+  return s.str();
+}
+
+// Values that no statement would fetch, to see what a statement leaves alone.
+workbook_row preset_row() {
+  workbook_row r;
+  r.source_doc_id = -1;
+  r.doc_name.assign("keep name");
+  r.source_developer_key.assign("keep key");
+  r.source_doc_length = -2;
+  r.doc_batch = -3;
+  r.doc_content_type.assign("keep type");
+  r.doc_element_state = -4;
+  r.doc_created_by.assign("keep creator");
+  r.doc_updated_by.assign("keep updater");
+  r.notm = -5;
+  r.new_doc_id = -6;
+  r.target_eu_id = -7;
+  return r;
+}
+
+class catalogue_on_sqlite : public ::testing::Test {
+ protected:
+  // Runs one statement; what it reports is added to `reports`.
+  statement_outcome run(int number) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    statement_outcome outcome = run_statement(*rt, values, number, out);
+    std::fclose(out);
+    reports.append(data, size);
+    std::free(data);
+    return outcome;
+  }
+
+  void connect_to(const fs::path& file, int number = stmt::source_connect) {
+    std::string text = "u/pw@sqlite:" + file.string();
+    ASSERT_TRUE(values.connect_string.assign(text)) << "a shorter temporary folder is needed";
+    ASSERT_EQ(run(number), statement_outcome::done) << reports;
+  }
+
+  void put_document(std::string_view bytes) {
+    ASSERT_TRUE(values.document_buffer.allocate(bytes.size()));
+    std::memcpy(values.document_buffer.bytes(), bytes.data(), bytes.size());
+    values.document_buffer.set_length_word(static_cast<std::int32_t>(bytes.size()));
+    values.document_length = static_cast<std::int32_t>(bytes.size());
+  }
+
+  std::string fetched_document() {
+    auto* bytes = reinterpret_cast<const char*>(values.document_buffer.bytes());
+    return {bytes, static_cast<std::size_t>(values.document_buffer.length_word())};
+  }
+
+  scratch_dir dir;
+  std::unique_ptr<runtime> rt = std::make_unique<runtime>();
+  host_values values;
+  std::string reports;
+};
+
+TEST_F(catalogue_on_sqlite, Version3SizeThenContent) {
+  eul_file eul(dir / "a.db", eul_version::v3);
+  eul.add_v3_document("Sales", "SCOTT", every_byte_value(300));
+  connect_to(eul.path());
+  values.workbook_name = "sales";
+  values.source_schema.assign("scott");
+
+  ASSERT_EQ(run(stmt::v3_document_size), statement_outcome::done) << reports;
+  EXPECT_EQ(values.document_length, 300);
+  EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
+
+  values.document_buffer.allocate(300);
+  values.document_buffer.set_length_word(300);
+  ASSERT_EQ(run(stmt::v3_document_content), statement_outcome::done) << reports;
+  EXPECT_EQ(fetched_document(), every_byte_value(300));
+  EXPECT_EQ(reports, "");
+}
+
+TEST_F(catalogue_on_sqlite, OnlyTheSizePhaseTrimsTheStoredNames) {
+  eul_file eul(dir / "a.db", eul_version::v3);
+  eul.add_v3_document(" Sales ", " SCOTT ", "abc");
+  connect_to(eul.path());
+  values.workbook_name = "sales";
+  values.source_schema.assign("scott");
+
+  EXPECT_EQ(run(stmt::v3_document_size), statement_outcome::done);
+  EXPECT_EQ(values.document_length, 3);
+  values.document_buffer.allocate(3);
+  values.document_buffer.set_length_word(3);
+  EXPECT_EQ(run(stmt::v3_document_content), statement_outcome::no_row);
+  EXPECT_EQ(reports, "");
+}
+
+TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_user(7, "SCOTT");
+  eul.add_user(8, "OTHER");
+  eul.add_v4_document(10, "Sales", 7, every_byte_value(4097));
+  eul.add_v4_document(11, "Sales", 8, "the other owner's");
+  connect_to(eul.path());
+  values.workbook_name = "SALES";
+  values.source_schema.assign("Scott");
+
+  ASSERT_EQ(run(stmt::v4_owner_for_size), statement_outcome::done) << reports;
+  EXPECT_EQ(values.source_eu_id, 7);
+  ASSERT_EQ(run(stmt::v4_document_size), statement_outcome::done) << reports;
+  EXPECT_EQ(values.document_length, 4097);
+  EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
+
+  values.source_eu_id = 0;
+  ASSERT_EQ(run(stmt::v4_owner_for_content), statement_outcome::done) << reports;
+  EXPECT_EQ(values.source_eu_id, 7);
+  values.document_buffer.allocate(4097);
+  ASSERT_EQ(run(stmt::v4_document_content), statement_outcome::done) << reports;
+  EXPECT_EQ(fetched_document(), every_byte_value(4097));
+}
+
+TEST_F(catalogue_on_sqlite, NoRowIsSilentAndLeavesTheOutputs) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_user(7, "SCOTT");
+  connect_to(eul.path());
+  values.source_schema.assign("nobody");
+  values.source_eu_id = 99;
+  EXPECT_EQ(run(stmt::v4_owner_for_size), statement_outcome::no_row);
+  EXPECT_EQ(values.source_eu_id, 99);
+  EXPECT_EQ(reports, "");
+}
+
+TEST_F(catalogue_on_sqlite, Version3RowColumnByColumn) {
+  eul_file eul(dir / "a.db", eul_version::v3);
+  eul.add_v3_document("Sales", "SCOTT", "12345", 42);
+  eul.add_v3_document("Sales", "OTHER", "x");
+  connect_to(eul.path());
+  values.workbook_name = "sales";
+  values.source_schema.assign("scott");
+  values.row = preset_row();
+
+  ASSERT_EQ(run(stmt::v3_workbook_row), statement_outcome::done) << reports;
+  // name, length, batch, content type, created by, updated by, notm; the rest untouched
+  EXPECT_EQ(describe(values.row),
+            "-1|Sales|keep key|42|5|application/vnd.oracle-disco.wb|-4|V3MODIFIER|V3MODIFIER|0|-6|"
+            "-7");
+}
+
+TEST_F(catalogue_on_sqlite, Version4RowColumnByColumnWhoeverOwnsIt) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_v4_document(10, "Sales", 99, "12345", 42);
+  connect_to(eul.path());
+  values.workbook_name = "sALES";
+  values.row = preset_row();
+
+  ASSERT_EQ(run(stmt::v4_workbook_row), statement_outcome::done) << reports;
+  EXPECT_EQ(describe(values.row),
+            "10|Sales|KEY10|42|7|application/vnd.oracle-disco.wb|1|CREATOR|UPDATER|3|-6|-7");
+}
+
+TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
+  eul_file v3(dir / "a.db", eul_version::v3);
+  eul_file v4(dir / "b.db", eul_version::v4);
+  connect_to(v3.path());
+  ASSERT_EQ(run(stmt::v3_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.new_doc_id, 500);
+  ASSERT_EQ(run(stmt::v3_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.new_doc_id, 501);
+  EXPECT_EQ(v3.scalar("select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL_ID_SEQ'"),
+            "502");
+
+  connect_to(v4.path(), stmt::target_connect);
+  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.new_doc_id, 1000);
+}
+
+TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollback) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  const std::string next = "select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL4_ID_SEQ'";
+  connect_to(eul.path());
+  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.new_doc_id, 1000);
+  EXPECT_EQ(eul.scalar(next), "1001") << "seen by another connection before any commit";
+
+  values.row.doc_name.assign("Rolled");
+  put_document("abc");
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(stmt::rollback_work), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
+  EXPECT_EQ(eul.scalar(next), "1001");
+
+  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.new_doc_id, 1001);
+}
+
+TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChangesNothing) {
+  eul_file source(dir / "a.db", eul_version::v4);
+  eul_file target(dir / "b.db", eul_version::v4);
+  source.add_user(1, "SCOTT");
+  target.add_user(2, "SCOTT");
+  connect_to(source.path());
+  values.target_owner = "scott";
+
+  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.target_eu_id, 1);
+
+  values.connect_string.assign("u/pw@sqlite:" + (dir / "none.db").string());
+  EXPECT_EQ(run(stmt::target_connect), statement_outcome::failed);
+  EXPECT_EQ(reports, report_of("unable to open database file"));
+  values.row.target_eu_id = 0;
+  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << "the source stays current";
+  EXPECT_EQ(values.row.target_eu_id, 1);
+
+  connect_to(target.path(), stmt::target_connect);
+  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << reports;
+  EXPECT_EQ(values.row.target_eu_id, 2);
+}
+
+TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwner) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_v4_document(10, "Sales", 1, "a");
+  eul.add_v4_document(11, "Sales", 2, "b");
+  eul.add_v4_document(12, "SALES", 1, "c");
+  eul.add_v4_document(13, "Other", 1, "d");
+  for (int ap = 1; ap <= 4; ++ap)
+    eul.run("insert into EUL4_ACCESS_PRIVS (AP_ID, GD_DOC_ID) values (?1, ?2)",
+            {integer(ap), integer(9 + ap)});
+  connect_to(eul.path());
+  values.row.doc_name.assign("Sales");
+
+  ASSERT_EQ(run(stmt::delete_access_privs), statement_outcome::done) << reports;
+  ASSERT_EQ(run(stmt::delete_documents), statement_outcome::done) << reports;
+  const std::string docs = "select group_concat(DOC_ID) from EUL4_DOCUMENTS";
+  const std::string privs = "select group_concat(AP_ID) from EUL4_ACCESS_PRIVS";
+  EXPECT_EQ(eul.scalar(docs), "10,11,12,13") << "not visible before the commit";
+
+  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.scalar(docs), "12,13");
+  EXPECT_EQ(eul.scalar(privs), "3,4");
+}
+
+TEST_F(catalogue_on_sqlite, InsertColumnByColumnThenCommit) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  connect_to(eul.path());
+  workbook_row& r = values.row;
+  r.new_doc_id = 1234;
+  r.doc_name.assign("Sales_NEW");
+  r.source_developer_key.assign("not sent");
+  r.source_doc_length = 77;  // the length sent is that of the document read
+  r.doc_batch = 6;
+  r.doc_content_type.assign("ct");
+  r.doc_created_by.assign("C");
+  r.doc_updated_by.assign("U");
+  r.notm = 8;
+  r.target_eu_id = 9;
+  r.doc_element_state = 2;
+  put_document(every_byte_value(4096));
+
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
+  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+
+  auto rows = eul.rows(
+      "select DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH, DOC_CONTENT_TYPE, "
+      "DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, DOC_ELEMENT_STATE, DOC_DESCRIPTION "
+      "from EUL4_DOCUMENTS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1234", "Sales_NEW", "1234", "4096", "6", "ct", "C",
+                                               "U", "8", "9", "2", "NULL"}));
+  EXPECT_EQ(eul.blob("select DOC_DOCUMENT from EUL4_DOCUMENTS"), every_byte_value(4096));
+  auto dates = eul.rows("select DOC_CREATED_DATE, DOC_UPDATED_DATE from EUL4_DOCUMENTS");
+  EXPECT_TRUE(std::regex_match(dates[0][0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+      << dates[0][0];
+  EXPECT_EQ(dates[0][0], dates[0][1]);
+}
+
+TEST_F(catalogue_on_sqlite, CommitReleaseEndsTheSession) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  connect_to(eul.path());
+  values.row.doc_name.assign("Kept");
+  put_document("abc");
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(stmt::commit_release), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.scalar("select DOC_NAME from EUL4_DOCUMENTS"), "Kept");
+  EXPECT_FALSE(rt->has_session());
+
+  EXPECT_EQ(run(stmt::target_owner), statement_outcome::failed);
+  EXPECT_EQ(reports, report_of("ORA-01012: not logged on"));
+}
+
+TEST_F(catalogue_on_sqlite, SessionsLeftOpenAtTheEndAreRolledBack) {
+  eul_file source(dir / "a.db", eul_version::v4);
+  eul_file target(dir / "b.db", eul_version::v4);
+  connect_to(source.path());
+  values.row.doc_name.assign("Open");
+  put_document("abc");
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  connect_to(target.path(), stmt::target_connect);
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(stmt::commit_release), statement_outcome::done) << reports;
+  rt.reset();
+
+  EXPECT_EQ(target.scalar("select count(*) from EUL4_DOCUMENTS"), "1");
+  EXPECT_EQ(source.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
+  source.exec("delete from EUL4_EUL_USERS");  // the source's lock went with its session
+}
+
+TEST_F(catalogue_on_sqlite, TwoRowsFailWithOra01422AndLeaveTheOutputs) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_v4_document(10, "Sales", 1, "a");
+  eul.add_v4_document(11, "SALES", 2, "b");
+  connect_to(eul.path());
+  values.workbook_name = "sales";
+  values.row = preset_row();
+
+  EXPECT_EQ(run(stmt::v4_workbook_row), statement_outcome::failed);
+  EXPECT_EQ(values.ca.sqlcode, -1422);
+  EXPECT_EQ(reports,
+            report_of("ORA-01422: exact fetch returns more than requested number of rows"));
+  EXPECT_EQ(describe(values.row), describe(preset_row()));
+}
+
+TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_v4_document(10, "Fits", 1, "a");
+  eul.add_v4_document(11, "Over", 1, "b");
+  eul.run("update EUL4_DOCUMENTS set DOC_CONTENT_TYPE = ?1 where DOC_ID = 10",
+          {text(std::string(100, 'f'))});
+  eul.run("update EUL4_DOCUMENTS set DOC_CONTENT_TYPE = ?1 where DOC_ID = 11",
+          {text(std::string(101, 'o'))});
+  connect_to(eul.path());
+  values.source_eu_id = 1;
+
+  values.workbook_name = "fits";
+  ASSERT_EQ(run(stmt::v4_document_size), statement_outcome::done) << reports;
+  EXPECT_EQ(values.content_type.view(), std::string(100, 'f'));
+
+  values.workbook_name = "over";
+  values.document_length = 55;
+  values.content_type.assign("kept");
+  EXPECT_EQ(run(stmt::v4_document_size), statement_outcome::failed);
+  EXPECT_EQ(values.ca.sqlcode, -1406);
+  EXPECT_EQ(reports, report_of("ORA-01406: fetched column value was truncated"));
+  EXPECT_EQ(values.document_length, 55);
+  EXPECT_EQ(values.content_type.len, 4);
+  EXPECT_EQ(std::string(values.content_type.arr, 100), "kept" + std::string(96, 'f'));
+}
+
+TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsBlockFailsWithOra01406AndWritesNothing) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_v4_document(10, "Big", 1, every_byte_value(64));
+  connect_to(eul.path());
+  values.workbook_name = "big";
+  values.source_eu_id = 1;
+  ASSERT_TRUE(values.document_buffer.allocate(4));  // length word, 4 bytes, 4 bytes more
+  values.document_buffer.set_length_word(4);
+  std::memset(values.document_buffer.bytes(), 0xAA, 8);
+
+  EXPECT_EQ(run(stmt::v4_document_content), statement_outcome::failed);
+  EXPECT_EQ(reports, report_of("ORA-01406: fetched column value was truncated"));
+  EXPECT_EQ(values.document_buffer.length_word(), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(values.document_buffer.bytes()), 8),
+            std::string(8, '\xAA'));
+}
+
+TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.exec("insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID) values (20, 'Bare', 1)");
+  connect_to(eul.path());
+  values.workbook_name = "bare";
+  values.row = preset_row();
+
+  ASSERT_EQ(run(stmt::v4_workbook_row), statement_outcome::done) << reports;
+  EXPECT_EQ(describe(values.row), "20|Bare||0|0||0|||0|-6|-7");
+
+  values.source_eu_id = 1;
+  values.document_buffer.allocate(10);
+  values.document_buffer.set_length_word(10);
+  ASSERT_EQ(run(stmt::v4_document_content), statement_outcome::done) << reports;
+  EXPECT_EQ(values.document_buffer.length_word(), 0);
+}
+
+TEST_F(catalogue_on_sqlite, EmptyTextIsBoundAsNull) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_user(5, "");
+  connect_to(eul.path());
+  values.row.new_doc_id = 1;
+  values.row.doc_name.assign("Named");
+  put_document("abc");  // content type, creator and updater stay empty
+  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.rows("select DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY from EUL4_DOCUMENTS"),
+            (std::vector<std::vector<std::string>>{{"NULL", "NULL", "NULL"}}));
+
+  values.target_owner = "";  // CHARZ too: NULL matches no name, not even an empty one
+  values.row.target_eu_id = 77;
+  EXPECT_EQ(run(stmt::target_owner), statement_outcome::no_row);
+  EXPECT_EQ(values.row.target_eu_id, 77);
+  EXPECT_EQ(reports, "");
+}
+
+TEST_F(catalogue_on_sqlite, AMissingSequenceFailsWithOra02289) {
+  eul_file v4(dir / "a.db", eul_version::v4);  // holds EUL4_ID_SEQ only
+  eul_file bare(dir / "b.db", eul_version::v3);
+  bare.exec("drop table EUL_SEQUENCES");
+  for (const fs::path& file : {v4.path(), bare.path()}) {
+    reports.clear();
+    connect_to(file, stmt::target_connect);
+    values.row.new_doc_id = 77;
+    EXPECT_EQ(run(stmt::v3_new_id), statement_outcome::failed) << file;
+    EXPECT_EQ(values.ca.sqlcode, -2289);
+    EXPECT_EQ(reports, report_of("ORA-02289: sequence does not exist"));
+    EXPECT_EQ(values.row.new_doc_id, 77);
+  }
+}
+
+TEST_F(catalogue_on_sqlite, ALockedDatabaseFailsAfterTheBusyWaitWithSqlitesMessage) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  connect_to(eul.path());
+  values.row.doc_name.assign("Sales");
+  eul.exec("BEGIN IMMEDIATE");  // another program is writing
+  EXPECT_EQ(run(stmt::delete_documents), statement_outcome::failed);
+  EXPECT_EQ(reports, report_of("database is locked"));
+  eul.exec("ROLLBACK");
+
+  reports.clear();
+  EXPECT_EQ(run(stmt::delete_documents), statement_outcome::done) << reports;
+  EXPECT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+}
+
+TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
+  write_file(dir / "text.db", std::string(600, 't'));
+  struct connect_case {
+    std::string identifier;
+    std::string message;
+  };
+  for (const connect_case& c : {
+           connect_case{"sqlite:" + (dir / "missing.db").string(), "unable to open database file"},
+           connect_case{"sqlite:" + (dir / "text.db").string(), "file is not a database"},
+           connect_case{"sqlite:" + dir.path().string(), "unable to open database file"},
+       }) {
+    reports.clear();
+    ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));
+    EXPECT_EQ(run(stmt::source_connect), statement_outcome::failed) << c.identifier;
+    EXPECT_EQ(reports, report_of(c.message)) << c.identifier;
+    EXPECT_FALSE(rt->has_session());
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing.db"));
+  EXPECT_EQ(read_file(dir / "text.db"), std::string(600, 't'));
+}
+
+}  // namespace
+}  // namespace eulcp::testing

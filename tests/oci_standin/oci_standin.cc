@@ -1,0 +1,735 @@
+// A stand-in for the Oracle client library, for the tests: it exports the OCI entry points that
+// eulcp calls, writes every call with its arguments to the file named by OCI_STANDIN_LOG, and
+// answers from the script named by OCI_STANDIN_SCRIPT (see standin_script.h); both are read at
+// the first call. Its numbers are
+// written down here from Oracle's documentation, apart from the program's own declarations, so
+// that a wrong constant in either shows up as a refused call.
+#include <cctype>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin_script.h"
+
+namespace standin {
+namespace {
+
+constexpr int oci_success = 0;
+constexpr int oci_success_with_info = 1;
+constexpr int oci_no_data = 100;
+constexpr int oci_error = -1;
+constexpr int oci_invalid_handle = -2;
+
+constexpr unsigned htype_env = 1;
+constexpr unsigned htype_error = 2;
+constexpr unsigned htype_svcctx = 3;
+constexpr unsigned htype_stmt = 4;
+constexpr unsigned htype_bind = 5;
+constexpr unsigned htype_define = 6;
+constexpr unsigned htype_server = 8;
+constexpr unsigned htype_session = 9;
+
+constexpr unsigned attr_server = 6;
+constexpr unsigned attr_session = 7;
+constexpr unsigned attr_username = 22;
+constexpr unsigned attr_password = 23;
+
+constexpr unsigned cred_rdbms = 1;
+constexpr unsigned cred_ext = 2;
+
+constexpr std::uint16_t sqlt_int = 3;
+constexpr std::uint16_t sqlt_vcs = 9;
+constexpr std::uint16_t sqlt_lvb = 95;
+constexpr std::uint16_t sqlt_avc = 97;
+
+struct bound {
+  void* value = nullptr;
+  std::int32_t size = 0;
+  std::uint16_t type = 0;
+};
+
+struct defined {
+  void* value = nullptr;
+  std::int32_t size = 0;
+  std::uint16_t type = 0;
+  std::int16_t* indicator = nullptr;
+  std::uint16_t* length = nullptr;
+  std::uint16_t* code = nullptr;
+};
+
+struct handle {
+  unsigned type = 0;
+  std::string name;
+  // error handles, and the environment for its own creation
+  int error_code = 0;
+  std::string error_text;
+  // server
+  bool attached = false;
+  // service context
+  handle* server = nullptr;
+  handle* user = nullptr;
+  // session
+  std::optional<std::string> username;
+  std::optional<std::string> password;
+  bool begun = false;
+  // statement
+  std::string sql;
+  unsigned placeholders = 0;
+  bool select = false;
+  std::map<unsigned, bound> binds;
+  std::map<unsigned, defined> defines;
+  std::vector<handle*> children;  // its binds and defines
+  const rule* answer = nullptr;
+  std::size_t next_row = 0;
+};
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::uint32_t fnv1a(const unsigned char* p, std::size_t n) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+// A placeholder is a colon before a name, outside quoted literals.
+[[maybe_unused]] unsigned count_placeholders(const std::string& sql) {
+  unsigned n = 0;
+  bool quoted_text = false;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    if (sql[i] == '\'') quoted_text = !quoted_text;
+    if (!quoted_text && sql[i] == ':' && i + 1 < sql.size() &&
+        (std::isalnum(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_'))
+      ++n;
+  }
+  return n;
+}
+
+class client {
+ public:
+  client() {
+    const char* log = std::getenv("OCI_STANDIN_LOG");
+    if (log != nullptr) log_path_ = log;
+    const char* path = std::getenv("OCI_STANDIN_SCRIPT");
+    std::string problem;
+    if (path != nullptr) script_ = script::load(path, problem);
+    if (!problem.empty()) write("script " + problem);
+  }
+  // A handle still there when the process ends was never freed.
+  ~client() {
+    for (const auto& [address, h] : handles_)
+      if (h->type != htype_bind && h->type != htype_define) write("unfreed " + h->name);
+  }
+
+  void write(const std::string& line) {
+    if (log_path_.empty()) return;
+    if (std::FILE* f = std::fopen(log_path_.c_str(), "a")) {
+      std::fputs(line.c_str(), f);
+      std::fputc('\n', f);
+      std::fclose(f);
+    }
+  }
+
+  handle* make(unsigned type) {
+    static const std::map<unsigned, std::string> prefixes = {
+        {htype_env, "env"},   {htype_error, "err"},   {htype_svcctx, "svc"},
+        {htype_stmt, "stmt"}, {htype_bind, "bind"},   {htype_define, "def"},
+        {htype_server, "srv"}, {htype_session, "ses"}};
+    auto h = std::make_unique<handle>();
+    h->type = type;
+    auto prefix = prefixes.find(type);
+    h->name = (prefix != prefixes.end() ? prefix->second : "h" + std::to_string(type)) +
+              std::to_string(++counters_[type]);
+    handle* raw = h.get();
+    handles_[raw] = std::move(h);
+    return raw;
+  }
+
+  // The live handle at `p` of the given type, or null.
+  handle* find(const void* p, unsigned type) {
+    auto it = handles_.find(const_cast<void*>(p));
+    return it != handles_.end() && it->second->type == type ? it->second.get() : nullptr;
+  }
+
+  std::string name_of(const void* p) {
+    auto it = handles_.find(const_cast<void*>(p));
+    if (p == nullptr) return "null";
+    return it != handles_.end() ? it->second->name : "unknown";
+  }
+
+  void drop(handle* h) {
+    for (handle* child : h->children) handles_.erase(child);
+    handles_.erase(h);
+  }
+
+  std::size_t live_others(const handle* except) const {
+    std::size_t n = 0;
+    for (const auto& [address, h] : handles_)
+      if (h.get() != except && h->type != htype_bind && h->type != htype_define) ++n;
+    return n;
+  }
+
+  const rule* answer(const std::string& key) { return script_.answer(key); }
+
+ private:
+  std::string log_path_;
+  script script_;
+  std::map<void*, std::unique_ptr<handle>> handles_;
+  std::map<unsigned, int> counters_;
+};
+
+std::unique_ptr<client>& current_client() {
+  static std::unique_ptr<client> c;
+  return c;
+}
+
+client& the_client() {
+  std::unique_ptr<client>& c = current_client();
+  if (!c) c = std::make_unique<client>();
+  return *c;
+}
+
+int fail(handle* err, int code, const std::string& text) {
+  if (err != nullptr) {
+    err->error_code = code;
+    err->error_text = text + "\n";
+  }
+  return oci_error;
+}
+
+std::string returns(int rc) { return " = " + std::to_string(rc); }
+
+// Touches every byte a caller says is there, so that a size past the caller's storage shows
+// under AddressSanitizer.
+void read_all(const void* p, std::int32_t size) {
+  const volatile unsigned char* bytes = static_cast<const unsigned char*>(p);
+  unsigned sum = 0;
+  for (std::int32_t i = 0; i < size; ++i) sum += bytes[i];
+  (void)sum;
+}
+
+// The value of one bind as the server would read it; an empty optional for a refused one.
+std::optional<std::string> bound_value(const bound& b) {
+  read_all(b.value, b.size);
+  const auto* p = static_cast<const unsigned char*>(b.value);
+  switch (b.type) {
+    case sqlt_int: {
+      if (b.size != 4) return std::nullopt;
+      std::int32_t v = 0;
+      std::memcpy(&v, p, 4);
+      return "int " + std::to_string(v);
+    }
+    case sqlt_vcs: {
+      std::uint16_t n = 0;
+      std::memcpy(&n, p, 2);
+      if (b.size < 2 || n > b.size - 2) return std::nullopt;
+      return "vcs " + quoted(std::string(reinterpret_cast<const char*>(p) + 2, n));
+    }
+    case sqlt_avc: {
+      const void* nul = std::memchr(p, 0, static_cast<std::size_t>(b.size));
+      if (nul == nullptr) return std::nullopt;
+      return "avc " + quoted(std::string(reinterpret_cast<const char*>(p)));
+    }
+    case sqlt_lvb: {
+      std::uint32_t n = 0;
+      std::memcpy(&n, p, 4);
+      if (b.size < 4 || n > static_cast<std::uint32_t>(b.size - 4)) return std::nullopt;
+      char hash[16];
+      std::snprintf(hash, sizeof hash, "%08" PRIx32, fnv1a(p + 4, n));
+      return "lvb " + std::to_string(n) + " fnv1a=" + hash;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes one row into the defines, as the client does on a fetch.
+int deliver_row(handle* stmt, handle* err, const row& r) {
+  int rc = oci_success;
+  for (auto& [position, d] : stmt->defines) {
+    if (position > r.size()) return fail(err, 1007, "ORA-01007: variable not in select list");
+    const value& v = r[position - 1];
+    if (d.code != nullptr) *d.code = 0;
+    if (v.type == value::kind::null) {
+      if (d.indicator == nullptr) return fail(err, 1405, "ORA-01405: fetched column value is NULL");
+      *d.indicator = -1;
+      if (d.code != nullptr) *d.code = 1405;
+      continue;
+    }
+    if (d.indicator != nullptr) *d.indicator = 0;
+    // Anything within the size the caller gave may be written; past it nothing may.
+    std::memset(d.value, 0xEE, static_cast<std::size_t>(d.size));
+    std::size_t written = 0;
+    if (d.type == sqlt_int) {
+      if (v.type != value::kind::integer) return fail(err, 1722, "ORA-01722: invalid number");
+      if (d.size != 4) return fail(err, 932, "ORA-00932: inconsistent datatypes");
+      if (v.integer < INT32_MIN || v.integer > INT32_MAX)
+        return fail(err, 1455, "ORA-01455: converting column overflows integer datatype");
+      auto n = static_cast<std::int32_t>(v.integer);
+      std::memcpy(d.value, &n, 4);
+      written = 4;
+    } else if (d.type == sqlt_vcs || d.type == sqlt_lvb) {
+      std::string bytes = v.type == value::kind::integer ? std::to_string(v.integer) : v.bytes;
+      std::size_t prefix = d.type == sqlt_vcs ? 2 : 4;
+      std::size_t room = d.size > static_cast<std::int32_t>(prefix) ? d.size - prefix : 0;
+      std::size_t n = bytes.size() < room ? bytes.size() : room;
+      if (bytes.size() > room) {
+        if (d.indicator == nullptr)
+          return fail(err, 1406, "ORA-01406: fetched column value was truncated");
+        *d.indicator = bytes.size() > 32767 ? -2 : static_cast<std::int16_t>(bytes.size());
+        if (d.code != nullptr) *d.code = 1406;
+        fail(err, 24345, "ORA-24345: A Truncation or null fetch error occurred");
+        rc = oci_success_with_info;
+      }
+      if (prefix == 2) {
+        auto len = static_cast<std::uint16_t>(n);
+        std::memcpy(d.value, &len, 2);
+      } else {
+        auto len = static_cast<std::uint32_t>(n);
+        std::memcpy(d.value, &len, 4);
+      }
+      if (n > 0) std::memcpy(static_cast<char*>(d.value) + prefix, bytes.data(), n);
+      written = n;
+    } else {
+      return fail(err, 932, "ORA-00932: inconsistent datatypes");
+    }
+    if (d.length != nullptr) *d.length = written > 65535 ? 65535 : static_cast<std::uint16_t>(written);
+  }
+  return rc;
+}
+
+int next_row(handle* stmt, handle* err) {
+  static const std::vector<row> none;
+  const std::vector<row>& rows = stmt->answer != nullptr ? stmt->answer->rows : none;
+  if (stmt->next_row >= rows.size()) {
+    if (stmt->answer != nullptr && stmt->answer->fails)
+      return fail(err, stmt->answer->code, stmt->answer->text);
+    fail(err, 1403, "ORA-01403: no data found");
+    return oci_no_data;
+  }
+  return deliver_row(stmt, err, rows[stmt->next_row++]);
+}
+
+std::string text_of(const void* p, std::size_t n) {
+  return p == nullptr ? "null" : quoted(std::string(static_cast<const char*>(p), n));
+}
+
+std::string pointer_given(const void* p) { return p == nullptr ? "null" : "set"; }
+
+int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) {
+  auto& c = the_client();
+  std::string call = what;
+  std::string line = (call == "commit" ? "OCITransCommit " : "OCITransRollback ") +
+                     c.name_of(svchp) + " " + c.name_of(errhp) + " flags=" + std::to_string(flags);
+  handle* svc = c.find(svchp, htype_svcctx);
+  handle* err = c.find(errhp, htype_error);
+  int rc = oci_success;
+  if (svc == nullptr || err == nullptr)
+    rc = oci_invalid_handle;
+  else if (svc->user == nullptr || !svc->user->begun)
+    rc = fail(err, 1012, "ORA-01012: not logged on");
+  else if (const rule* r = c.answer(call); r != nullptr && r->fails)
+    rc = fail(err, r->code, r->text);
+  c.write(line + returns(rc));
+  return rc;
+}
+
+}  // namespace
+}  // namespace standin
+
+using standin::handle;
+using standin::the_client;
+
+extern "C" {
+
+// Not part of OCI: lets a test that loads the stand-in into its own process start over with the
+// log and script that the environment names now. Handles left over are reported first.
+void oci_standin_restart() { standin::current_client().reset(); }
+
+int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std::size_t),
+                    void* (*)(void*, void*, std::size_t), void (*)(void*, void*),
+                    std::size_t xtramem, void** usrmem, std::uint16_t charset,
+                    std::uint16_t ncharset) {
+  auto& c = the_client();
+  handle* env = c.make(standin::htype_env);
+  *envp = env;
+  int rc = standin::oci_success;
+  if (const standin::rule* r = c.answer("env"); r != nullptr && r->fails)
+    rc = standin::fail(env, r->code, r->text);
+  c.write("OCIEnvNlsCreate mode=" + std::to_string(mode) + " ctx=" + standin::pointer_given(ctxp) +
+          " xtramem=" + std::to_string(xtramem) + " usrmem=" + standin::pointer_given(usrmem) +
+          " charset=" + std::to_string(charset) + " ncharset=" + std::to_string(ncharset) +
+          standin::returns(rc) + " -> " + env->name);
+  return rc;
+}
+
+void OCIClientVersion(int* major, int* minor, int* update, int* patch, int* port_update) {
+  *major = 19;
+  *minor = 3;
+  *update = 0;
+  *patch = 0;
+  *port_update = 0;
+  the_client().write("OCIClientVersion");
+}
+
+int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t xtramem,
+                   void** usrmem) {
+  auto& c = the_client();
+  std::string line = "OCIHandleAlloc " + c.name_of(parent) + " type=" + std::to_string(type) +
+                     " xtramem=" + std::to_string(xtramem) +
+                     " usrmem=" + standin::pointer_given(usrmem);
+  bool known = type == standin::htype_error || type == standin::htype_svcctx ||
+               type == standin::htype_server || type == standin::htype_session;
+  if (c.find(parent, standin::htype_env) == nullptr || !known) {
+    c.write(line + standin::returns(standin::oci_invalid_handle));
+    return standin::oci_invalid_handle;
+  }
+  handle* h = c.make(type);
+  *hndlpp = h;
+  c.write(line + standin::returns(standin::oci_success) + " -> " + h->name);
+  return standin::oci_success;
+}
+
+int OCIHandleFree(void* hndlp, unsigned type) {
+  auto& c = the_client();
+  std::string line = "OCIHandleFree " + c.name_of(hndlp) + " type=" + std::to_string(type);
+  handle* h = c.find(hndlp, type);
+  if (h == nullptr) {
+    c.write(line + standin::returns(standin::oci_invalid_handle));
+    return standin::oci_invalid_handle;
+  }
+  if (type == standin::htype_env) line += " others_live=" + std::to_string(c.live_others(h));
+  c.drop(h);
+  c.write(line + standin::returns(standin::oci_success));
+  return standin::oci_success;
+}
+
+int OCIErrorGet(void* hndlp, unsigned recordno, unsigned char* sqlstate, std::int32_t* errcodep,
+                unsigned char* bufp, unsigned bufsiz, unsigned type) {
+  auto& c = the_client();
+  std::string line = "OCIErrorGet " + c.name_of(hndlp) + " record=" + std::to_string(recordno) +
+                     " sqlstate=" + standin::pointer_given(sqlstate) +
+                     " bufsiz=" + std::to_string(bufsiz) + " type=" + std::to_string(type);
+  handle* h = c.find(hndlp, type);
+  if (h == nullptr || (type != standin::htype_error && type != standin::htype_env)) {
+    c.write(line + standin::returns(standin::oci_invalid_handle));
+    return standin::oci_invalid_handle;
+  }
+  if (recordno != 1 || h->error_code == 0 || bufsiz == 0) {
+    c.write(line + standin::returns(standin::oci_no_data));
+    return standin::oci_no_data;
+  }
+  *errcodep = h->error_code;
+  std::size_t n = h->error_text.size() < bufsiz - 1 ? h->error_text.size() : bufsiz - 1;
+  std::memcpy(bufp, h->error_text.data(), n);
+  bufp[n] = 0;
+  c.write(line + standin::returns(standin::oci_success));
+  return standin::oci_success;
+}
+
+int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::int32_t len,
+                    unsigned mode) {
+  auto& c = the_client();
+  std::string link = dblink == nullptr ? "" : std::string(reinterpret_cast<const char*>(dblink),
+                                                          static_cast<std::size_t>(len));
+  std::string line = "OCIServerAttach " + c.name_of(srvhp) + " " + c.name_of(errhp) +
+                     " dblink=" + standin::text_of(dblink, static_cast<std::size_t>(len)) +
+                     " len=" + std::to_string(len) + " mode=" + std::to_string(mode);
+  handle* srv = c.find(srvhp, standin::htype_server);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  if (srv == nullptr || err == nullptr || srv->attached) {
+    rc = standin::oci_invalid_handle;
+  } else if (const standin::rule* r = c.answer("attach " + link); r != nullptr && r->fails) {
+    rc = standin::fail(err, r->code, r->text);
+  } else {
+    srv->attached = true;
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIServerDetach(void* srvhp, void* errhp, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIServerDetach " + c.name_of(srvhp) + " " + c.name_of(errhp) +
+                     " mode=" + std::to_string(mode);
+  handle* srv = c.find(srvhp, standin::htype_server);
+  int rc = standin::oci_success;
+  if (srv == nullptr || c.find(errhp, standin::htype_error) == nullptr || !srv->attached)
+    rc = standin::oci_invalid_handle;
+  else
+    srv->attached = false;
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, unsigned attr,
+               void* errhp) {
+  auto& c = the_client();
+  std::string line = "OCIAttrSet " + c.name_of(target) + " type=" + std::to_string(target_type);
+  handle* t = c.find(target, target_type);
+  int rc = standin::oci_success;
+  if (t == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else if (target_type == standin::htype_svcctx && attr == standin::attr_server) {
+    t->server = c.find(value, standin::htype_server);
+    if (t->server == nullptr) rc = standin::oci_invalid_handle;
+  } else if (target_type == standin::htype_svcctx && attr == standin::attr_session) {
+    t->user = c.find(value, standin::htype_session);
+    if (t->user == nullptr) rc = standin::oci_invalid_handle;
+  } else if (target_type == standin::htype_session &&
+             (attr == standin::attr_username || attr == standin::attr_password)) {
+    std::string text(static_cast<const char*>(value), size);
+    (attr == standin::attr_username ? t->username : t->password) = text;
+  } else {
+    rc = standin::fail(c.find(errhp, standin::htype_error), 24315,
+                       "ORA-24315: illegal attribute type");
+  }
+  bool handle_value = attr == standin::attr_server || attr == standin::attr_session;
+  line += " attr=" + std::to_string(attr) + " value=" +
+          (handle_value ? c.name_of(value) : standin::text_of(value, size)) +
+          " size=" + std::to_string(size) + " " + c.name_of(errhp);
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCISessionBegin(void* svchp, void* errhp, void* usrhp, unsigned credt, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCISessionBegin " + c.name_of(svchp) + " " + c.name_of(errhp) + " " +
+                     c.name_of(usrhp) + " cred=" + std::to_string(credt) +
+                     " mode=" + std::to_string(mode);
+  handle* svc = c.find(svchp, standin::htype_svcctx);
+  handle* err = c.find(errhp, standin::htype_error);
+  handle* ses = c.find(usrhp, standin::htype_session);
+  int rc = standin::oci_success;
+  if (svc == nullptr || err == nullptr || ses == nullptr || ses->begun) {
+    rc = standin::oci_invalid_handle;
+  } else if (svc->server == nullptr || !svc->server->attached) {
+    rc = standin::fail(err, 3114, "ORA-03114: not connected to ORACLE");
+  } else if (credt == standin::cred_rdbms && !ses->username) {
+    rc = standin::fail(err, 1004, "ORA-01004: default username feature not supported");
+  } else if (credt == standin::cred_rdbms && !ses->password) {
+    rc = standin::fail(err, 1005, "ORA-01005: null password given; logon denied");
+  } else if (credt != standin::cred_rdbms && credt != standin::cred_ext) {
+    rc = standin::fail(err, 1017, "ORA-01017: invalid credential type");
+  } else if (const standin::rule* r =
+                 c.answer("logon " + (credt == standin::cred_ext ? "/" : *ses->username));
+             r != nullptr && r->fails) {
+    rc = standin::fail(err, r->code, r->text);
+  } else {
+    ses->begun = true;
+    svc->user = ses;
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCISessionEnd(void* svchp, void* errhp, void* usrhp, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCISessionEnd " + c.name_of(svchp) + " " + c.name_of(errhp) + " " +
+                     c.name_of(usrhp) + " mode=" + std::to_string(mode);
+  handle* ses = c.find(usrhp, standin::htype_session);
+  int rc = standin::oci_success;
+  if (c.find(svchp, standin::htype_svcctx) == nullptr ||
+      c.find(errhp, standin::htype_error) == nullptr || ses == nullptr || !ses->begun)
+    rc = standin::oci_invalid_handle;
+  else
+    ses->begun = false;
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+#ifndef OCI_STANDIN_WITHOUT_PREPARE2
+int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char* text,
+                    unsigned len, const unsigned char* key, unsigned keylen, unsigned language,
+                    unsigned mode) {
+  auto& c = the_client();
+  std::string sql(reinterpret_cast<const char*>(text), len);
+  std::string line = "OCIStmtPrepare2 " + c.name_of(svchp) + " " + c.name_of(errhp) +
+                     " sql=" + standin::quoted(sql) + " key=" + standin::text_of(key, keylen) +
+                     " language=" + std::to_string(language) + " mode=" + std::to_string(mode);
+  if (c.find(svchp, standin::htype_svcctx) == nullptr ||
+      c.find(errhp, standin::htype_error) == nullptr) {
+    c.write(line + standin::returns(standin::oci_invalid_handle));
+    return standin::oci_invalid_handle;
+  }
+  handle* stmt = c.make(standin::htype_stmt);
+  stmt->sql = sql;
+  stmt->placeholders = standin::count_placeholders(sql);
+  std::size_t first = sql.find_first_not_of(" \t\n");
+  stmt->select = first != std::string::npos && (sql.compare(first, 6, "select") == 0 ||
+                                                sql.compare(first, 6, "SELECT") == 0);
+  *stmthp = stmt;
+  c.write(line + standin::returns(standin::oci_success) + " -> " + stmt->name);
+  return standin::oci_success;
+}
+#endif
+
+int OCIStmtRelease(void* stmthp, void* errhp, const unsigned char* key, unsigned keylen,
+                   unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIStmtRelease " + c.name_of(stmthp) + " " + c.name_of(errhp) +
+                     " key=" + standin::text_of(key, keylen) + " mode=" + std::to_string(mode);
+  handle* stmt = c.find(stmthp, standin::htype_stmt);
+  if (stmt == nullptr) {
+    c.write(line + standin::returns(standin::oci_invalid_handle));
+    return standin::oci_invalid_handle;
+  }
+  c.drop(stmt);
+  c.write(line + standin::returns(standin::oci_success));
+  return standin::oci_success;
+}
+
+int OCIBindByPos(void* stmtp, void** bindpp, void* errhp, unsigned position, void* valuep,
+                 std::int32_t value_sz, std::uint16_t dty, void* indp, std::uint16_t* alenp,
+                 std::uint16_t* rcodep, unsigned maxarr_len, unsigned* curelep, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIBindByPos " + c.name_of(stmtp) + " " + c.name_of(errhp) +
+                     " pos=" + std::to_string(position) + " value_sz=" + std::to_string(value_sz) +
+                     " dty=" + std::to_string(dty) + " ind=" + standin::pointer_given(indp) +
+                     " alen=" + standin::pointer_given(alenp) +
+                     " rcode=" + standin::pointer_given(rcodep) +
+                     " maxarr_len=" + std::to_string(maxarr_len) +
+                     " curele=" + standin::pointer_given(curelep) + " mode=" + std::to_string(mode);
+  handle* stmt = c.find(stmtp, standin::htype_stmt);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  if (stmt == nullptr || err == nullptr || valuep == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else if (position < 1 || position > stmt->placeholders) {
+    rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
+  } else {
+    stmt->binds[position] = {valuep, value_sz, dty};
+    handle* b = c.make(standin::htype_bind);
+    stmt->children.push_back(b);
+    *bindpp = b;
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, void* valuep,
+                   std::int32_t value_sz, std::uint16_t dty, void* indp, std::uint16_t* rlenp,
+                   std::uint16_t* rcodep, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIDefineByPos " + c.name_of(stmtp) + " " + c.name_of(errhp) +
+                     " pos=" + std::to_string(position) + " value_sz=" + std::to_string(value_sz) +
+                     " dty=" + std::to_string(dty) + " ind=" + standin::pointer_given(indp) +
+                     " rlen=" + standin::pointer_given(rlenp) +
+                     " rcode=" + standin::pointer_given(rcodep) + " mode=" + std::to_string(mode);
+  handle* stmt = c.find(stmtp, standin::htype_stmt);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  if (stmt == nullptr || err == nullptr || valuep == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else if (position < 1 || !stmt->select) {
+    rc = standin::fail(err, 1007, "ORA-01007: variable not in select list");
+  } else {
+    stmt->defines[position] = {valuep, value_sz, dty, static_cast<std::int16_t*>(indp), rlenp,
+                               rcodep};
+    handle* d = c.make(standin::htype_define);
+    stmt->children.push_back(d);
+    *defnpp = d;
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsigned rowoff,
+                   const void* snap_in, void* snap_out, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIStmtExecute " + c.name_of(svchp) + " " + c.name_of(stmtp) + " " +
+                     c.name_of(errhp) + " iters=" + std::to_string(iters) +
+                     " rowoff=" + std::to_string(rowoff) +
+                     " snap_in=" + standin::pointer_given(snap_in) +
+                     " snap_out=" + standin::pointer_given(snap_out) +
+                     " mode=" + std::to_string(mode);
+  handle* svc = c.find(svchp, standin::htype_svcctx);
+  handle* stmt = c.find(stmtp, standin::htype_stmt);
+  handle* err = c.find(errhp, standin::htype_error);
+  std::vector<std::string> values;
+  int rc = standin::oci_success;
+  if (svc == nullptr || stmt == nullptr || err == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else if (svc->user == nullptr || !svc->user->begun) {
+    rc = standin::fail(err, 1012, "ORA-01012: not logged on");
+  } else {
+    for (unsigned p = 1; p <= stmt->placeholders && rc == standin::oci_success; ++p) {
+      auto b = stmt->binds.find(p);
+      std::optional<std::string> v;
+      if (b == stmt->binds.end())
+        rc = standin::fail(err, 1008, "ORA-01008: not all variables bound");
+      else if (!(v = standin::bound_value(b->second)))
+        rc = standin::fail(err, 1460, "ORA-01460: unimplemented or unreasonable conversion");
+      else
+        values.push_back("  bind " + std::to_string(p) + " " + *v);
+    }
+    if (rc == standin::oci_success) {
+      stmt->answer = c.answer("sql " + stmt->sql);
+      stmt->next_row = 0;
+      if (stmt->answer != nullptr && stmt->answer->fails && stmt->answer->rows.empty())
+        rc = standin::fail(err, stmt->answer->code, stmt->answer->text);
+      else if (stmt->answer != nullptr && stmt->answer->no_data)
+        rc = standin::oci_no_data;
+      else if (!stmt->select && iters == 0)
+        rc = standin::fail(err, 24333, "ORA-24333: zero iteration count");
+      else if (stmt->select && iters > 0)
+        rc = standin::next_row(stmt, err);
+    }
+  }
+  c.write(line + standin::returns(rc));
+  for (const std::string& v : values) c.write(v);
+  return rc;
+}
+
+int OCIStmtFetch2(void* stmtp, void* errhp, unsigned nrows, std::uint16_t orientation,
+                  std::int32_t offset, unsigned mode) {
+  auto& c = the_client();
+  std::string line = "OCIStmtFetch2 " + c.name_of(stmtp) + " " + c.name_of(errhp) +
+                     " nrows=" + std::to_string(nrows) +
+                     " orientation=" + std::to_string(orientation) +
+                     " offset=" + std::to_string(offset) + " mode=" + std::to_string(mode);
+  handle* stmt = c.find(stmtp, standin::htype_stmt);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  if (stmt == nullptr || err == nullptr)
+    rc = standin::oci_invalid_handle;
+  else if (nrows != 1)
+    rc = standin::fail(err, 24374, "ORA-24374: define not done before fetch or execute and fetch");
+  else
+    rc = standin::next_row(stmt, err);
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCITransCommit(void* svchp, void* errhp, unsigned flags) {
+  return standin::transaction_end("commit", svchp, errhp, flags);
+}
+
+int OCITransRollback(void* svchp, void* errhp, unsigned flags) {
+  return standin::transaction_end("rollback", svchp, errhp, flags);
+}
+
+}  // extern "C"

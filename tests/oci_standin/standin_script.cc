@@ -1,0 +1,103 @@
+#include "standin_script.h"
+
+#include <fstream>
+
+namespace standin {
+namespace {
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      out.push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c);
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+std::string every_byte(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 256);
+  return s;
+}
+
+std::string from_hex(const std::string& digits) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+}  // namespace
+
+script script::load(const std::string& path, std::string& problem) {
+  script s;
+  std::ifstream in(path);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    line = line.substr(start);
+    std::size_t blank = line.find(' ');
+    std::string verb = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (verb == "when") {
+      s.rules_.push_back({});
+      s.rules_.back().key = unescape(rest);
+      continue;
+    }
+    if (s.rules_.empty()) {
+      problem = "line " + std::to_string(number) + ": no rule before it";
+      return s;
+    }
+    rule& r = s.rules_.back();
+    if (verb == "row") {
+      r.rows.emplace_back();
+    } else if (verb == "error") {
+      std::size_t split = rest.find(' ');
+      r.fails = true;
+      r.code = std::stoi(rest.substr(0, split));
+      r.text = split == std::string::npos ? "" : unescape(rest.substr(split + 1));
+    } else if (verb == "nodata") {
+      r.no_data = true;
+    } else if (!r.rows.empty() &&
+               (verb == "int" || verb == "text" || verb == "null" || verb == "bytes" ||
+                verb == "hex")) {
+      value v;
+      if (verb == "int") {
+        v.type = value::kind::integer;
+        v.integer = std::stoll(rest);
+      } else if (verb != "null") {
+        v.type = value::kind::bytes;
+        v.bytes = verb == "text"    ? unescape(rest)
+                  : verb == "bytes" ? every_byte(std::stoul(rest))
+                                    : from_hex(rest);
+      }
+      r.rows.back().push_back(v);
+    } else {
+      problem = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+      return s;
+    }
+  }
+  return s;
+}
+
+const rule* script::answer(const std::string& key) {
+  rule* last = nullptr;
+  for (rule& r : rules_) {
+    if (key.find(r.key) == std::string::npos) continue;
+    if (!r.used) {
+      r.used = true;
+      return &r;
+    }
+    last = &r;
+  }
+  return last;
+}
+
+}  // namespace standin

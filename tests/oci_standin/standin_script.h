@@ -1,0 +1,54 @@
+// The stand-in client's script: which answer each call gets.
+//
+//   # a comment
+//   when <text>        a rule for the calls whose key contains <text>; keys are "sql " and the
+//                      statement text, "attach " and the identifier, "logon " and the user
+//                      ("logon /" for external logons), "commit", "rollback", "env"
+//   row                a row of a SELECT's answer, its values on the lines that follow:
+//   int <n> | text <chars> | null | bytes <n> (n bytes, each byte value in turn) | hex <digits>
+//   error <code> <text>   the call fails with this error record; in a rule with rows, the fetch
+//                      after the last row fails with it
+//   nodata             the call answers OCI_NO_DATA
+//
+// In <chars> and <text>, \n, \t and \\ stand for a newline, a tab and a backslash. A rule is
+// used once while a later rule also matches; the last matching rule answers every call after.
+// A call that no rule matches succeeds; a SELECT without a rule finds no row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct value {
+  enum class kind { null, integer, bytes } type = kind::null;
+  std::int64_t integer = 0;
+  std::string bytes;
+};
+
+using row = std::vector<value>;
+
+struct rule {
+  std::string key;
+  std::vector<row> rows;
+  bool fails = false;
+  int code = 0;
+  std::string text;
+  bool no_data = false;
+  bool used = false;
+};
+
+class script {
+ public:
+  // An unreadable or missing file is an empty script; a malformed line is an error text.
+  static script load(const std::string& path, std::string& problem);
+
+  // The rule that answers a call with this key, or null.
+  const rule* answer(const std::string& key);
+
+ private:
+  std::vector<rule> rules_;
+};
+
+}  // namespace standin

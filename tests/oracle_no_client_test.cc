@@ -1,0 +1,114 @@
+// The program on a machine without a usable Oracle client: an Oracle CONNECT fails cleanly,
+// saying what is wrong and how to put it right, and nothing else runs on it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "db/oracle_library.h"
+#include "oracle_standin.h"
+
+namespace eulcp::testing {
+namespace {
+
+std::string after_banner(const std::string& out) {
+  std::size_t contact = out.find("\nContact: ");
+  std::size_t end = out.find("\n\n", contact);
+  return contact == std::string::npos || end == std::string::npos ? out : out.substr(end + 2);
+}
+
+std::string report(std::string_view message) {
+  return "\nORACLE error detected:\n" + std::string(message) + " \n";
+}
+
+// A client installed for the whole machine would be found whatever the library path says.
+bool machine_has_client() {
+  for (const std::string& name : client_library_names()) {
+    if (void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
+      dlclose(library);
+      return true;
+    }
+  }
+  return false;
+}
+
+process_result run_with_libraries(const std::filesystem::path& dir,
+                                  const std::vector<std::string>& args) {
+  process_options options;
+  options.environment = {{"LD_LIBRARY_PATH", dir.string()}, {"ORACLE_HOME", ""}};
+  return run_eulcp(args, options);
+}
+
+void expect_no_password(const process_result& r, std::string_view password) {
+  EXPECT_EQ(r.out.find(password), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find(password), std::string::npos) << r.err;
+}
+
+const std::string no_client =
+    report("No Oracle client found: install Instant Client and set LD_LIBRARY_PATH");
+
+TEST(OracleWithoutClient, SourceConnectFailsAndTheRunEnds) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  std::filesystem::create_directory(dir / "lib");
+  process_result r =
+      run_with_libraries(dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales",
+                                       "toschema=SCOTT", "file=" + (dir / "wb").string(),
+                                       "action=dump"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out), no_client);
+  EXPECT_EQ(r.err, "");
+  expect_no_password(r, "tiger");
+}
+
+TEST(OracleWithoutClient, TargetConnectFailsAndNothingIsInserted) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  std::filesystem::create_directory(dir / "lib");
+  eul_file eul(dir / "v4.db", eul_version::v4);
+  eul.add_user(1, "SCOTT");
+  eul.add_v4_document(10, "Sales", 1, "doc");
+  write_file(dir / "wb", "doc");
+  std::string before = eul.scalar("select count(*) from EUL4_DOCUMENTS");
+  process_result r = run_with_libraries(
+      dir / "lib", {"fromuser=" + eul.connect_text("scott", "tiger"), "touser=eul4/secret@orcl",
+                    "workbook=Sales", "toschema=SCOTT", "file=" + (dir / "wb").string(),
+                    "action=load"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out),
+            "\nConnected to EUL for DOWNLOAD as user: scott\n\n\nLoading Worksheet\n\n"
+            "Inserting discoverer worksheet of 3 bytes\n" +
+                no_client);
+  EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), before);
+  expect_no_password(r, "secret");
+  expect_no_password(r, "tiger");
+}
+
+TEST(OracleWithoutClient, ClientWithoutAnEntryPointIsRefusedBeforeLogon) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  process_result r = run_with_libraries(
+      partial_standin_library_dir(),
+      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+       "file=" + (dir / "wb").string(), "action=dump"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out),
+            report("Oracle client has no OCIStmtPrepare2: install a newer Oracle client"));
+  expect_no_password(r, "tiger");
+}
+
+TEST(OracleWithoutClient, ClientThatDoesNotLoadSaysWhy) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  std::filesystem::create_directory(dir / "lib");
+  write_file(dir / "lib" / "libclntsh.so", "not a library");
+  process_result r =
+      run_with_libraries(dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales",
+                                       "toschema=SCOTT", "file=" + (dir / "wb").string(),
+                                       "action=dump"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out),
+            report("Oracle client does not load: libclntsh.so: invalid ELF header"));
+  expect_no_password(r, "tiger");
+}
+
+}  // namespace
+}  // namespace eulcp::testing

@@ -1,0 +1,72 @@
+#include "oracle_standin.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+
+namespace eulcp::testing {
+namespace fs = std::filesystem;
+
+fs::path standin_library_dir() { return EULCP_OCI_STANDIN_DIR; }
+fs::path partial_standin_library_dir() { return EULCP_OCI_PARTIAL_STANDIN_DIR; }
+
+standin_client::standin_client(std::string_view script, fs::path library_dir)
+    : library_dir_(std::move(library_dir)) {
+  write_file(dir_ / "script", script);
+}
+
+process_result standin_client::run(const std::vector<std::string>& args) const {
+  process_options options;
+  options.environment = {{"LD_LIBRARY_PATH", library_dir_.string()},
+                         {"ORACLE_HOME", ""},
+                         {"OCI_STANDIN_LOG", (dir_ / "calls.log").string()},
+                         {"OCI_STANDIN_SCRIPT", (dir_ / "script").string()}};
+  return run_eulcp(args, options);
+}
+
+std::vector<std::string> standin_client::calls() const {
+  std::istringstream in(read_file(dir_ / "calls.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls) {
+  std::vector<std::vector<std::string>> statements;
+  bool inside = false;
+  for (const std::string& line : calls) {
+    if (line.starts_with("OCIStmtPrepare2 ")) {
+      statements.emplace_back();
+      inside = true;
+    }
+    if (inside) statements.back().push_back(line);
+    if (line.starts_with("OCIStmtRelease ")) inside = false;
+  }
+  return statements;
+}
+
+std::vector<std::string> calls_named(const std::vector<std::string>& calls,
+                                     std::initializer_list<std::string_view> names) {
+  std::vector<std::string> picked;
+  for (const std::string& line : calls) {
+    std::string_view name = std::string_view(line).substr(0, line.find(' '));
+    for (std::string_view wanted : names) {
+      if (name != wanted) continue;
+      // The name and the handles it was given: the words before the first "key=value".
+      std::size_t end = line.find('=');
+      end = end == std::string::npos ? line.size() : line.rfind(' ', end);
+      picked.push_back(line.substr(0, end));
+    }
+  }
+  return picked;
+}
+
+std::string fnv1a(std::string_view bytes) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(h));
+  return text;
+}
+
+}  // namespace eulcp::testing

@@ -1,0 +1,43 @@
+// Running the program against the stand-in Oracle client, and reading back the calls it made.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_support.h"
+
+namespace eulcp::testing {
+
+// The folders holding the stand-in libclntsh.so, whole or without OCIStmtPrepare2.
+std::filesystem::path standin_library_dir();
+std::filesystem::path partial_standin_library_dir();
+
+// One run of the program with the stand-in first on the library path, answering from `script`
+// (the format is in tests/oci_standin/standin_script.h).
+class standin_client {
+ public:
+  explicit standin_client(std::string_view script,
+                          std::filesystem::path library_dir = standin_library_dir());
+
+  process_result run(const std::vector<std::string>& args) const;
+  // Every call the stand-in saw, one line each, with the bind values of an execute after it.
+  std::vector<std::string> calls() const;
+  std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
+
+ private:
+  scratch_dir dir_;
+  std::filesystem::path library_dir_;
+};
+
+// The calls of each statement, from its OCIStmtPrepare2 to its OCIStmtRelease.
+std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls);
+// The calls with one of these names, in order, without their arguments past the handles.
+std::vector<std::string> calls_named(const std::vector<std::string>& calls,
+                                     std::initializer_list<std::string_view> names);
+// The checksum the stand-in logs for a LONG VARRAW bind.
+std::string fnv1a(std::string_view bytes);
+
+}  // namespace eulcp::testing

@@ -1,0 +1,228 @@
+// The program against the stand-in Oracle client: every catalogue statement reaches OCI with
+// exactly the binds and defines its host variables call for, on the session it belongs to, and
+// every session ends as the run requires.
+#include <gtest/gtest.h>
+
+#include "db/sql_shape.h"
+#include "db/statement_catalogue.h"
+#include "oracle_standin.h"
+
+namespace eulcp::testing {
+namespace {
+
+constexpr int dty_int = 3;
+constexpr int dty_vcs = 9;
+constexpr int dty_lvb = 95;
+constexpr int dty_avc = 97;
+
+struct bind {
+  int value_sz;
+  int dty;
+  std::string value;  // as the stand-in reads it at the execute
+};
+
+struct define {
+  int value_sz;
+  int dty;
+};
+
+struct statement {
+  int number;  // the catalogue entry, for its text
+  std::vector<bind> binds;
+  std::vector<define> defines;
+};
+
+const define int_out{4, dty_int};
+const define name_out{257, dty_vcs};
+
+bind int_in(int v) { return {4, dty_int, "int " + std::to_string(v)}; }
+bind name_in(std::string_view v) { return {257, dty_vcs, "vcs \"" + std::string(v) + "\""}; }
+bind charz_in(std::string_view v) {
+  return {static_cast<int>(v.size()) + 1, dty_avc, "avc \"" + std::string(v) + "\""};
+}
+bind document_in(std::string_view bytes) {
+  return {static_cast<int>(bytes.size()) + 8, dty_lvb,
+          "lvb " + std::to_string(bytes.size()) + " fnv1a=" + fnv1a(bytes)};
+}
+
+// The calls one statement makes when it succeeds: a SELECT finds its one row and then no other.
+std::vector<std::string> calls_of(const statement& s, int handle, std::string_view session) {
+  std::string stmt = "stmt" + std::to_string(handle);
+  std::string svc = "svc" + std::string(session);
+  std::string err = "err" + std::string(session);
+  const statement_descriptor& entry = statement_catalogue(s.number);
+  std::vector<std::string> calls{"OCIStmtPrepare2 " + svc + " " + err + " sql=\"" +
+                                 shape_sql(entry.sql).text +
+                                 "\" key=null language=1 mode=0 = 0 -> " + stmt};
+  for (std::size_t k = 0; k < s.binds.size(); ++k)
+    calls.push_back("OCIBindByPos " + stmt + " " + err + " pos=" + std::to_string(k + 1) +
+                    " value_sz=" + std::to_string(s.binds[k].value_sz) +
+                    " dty=" + std::to_string(s.binds[k].dty) +
+                    " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=0 = 0");
+  for (std::size_t c = 0; c < s.defines.size(); ++c)
+    calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
+                    " value_sz=" + std::to_string(s.defines[c].value_sz) +
+                    " dty=" + std::to_string(s.defines[c].dty) +
+                    " ind=set rlen=null rcode=set mode=0 = 0");
+  calls.push_back("OCIStmtExecute " + svc + " " + stmt + " " + err +
+                  " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
+  for (std::size_t k = 0; k < s.binds.size(); ++k)
+    calls.push_back("  bind " + std::to_string(k + 1) + " " + s.binds[k].value);
+  if (entry.kind == statement_kind::select_into)
+    calls.push_back("OCIStmtFetch2 " + stmt + " " + err +
+                    " nrows=1 orientation=2 offset=0 mode=0 = 100");
+  calls.push_back("OCIStmtRelease " + stmt + " " + err + " key=null mode=0 = 0");
+  return calls;
+}
+
+void expect_statements(const std::vector<std::string>& log,
+                       const std::vector<std::pair<statement, std::string_view>>& expected) {
+  std::vector<std::vector<std::string>> seen = statement_calls(log);
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("statement " + std::to_string(expected[i].first.number));
+    EXPECT_EQ(seen[i], calls_of(expected[i].first, static_cast<int>(i + 1), expected[i].second));
+  }
+}
+
+// Every handle is freed, the environment last.
+void expect_all_freed(const std::vector<std::string>& log) {
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");
+  for (const std::string& line : log) EXPECT_FALSE(line.starts_with("unfreed")) << line;
+}
+
+const std::vector<std::string> source_session_ends{
+    "OCITransCommit svc1 err1",   // statement 18
+    "OCITransRollback svc1 err1", // the session's end undoes nothing more
+    "OCISessionEnd svc1 err1 ses1", "OCIServerDetach srv1 err1"};
+
+const std::string content_type = "application/vnd.oracle-disco.wb";
+
+TEST(OracleStatements, VersionThreeDump) {
+  standin_client client(
+      "when select DOC_LENGTH ,'application\nrow\nint 4000\ntext " + content_type +
+      "\nwhen from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)\nrow\nbytes 4000\n");
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
+                                 "workbook=Sales", "toschema=SCOTT",
+                                 "file=" + (client / "wb").string(), "action=dump", "-v3"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> log = client.calls();
+  expect_statements(log, {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {102, dty_vcs}}}, "1"},
+                          {{4, {charz_in("Sales"), name_in("scott")}, {{4008, dty_lvb}}}, "1"}});
+  EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
+  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
+                              "OCIServerDetach"}),
+            source_session_ends);
+  expect_all_freed(log);
+}
+
+TEST(OracleStatements, VersionFourDump) {
+  standin_client client("when upper(EU_USERNAME)\nrow\nint 7\n"
+                        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3000\ntext " +
+                        content_type + "\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                                 "file=" + (client / "wb").string(), "action=dump"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> log = client.calls();
+  statement owner{2, {name_in("scott")}, {int_out}};
+  statement owner_again = owner;
+  owner_again.number = 5;
+  expect_statements(
+      log, {{owner, "1"},
+            {{3, {charz_in("Sales"), int_in(7)}, {int_out, {102, dty_vcs}}}, "1"},
+            {owner_again, "1"},
+            {{6, {charz_in("Sales"), int_in(7)}, {{3008, dty_lvb}}}, "1"}});
+  EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
+  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
+                              "OCIServerDetach"}),
+            source_session_ends);
+  expect_all_freed(log);
+}
+
+// The source row and the id come from the source session; the owner, the insert and both
+// commits go to the target session, which ends first.
+TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
+  standin_client client("when select DOCUMENT_NAME\nrow\ntext Sales\nint 4000\nint 2\ntext " +
+                        content_type +
+                        "\ntext MOD\ntext MOD\nint 0\n"
+                        "when EUL_ID_SEQ\nrow\nint 555\n"
+                        "when UPPER(EU_USERNAME)\nrow\nint 88\n");
+  std::string document = every_byte_value(5000);
+  write_file(client / "wb", document);
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
+                                 "workbook=Sales", "toschema=SCOTT",
+                                 "file=" + (client / "wb").string(), "action=load", "-v3"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> log = client.calls();
+  expect_statements(
+      log,
+      {{{7,
+         {charz_in("Sales"), name_in("scott")},
+         {name_out, int_out, int_out, name_out, name_out, name_out, int_out}},
+        "1"},
+       {{8, {}, {int_out}}, "1"},
+       {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
+       {{15,
+         {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000), int_in(2),
+          name_in(content_type), name_in("MOD"), name_in("MOD"), int_in(0), int_in(88), int_in(0),
+          document_in(document)},
+         {}},
+        "2"}});
+  EXPECT_EQ(calls_named(log, {"OCIServerAttach", "OCISessionBegin", "OCITransCommit",
+                              "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
+            (std::vector<std::string>{
+                "OCIServerAttach srv1 err1", "OCISessionBegin svc1 err1 ses1",
+                "OCIServerAttach srv2 err2", "OCISessionBegin svc2 err2 ses2",
+                "OCITransCommit svc2 err2",  // statement 16
+                "OCITransCommit svc2 err2",  // statement 18
+                "OCITransRollback svc2 err2", "OCISessionEnd svc2 err2 ses2",
+                "OCIServerDetach srv2 err2",
+                // the source session has nothing to commit
+                "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
+                "OCIServerDetach srv1 err1"}));
+  expect_all_freed(log);
+}
+
+TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
+  standin_client client("when select DOC_ID\nrow\nint 41\ntext Sales\ntext SALES_KEY\nint 4000\n"
+                        "int 3\ntext " +
+                        content_type +
+                        "\nint 1\ntext ANNA\ntext BERT\nint 9\n"
+                        "when EUL4_ID_SEQ\nrow\nint 1234\n"
+                        "when UPPER(EU_USERNAME)\nrow\nint 77\n");
+  std::string document = every_byte_value(5000);
+  write_file(client / "wb", document);
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                                 "file=" + (client / "wb").string(), "action=load", "-replace"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> log = client.calls();
+  expect_statements(
+      log,
+      {{{9,
+         {charz_in("Sales")},
+         {int_out, name_out, name_out, int_out, int_out, name_out, int_out, name_out, name_out,
+          int_out}},
+        "1"},
+       {{10, {}, {int_out}}, "1"},
+       {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
+       {{13, {name_in("Sales")}, {}}, "1"},
+       {{14, {name_in("Sales")}, {}}, "1"},
+       // :b0 stands twice; its third position binds the id again, not DOC_DEVELOPER_KEY
+       {{15,
+         {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
+          name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9), int_in(77), int_in(1),
+          document_in(document)},
+         {}},
+        "1"}});
+  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
+                              "OCIServerDetach"}),
+            (std::vector<std::string>{"OCITransCommit svc1 err1",  // statement 16
+                                      "OCITransCommit svc1 err1",  // statement 18
+                                      "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
+                                      "OCIServerDetach srv1 err1"}));
+  expect_all_freed(log);
+}
+
+}  // namespace
+}  // namespace eulcp::testing
