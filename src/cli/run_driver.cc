@@ -25,8 +25,7 @@ transfer_result dump(run_context& c) {
 
 transfer_result load(run_context& c) {
   const run_options& o = c.options;
-  return load_workbook(c.rt, c.values,
-                       {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3});
+  return load_workbook(c.rt, c.values, {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3});
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -54,7 +53,8 @@ void derive_source_schema(const run_options& o, host_values& values) {
     return;
   }
   std::string_view text = values.connect_string.view();
-  if (text.find('/') != std::string_view::npos) values.source_schema.assign(connect_user_name(text));
+  if (text.find('/') != std::string_view::npos)
+    values.source_schema.assign(connect_user_name(text));
 }
 
 }  // namespace

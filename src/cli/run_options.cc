@@ -13,8 +13,8 @@ namespace {
 // a flag ignores whatever follows its key.
 struct option_key {
   std::string_view key;
-  std::optional<std::string> run_options::* text;
-  bool run_options::* flag;
+  std::optional<std::string> run_options::*text;
+  bool run_options::*flag;
 };
 
 constexpr std::array<option_key, 11> option_table{{
@@ -34,7 +34,7 @@ constexpr std::array<option_key, 11> option_table{{
 // The values that are copied into fixed-capacity variables.
 struct capacity_rule {
   std::string_view key;
-  std::optional<std::string> run_options::* text;
+  std::optional<std::string> run_options::*text;
   int capacity;
 };
 constexpr std::array<capacity_rule, 3> capacity_rules{{

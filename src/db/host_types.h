@@ -42,7 +42,8 @@ struct varchar {
 inline constexpr std::int32_t document_capacity = 10'000'000;
 
 // LONG VARRAW block: a 4-byte length word in host byte order, then the bytes. The block is sized
-// for one document (room + 8 bytes); its storage is left uninitialised because it is filled at once.
+// for one document (room + 8 bytes); its storage is left uninitialised because it is filled at
+// once.
 class document_block {
  public:
   // Allocates the length word, `room` bytes and 4 bytes more; false when there is no memory.
@@ -67,7 +68,7 @@ class document_block {
     if (size_ < 4) return 0;
     std::size_t behind = size_ - 4;
     return behind > static_cast<std::size_t>(document_capacity) ? document_capacity
-                                                                 : static_cast<std::int32_t>(behind);
+                                                                : static_cast<std::int32_t>(behind);
   }
 
   std::int32_t length_word() const {

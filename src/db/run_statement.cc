@@ -9,26 +9,46 @@ namespace {
 void* address_of(host_values& v, slot s) {
   workbook_row& r = v.row;
   switch (s) {
-    case slot::connect_string: return &v.connect_string;
-    case slot::source_schema: return &v.source_schema;
-    case slot::document_length: return &v.document_length;
-    case slot::source_eu_id: return &v.source_eu_id;
-    case slot::content_type: return &v.content_type;
-    case slot::document_buffer: return v.document_buffer.address();
-    case slot::workbook_name: return const_cast<char*>(v.workbook_name);
-    case slot::target_owner: return const_cast<char*>(v.target_owner);
-    case slot::source_doc_id: return &r.source_doc_id;
-    case slot::doc_name: return &r.doc_name;
-    case slot::source_developer_key: return &r.source_developer_key;
-    case slot::source_doc_length: return &r.source_doc_length;
-    case slot::doc_batch: return &r.doc_batch;
-    case slot::doc_content_type: return &r.doc_content_type;
-    case slot::doc_element_state: return &r.doc_element_state;
-    case slot::doc_created_by: return &r.doc_created_by;
-    case slot::doc_updated_by: return &r.doc_updated_by;
-    case slot::notm: return &r.notm;
-    case slot::new_doc_id: return &r.new_doc_id;
-    case slot::target_eu_id: return &r.target_eu_id;
+    case slot::connect_string:
+      return &v.connect_string;
+    case slot::source_schema:
+      return &v.source_schema;
+    case slot::document_length:
+      return &v.document_length;
+    case slot::source_eu_id:
+      return &v.source_eu_id;
+    case slot::content_type:
+      return &v.content_type;
+    case slot::document_buffer:
+      return v.document_buffer.address();
+    case slot::workbook_name:
+      return const_cast<char*>(v.workbook_name);
+    case slot::target_owner:
+      return const_cast<char*>(v.target_owner);
+    case slot::source_doc_id:
+      return &r.source_doc_id;
+    case slot::doc_name:
+      return &r.doc_name;
+    case slot::source_developer_key:
+      return &r.source_developer_key;
+    case slot::source_doc_length:
+      return &r.source_doc_length;
+    case slot::doc_batch:
+      return &r.doc_batch;
+    case slot::doc_content_type:
+      return &r.doc_content_type;
+    case slot::doc_element_state:
+      return &r.doc_element_state;
+    case slot::doc_created_by:
+      return &r.doc_created_by;
+    case slot::doc_updated_by:
+      return &r.doc_updated_by;
+    case slot::notm:
+      return &r.notm;
+    case slot::new_doc_id:
+      return &r.new_doc_id;
+    case slot::target_eu_id:
+      return &r.target_eu_id;
   }
   return nullptr;
 }

@@ -30,7 +30,9 @@ struct db_status {
   bool failed() const { return code < 0; }
 };
 
-inline db_status db_ok() { return {}; }
+inline db_status db_ok() {
+  return {};
+}
 
 // Oracle's own texts for the cases the program tells apart.
 inline constexpr std::string_view ora_too_many_rows =

@@ -2,21 +2,10 @@
 
 #include <cctype>
 
+#include "db/sql_text.h"
+
 namespace eulcp {
 namespace {
-
-bool is_word_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
-}
-
-bool word_at(std::string_view sql, std::size_t i, std::string_view word) {
-  if (i + word.size() > sql.size()) return false;
-  if (i > 0 && is_word_char(sql[i - 1])) return false;
-  for (std::size_t k = 0; k < word.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(sql[i + k])) != word[k]) return false;
-  std::size_t end = i + word.size();
-  return end == sql.size() || !is_word_char(sql[end]);
-}
 
 // Reads ":bN" at i; returns its length (0 when there is none) and the number.
 std::size_t placeholder_at(std::string_view sql, std::size_t i, int& number) {
@@ -40,8 +29,7 @@ sql_shape shape_sql(std::string_view sql) {
   for (std::size_t i = 0; i < sql.size();) {
     char c = sql[i];
     if (c == '\'') {  // copy a literal whole; '' inside it is just two quotes in a row
-      std::size_t end = sql.find('\'', i + 1);
-      end = end == std::string_view::npos ? sql.size() : end + 1;
+      std::size_t end = literal_end(sql, i);
       shape.text.append(sql.substr(i, end - i));
       i = end;
       continue;
@@ -58,8 +46,7 @@ sql_shape shape_sql(std::string_view sql) {
       i += n;
       continue;
     }
-    if (!in_into && shape.outputs.empty() && word_at(sql, i, "into") &&
-        word_at(sql, 0, "select")) {
+    if (!in_into && shape.outputs.empty() && word_at(sql, i, "into") && word_at(sql, 0, "select")) {
       in_into = true;
       i += 4;
       continue;

@@ -25,7 +25,8 @@ static_assert(sizeof(sqlca) == 136);
 inline constexpr std::int32_t sqlcode_no_row = 1403;
 inline constexpr std::size_t sqlerrmc_capacity = 70;
 
-// Records one outcome: the code, and the message cut to what sqlerrmc holds (NUL behind when shorter).
+// Records one outcome: the code, and the message cut to what sqlerrmc holds (NUL behind when
+// shorter).
 void set_sqlca(sqlca& ca, std::int32_t code, std::string_view message);
 
 }  // namespace eulcp

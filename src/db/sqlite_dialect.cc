@@ -2,20 +2,10 @@
 
 #include <cctype>
 
+#include "db/sql_text.h"
+
 namespace eulcp {
 namespace {
-
-bool is_word_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 constexpr std::string_view local_time = "strftime('%Y-%m-%d %H:%M:%S','now','localtime')";
 
@@ -27,8 +17,7 @@ sqlite_text to_sqlite_dialect(std::string_view sql) {
   for (std::size_t i = 0; i < sql.size();) {
     char c = sql[i];
     if (c == '\'') {
-      std::size_t end = sql.find('\'', i + 1);
-      end = end == std::string_view::npos ? sql.size() : end + 1;
+      std::size_t end = literal_end(sql, i);
       out.text.append(sql.substr(i, end - i));
       i = end;
       continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/sql_text.h"
 #include "db/sqlca.h"
 #include "db/sqlite_dialect.h"
 
@@ -24,12 +25,11 @@ using database_handle = std::unique_ptr<sqlite3, database_closer>;
 using statement_handle = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
 
 constexpr int busy_wait_ms = 5000;
-constexpr std::int32_t sqlite_error_code = -20000;  // below every ORA- number the program tells apart
+constexpr std::int32_t sqlite_error_code =
+    -20000;  // below every ORA- number the program tells apart
 
-db_status failure(std::string message) { return {sqlite_error_code, std::move(message)}; }
-
-bool is_word_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
+db_status failure(std::string message) {
+  return {sqlite_error_code, std::move(message)};
 }
 
 // Where the FROM of the outermost SELECT begins, outside literals and parentheses.
@@ -38,15 +38,12 @@ std::size_t top_level_from(std::string_view sql) {
   for (std::size_t i = 0; i < sql.size(); ++i) {
     char c = sql[i];
     if (c == '\'') {
-      i = sql.find('\'', i + 1);
-      if (i == std::string_view::npos) return i;
+      i = literal_end(sql, i) - 1;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
-    } else if (depth == 0 && (c == 'f' || c == 'F') && (i == 0 || !is_word_char(sql[i - 1])) &&
-               sql.size() - i > 4 && (sql.substr(i, 4) == "from" || sql.substr(i, 4) == "FROM") &&
-               !is_word_char(sql[i + 4])) {
+    } else if (depth == 0 && word_at(sql, i, "from")) {
       return i;
     }
   }
@@ -61,14 +58,7 @@ bool bare_column_list(std::string_view head, std::string_view column) {
     return s;
   };
   head = trim(head);
-  if (head.size() < 6 || !(head.starts_with("select") || head.starts_with("SELECT"))) return false;
-  std::string_view list = trim(head.substr(6));
-  if (list.size() != column.size()) return false;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(list[i])) !=
-        std::toupper(static_cast<unsigned char>(column[i])))
-      return false;
-  return true;
+  return word_at(head, 0, "select") && equal_ignoring_case(trim(head.substr(6)), column);
 }
 
 // One fetched value, held until the whole row is known to fit.
@@ -97,7 +87,8 @@ class sqlite_session final : public session {
       const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[column])];
       pending_output out;
       out.var = &var;
-      if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed()) return s;
+      if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed())
+        return s;
       row.push_back(std::move(out));
     }
     rc = sqlite3_step(stmt.get());
@@ -204,8 +195,9 @@ class sqlite_session final : public session {
     }
     int n = sqlite3_blob_bytes(opened);
     bool fits = n <= var.capacity;
-    rc = fits && n > 0 ? sqlite3_blob_read(opened, static_cast<unsigned char*>(var.address) + 4, n, 0)
-                       : SQLITE_OK;
+    rc = fits && n > 0
+             ? sqlite3_blob_read(opened, static_cast<unsigned char*>(var.address) + 4, n, 0)
+             : SQLITE_OK;
     sqlite3_blob_close(opened);
     if (!fits) return db_status{ora_truncated_code, std::string(ora_truncated)};
     if (rc != SQLITE_OK) return error();
@@ -271,7 +263,8 @@ class sqlite_session final : public session {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db_.get(), advance, -1, &raw, nullptr) != SQLITE_OK) {
       std::string_view message = sqlite3_errmsg(db_.get());
-      if (message.starts_with("no such table")) return {ora_no_sequence_code, std::string(ora_no_sequence)};
+      if (message.starts_with("no such table"))
+        return {ora_no_sequence_code, std::string(ora_no_sequence)};
       return error();
     }
     statement_handle stmt(raw);
@@ -311,7 +304,9 @@ class sqlite_session final : public session {
         if (n > var.capacity) return {ora_truncated_code, std::string(ora_truncated)};
         // Straight into the block, behind its length word: the length word is set only once the
         // whole row is known to be the one row.
-        if (n > 0) std::memcpy(static_cast<unsigned char*>(var.address) + 4, blob, static_cast<std::size_t>(n));
+        if (n > 0)
+          std::memcpy(static_cast<unsigned char*>(var.address) + 4, blob,
+                      static_cast<std::size_t>(n));
         out.byte_count = n;
         return db_ok();
       }

@@ -8,13 +8,21 @@ namespace {
 using enum direction;
 using enum slot;
 
-constexpr host_variable_descriptor in_int(slot s) { return {in, host_type::integer, 0, s}; }
-constexpr host_variable_descriptor out_int(slot s) { return {out, host_type::integer, 0, s}; }
-constexpr host_variable_descriptor in_text(slot s) { return {in, host_type::varchar, 255, s}; }
+constexpr host_variable_descriptor in_int(slot s) {
+  return {in, host_type::integer, 0, s};
+}
+constexpr host_variable_descriptor out_int(slot s) {
+  return {out, host_type::integer, 0, s};
+}
+constexpr host_variable_descriptor in_text(slot s) {
+  return {in, host_type::varchar, 255, s};
+}
 constexpr host_variable_descriptor out_text(slot s, std::int32_t capacity = 255) {
   return {out, host_type::varchar, capacity, s};
 }
-constexpr host_variable_descriptor in_charz(slot s) { return {in, host_type::charz, 0, s}; }
+constexpr host_variable_descriptor in_charz(slot s) {
+  return {in, host_type::charz, 0, s};
+}
 constexpr host_variable_descriptor document(direction d) {
   return {d, host_type::long_varraw, document_capacity, document_buffer};
 }
@@ -23,25 +31,35 @@ constexpr host_variable_descriptor v3_size_vars[] = {
     out_int(document_length), out_text(content_type, 100), in_charz(workbook_name),
     in_text(source_schema)};
 constexpr host_variable_descriptor owner_vars[] = {out_int(source_eu_id), in_text(source_schema)};
-constexpr host_variable_descriptor v4_size_vars[] = {
-    out_int(document_length), out_text(content_type, 100), in_charz(workbook_name),
-    in_int(source_eu_id)};
+constexpr host_variable_descriptor v4_size_vars[] = {out_int(document_length),
+                                                     out_text(content_type, 100),
+                                                     in_charz(workbook_name), in_int(source_eu_id)};
 constexpr host_variable_descriptor v3_content_vars[] = {document(out), in_charz(workbook_name),
                                                         in_text(source_schema)};
 constexpr host_variable_descriptor v4_content_vars[] = {document(out), in_charz(workbook_name),
                                                         in_int(source_eu_id)};
-constexpr host_variable_descriptor v3_row_vars[] = {
-    out_text(doc_name),       out_int(source_doc_length), out_int(doc_batch),
-    out_text(doc_content_type), out_text(doc_created_by), out_text(doc_updated_by),
-    out_int(notm),            in_charz(workbook_name),    in_text(source_schema)};
+constexpr host_variable_descriptor v3_row_vars[] = {out_text(doc_name),
+                                                    out_int(source_doc_length),
+                                                    out_int(doc_batch),
+                                                    out_text(doc_content_type),
+                                                    out_text(doc_created_by),
+                                                    out_text(doc_updated_by),
+                                                    out_int(notm),
+                                                    in_charz(workbook_name),
+                                                    in_text(source_schema)};
 constexpr host_variable_descriptor new_id_vars[] = {out_int(new_doc_id)};
-constexpr host_variable_descriptor v4_row_vars[] = {
-    out_int(source_doc_id),    out_text(doc_name),         out_text(source_developer_key),
-    out_int(source_doc_length), out_int(doc_batch),        out_text(doc_content_type),
-    out_int(doc_element_state), out_text(doc_created_by),  out_text(doc_updated_by),
-    out_int(notm),             in_charz(workbook_name)};
-constexpr host_variable_descriptor connect_vars[] = {
-    {in, host_type::varchar, 50, connect_string}};
+constexpr host_variable_descriptor v4_row_vars[] = {out_int(source_doc_id),
+                                                    out_text(doc_name),
+                                                    out_text(source_developer_key),
+                                                    out_int(source_doc_length),
+                                                    out_int(doc_batch),
+                                                    out_text(doc_content_type),
+                                                    out_int(doc_element_state),
+                                                    out_text(doc_created_by),
+                                                    out_text(doc_updated_by),
+                                                    out_int(notm),
+                                                    in_charz(workbook_name)};
+constexpr host_variable_descriptor connect_vars[] = {{in, host_type::varchar, 50, connect_string}};
 constexpr host_variable_descriptor target_owner_vars[] = {out_int(target_eu_id),
                                                           in_charz(target_owner)};
 constexpr host_variable_descriptor doc_name_vars[] = {in_text(doc_name)};
@@ -89,8 +107,7 @@ constexpr statement_descriptor entries[statement_count] = {
      v4_row_vars},
     {select_into, "select EUL4_ID_SEQ.nextval  into :b0  from DUAL ", new_id_vars},
     {connect, {}, connect_vars},
-    {select_into,
-     "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)",
+    {select_into, "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)",
      target_owner_vars},
     {delete_rows,
      "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "

@@ -8,7 +8,8 @@ namespace eulcp {
 namespace {
 
 // Runs the statements in order while each finds its row.
-statement_outcome run_in_turn(runtime& rt, host_values& values, std::initializer_list<int> numbers) {
+statement_outcome run_in_turn(runtime& rt, host_values& values,
+                              std::initializer_list<int> numbers) {
   statement_outcome outcome = statement_outcome::done;
   for (int n : numbers) {
     outcome = run_statement(rt, values, n);
@@ -33,7 +34,7 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
   if (size != statement_outcome::done) return transfer_result::failed;
 
   // A negative length leaves no room; the capacity bounds any other.
-  std::int32_t room = values.document_length < 0 ? 0
+  std::int32_t room = values.document_length < 0                   ? 0
                       : values.document_length > document_capacity ? document_capacity
                                                                    : values.document_length;
   if (!values.document_buffer.allocate(static_cast<std::size_t>(room))) {

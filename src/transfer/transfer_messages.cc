@@ -5,15 +5,23 @@
 namespace eulcp {
 namespace {
 
-int width(std::string_view s) { return static_cast<int>(s.size()); }
+int width(std::string_view s) {
+  return static_cast<int>(s.size());
+}
 
 }  // namespace
 
-void print_output_not_opened() { std::fputs("The output file was not opened\n", stdout); }
+void print_output_not_opened() {
+  std::fputs("The output file was not opened\n", stdout);
+}
 
-void print_output_not_written() { std::fputs("The output file could not be written\n", stdout); }
+void print_output_not_written() {
+  std::fputs("The output file could not be written\n", stdout);
+}
 
-void print_workbook_not_found() { std::printf("%s\n", "Workbook not found!"); }
+void print_workbook_not_found() {
+  std::printf("%s\n", "Workbook not found!");
+}
 
 void print_no_memory(std::int64_t bytes) {
   std::printf("Not enough memory for a workbook of %lld bytes\n", static_cast<long long>(bytes));
