@@ -66,27 +66,36 @@ TEST(OracleAnswers, FailedLogonIsReportedAndEndsTheRun) {
   std::vector<std::string> log = client.calls();
   EXPECT_FALSE(prepared(client, ""));
   // Attached, refused, detached again, and nothing left behind.
-  EXPECT_EQ(calls_named(log, {"OCISessionBegin", "OCISessionEnd", "OCIServerDetach"}),
-            (std::vector<std::string>{"OCISessionBegin svc1 err1 ses1", "OCIServerDetach srv1 err1"}));
+  EXPECT_EQ(
+      calls_named(log, {"OCISessionBegin", "OCISessionEnd", "OCIServerDetach"}),
+      (std::vector<std::string>{"OCISessionBegin svc1 err1 ses1", "OCIServerDetach srv1 err1"}));
   EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");
 }
 
 TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
   struct logon_case {
     std::string text;
-    std::string attach;                  // the identifier the server is attached with
-    std::vector<std::string> user_attrs; // what the session handle is given
+    std::string attach;                   // the identifier the server is attached with
+    std::vector<std::string> user_attrs;  // what the session handle is given
     std::string begin;
   };
   const logon_case cases[] = {
-      {"scott/tiger@orcl", "dblink=\"orcl\" len=4",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"}, "cred=1"},
-      {"scott/\"p@ss/w\"@orcl", "dblink=\"orcl\" len=4",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"p@ss/w\" size=6"}, "cred=1"},
-      {"scott/tiger@dbhost:1521/orclpdb", "dblink=\"dbhost:1521/orclpdb\" len=19",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"}, "cred=1"},
-      {"scott/tiger", "dblink=null len=0",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"}, "cred=1"},
+      {"scott/tiger@orcl",
+       "dblink=\"orcl\" len=4",
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       "cred=1"},
+      {"scott/\"p@ss/w\"@orcl",
+       "dblink=\"orcl\" len=4",
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"p@ss/w\" size=6"},
+       "cred=1"},
+      {"scott/tiger@dbhost:1521/orclpdb",
+       "dblink=\"dbhost:1521/orclpdb\" len=19",
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       "cred=1"},
+      {"scott/tiger",
+       "dblink=null len=0",
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       "cred=1"},
       {"/", "dblink=null len=0", {}, "cred=2"},
       {"/@orcl", "dblink=\"orcl\" len=4", {}, "cred=2"},
       // no password: the server refuses the logon
@@ -153,7 +162,8 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
     standin_client client(c.script);
     process_result r = client.run(dump_v4(client));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(after_banner(r.out), dumping + report("ORA-01406: fetched column value was truncated"));
+    EXPECT_EQ(after_banner(r.out),
+              dumping + report("ORA-01406: fetched column value was truncated"));
     EXPECT_EQ(read_file(client / "wb"), "");
   }
 }
@@ -179,10 +189,11 @@ TEST(OracleAnswers, NullReadsAsZeroOrEmptyText) {
 }
 
 TEST(OracleAnswers, SecondRowFailsTheLoadBeforeAnyChange) {
-  standin_client client("when select DOC_ID\nrow\nint 41\ntext Sales\ntext K\nint 4\nint 3\n"
-                        "text t\nint 1\ntext A\ntext B\nint 9\n"
-                        "row\nint 42\ntext SALES\ntext K\nint 4\nint 3\ntext t\nint 1\ntext A\n"
-                        "text B\nint 9\n");
+  standin_client client(
+      "when select DOC_ID\nrow\nint 41\ntext Sales\ntext K\nint 4\nint 3\n"
+      "text t\nint 1\ntext A\ntext B\nint 9\n"
+      "row\nint 42\ntext SALES\ntext K\nint 4\nint 3\ntext t\nint 1\ntext A\n"
+      "text B\nint 9\n");
   write_file(client / "wb", "doc");
   process_result r = client.run(load_v4(client));
   EXPECT_EQ(r.status, 1);
@@ -244,9 +255,10 @@ TEST(OracleAnswers, DeleteWithoutRowsLetsTheLoadGoOn) {
 }
 
 TEST(OracleAnswers, FailedTargetConnectEndsTheLoadAndCommitsNothing) {
-  standin_client client(v4_row + "when attach nowhere\n"
-                                 "error 12154 ORA-12154: TNS:could not resolve the connect "
-                                 "identifier specified\n");
+  standin_client client(v4_row +
+                        "when attach nowhere\n"
+                        "error 12154 ORA-12154: TNS:could not resolve the connect "
+                        "identifier specified\n");
   write_file(client / "wb", "doc");
   std::vector<std::string> args = load_v4(client);
   args.push_back("touser=eul4/secret@nowhere");

@@ -49,10 +49,9 @@ TEST(OracleWithoutClient, SourceConnectFailsAndTheRunEnds) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
   scratch_dir dir;
   std::filesystem::create_directory(dir / "lib");
-  process_result r =
-      run_with_libraries(dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales",
-                                       "toschema=SCOTT", "file=" + (dir / "wb").string(),
-                                       "action=dump"});
+  process_result r = run_with_libraries(
+      dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                    "file=" + (dir / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out), no_client);
   EXPECT_EQ(r.err, "");
@@ -69,9 +68,9 @@ TEST(OracleWithoutClient, TargetConnectFailsAndNothingIsInserted) {
   write_file(dir / "wb", "doc");
   std::string before = eul.scalar("select count(*) from EUL4_DOCUMENTS");
   process_result r = run_with_libraries(
-      dir / "lib", {"fromuser=" + eul.connect_text("scott", "tiger"), "touser=eul4/secret@orcl",
-                    "workbook=Sales", "toschema=SCOTT", "file=" + (dir / "wb").string(),
-                    "action=load"});
+      dir / "lib",
+      {"fromuser=" + eul.connect_text("scott", "tiger"), "touser=eul4/secret@orcl",
+       "workbook=Sales", "toschema=SCOTT", "file=" + (dir / "wb").string(), "action=load"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             "\nConnected to EUL for DOWNLOAD as user: scott\n\n\nLoading Worksheet\n\n"
@@ -85,10 +84,10 @@ TEST(OracleWithoutClient, TargetConnectFailsAndNothingIsInserted) {
 TEST(OracleWithoutClient, ClientWithoutAnEntryPointIsRefusedBeforeLogon) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
   scratch_dir dir;
-  process_result r = run_with_libraries(
-      partial_standin_library_dir(),
-      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-       "file=" + (dir / "wb").string(), "action=dump"});
+  process_result r =
+      run_with_libraries(partial_standin_library_dir(),
+                         {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                          "file=" + (dir / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             report("Oracle client has no OCIStmtPrepare2: install a newer Oracle client"));
@@ -99,11 +98,10 @@ TEST(OracleWithoutClient, ClientThatDoesNotLoadSaysWhy) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
   scratch_dir dir;
   std::filesystem::create_directory(dir / "lib");
-  write_file(dir / "lib" / "libclntsh.so", "not a library");
-  process_result r =
-      run_with_libraries(dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales",
-                                       "toschema=SCOTT", "file=" + (dir / "wb").string(),
-                                       "action=dump"});
+  write_file(dir / "lib" / "libclntsh.so", std::string(4096, 'x'));  // not a library
+  process_result r = run_with_libraries(
+      dir / "lib", {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                    "file=" + (dir / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             report("Oracle client does not load: libclntsh.so: invalid ELF header"));

@@ -7,8 +7,12 @@
 namespace eulcp::testing {
 namespace fs = std::filesystem;
 
-fs::path standin_library_dir() { return EULCP_OCI_STANDIN_DIR; }
-fs::path partial_standin_library_dir() { return EULCP_OCI_PARTIAL_STANDIN_DIR; }
+fs::path standin_library_dir() {
+  return EULCP_OCI_STANDIN_DIR;
+}
+fs::path partial_standin_library_dir() {
+  return EULCP_OCI_PARTIAL_STANDIN_DIR;
+}
 
 standin_client::standin_client(std::string_view script, fs::path library_dir)
     : library_dir_(std::move(library_dir)) {

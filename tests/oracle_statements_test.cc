@@ -35,8 +35,12 @@ struct statement {
 const define int_out{4, dty_int};
 const define name_out{257, dty_vcs};
 
-bind int_in(int v) { return {4, dty_int, "int " + std::to_string(v)}; }
-bind name_in(std::string_view v) { return {257, dty_vcs, "vcs \"" + std::string(v) + "\""}; }
+bind int_in(int v) {
+  return {4, dty_int, "int " + std::to_string(v)};
+}
+bind name_in(std::string_view v) {
+  return {257, dty_vcs, "vcs \"" + std::string(v) + "\""};
+}
 bind charz_in(std::string_view v) {
   return {static_cast<int>(v.size()) + 1, dty_avc, "avc \"" + std::string(v) + "\""};
 }
@@ -61,9 +65,8 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
                     " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=0 = 0");
   for (std::size_t c = 0; c < s.defines.size(); ++c)
     calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
-                    " value_sz=" + std::to_string(s.defines[c].value_sz) +
-                    " dty=" + std::to_string(s.defines[c].dty) +
-                    " ind=set rlen=null rcode=set mode=0 = 0");
+                    " value_sz=" + std::to_string(s.defines[c].value_sz) + " dty=" +
+                    std::to_string(s.defines[c].dty) + " ind=set rlen=null rcode=set mode=0 = 0");
   calls.push_back("OCIStmtExecute " + svc + " " + stmt + " " + err +
                   " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
   for (std::size_t k = 0; k < s.binds.size(); ++k)
@@ -93,34 +96,36 @@ void expect_all_freed(const std::vector<std::string>& log) {
 }
 
 const std::vector<std::string> source_session_ends{
-    "OCITransCommit svc1 err1",   // statement 18
-    "OCITransRollback svc1 err1", // the session's end undoes nothing more
+    "OCITransCommit svc1 err1",    // statement 18
+    "OCITransRollback svc1 err1",  // the session's end undoes nothing more
     "OCISessionEnd svc1 err1 ses1", "OCIServerDetach srv1 err1"};
 
 const std::string content_type = "application/vnd.oracle-disco.wb";
 
 TEST(OracleStatements, VersionThreeDump) {
-  standin_client client(
-      "when select DOC_LENGTH ,'application\nrow\nint 4000\ntext " + content_type +
-      "\nwhen from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)\nrow\nbytes 4000\n");
-  process_result r = client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
-                                 "workbook=Sales", "toschema=SCOTT",
-                                 "file=" + (client / "wb").string(), "action=dump", "-v3"});
+  standin_client client("when select DOC_LENGTH ,'application\nrow\nint 4000\ntext " +
+                        content_type +
+                        "\nwhen from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)\nrow\nbytes 4000\n");
+  process_result r =
+      client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "workbook=Sales",
+                  "toschema=SCOTT", "file=" + (client / "wb").string(), "action=dump", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(log, {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {102, dty_vcs}}}, "1"},
-                          {{4, {charz_in("Sales"), name_in("scott")}, {{4008, dty_lvb}}}, "1"}});
+  expect_statements(log,
+                    {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {102, dty_vcs}}}, "1"},
+                     {{4, {charz_in("Sales"), name_in("scott")}, {{4008, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
-  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
-                              "OCIServerDetach"}),
-            source_session_ends);
+  EXPECT_EQ(
+      calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
+      source_session_ends);
   expect_all_freed(log);
 }
 
 TEST(OracleStatements, VersionFourDump) {
-  standin_client client("when upper(EU_USERNAME)\nrow\nint 7\n"
-                        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3000\ntext " +
-                        content_type + "\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
+  standin_client client(
+      "when upper(EU_USERNAME)\nrow\nint 7\n"
+      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3000\ntext " +
+      content_type + "\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                                  "file=" + (client / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 0) << r.out;
@@ -128,15 +133,14 @@ TEST(OracleStatements, VersionFourDump) {
   statement owner{2, {name_in("scott")}, {int_out}};
   statement owner_again = owner;
   owner_again.number = 5;
-  expect_statements(
-      log, {{owner, "1"},
-            {{3, {charz_in("Sales"), int_in(7)}, {int_out, {102, dty_vcs}}}, "1"},
-            {owner_again, "1"},
-            {{6, {charz_in("Sales"), int_in(7)}, {{3008, dty_lvb}}}, "1"}});
+  expect_statements(log, {{owner, "1"},
+                          {{3, {charz_in("Sales"), int_in(7)}, {int_out, {102, dty_vcs}}}, "1"},
+                          {owner_again, "1"},
+                          {{6, {charz_in("Sales"), int_in(7)}, {{3008, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
-  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
-                              "OCIServerDetach"}),
-            source_session_ends);
+  EXPECT_EQ(
+      calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
+      source_session_ends);
   expect_all_freed(log);
 }
 
@@ -150,47 +154,45 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
                         "when UPPER(EU_USERNAME)\nrow\nint 88\n");
   std::string document = every_byte_value(5000);
   write_file(client / "wb", document);
-  process_result r = client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
-                                 "workbook=Sales", "toschema=SCOTT",
-                                 "file=" + (client / "wb").string(), "action=load", "-v3"});
+  process_result r =
+      client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "workbook=Sales",
+                  "toschema=SCOTT", "file=" + (client / "wb").string(), "action=load", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(
-      log,
-      {{{7,
-         {charz_in("Sales"), name_in("scott")},
-         {name_out, int_out, int_out, name_out, name_out, name_out, int_out}},
-        "1"},
-       {{8, {}, {int_out}}, "1"},
-       {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
-       {{15,
-         {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000), int_in(2),
-          name_in(content_type), name_in("MOD"), name_in("MOD"), int_in(0), int_in(88), int_in(0),
-          document_in(document)},
-         {}},
-        "2"}});
+  expect_statements(log, {{{7,
+                            {charz_in("Sales"), name_in("scott")},
+                            {name_out, int_out, int_out, name_out, name_out, name_out, int_out}},
+                           "1"},
+                          {{8, {}, {int_out}}, "1"},
+                          {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
+                          {{15,
+                            {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000),
+                             int_in(2), name_in(content_type), name_in("MOD"), name_in("MOD"),
+                             int_in(0), int_in(88), int_in(0), document_in(document)},
+                            {}},
+                           "2"}});
   EXPECT_EQ(calls_named(log, {"OCIServerAttach", "OCISessionBegin", "OCITransCommit",
                               "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
-            (std::vector<std::string>{
-                "OCIServerAttach srv1 err1", "OCISessionBegin svc1 err1 ses1",
-                "OCIServerAttach srv2 err2", "OCISessionBegin svc2 err2 ses2",
-                "OCITransCommit svc2 err2",  // statement 16
-                "OCITransCommit svc2 err2",  // statement 18
-                "OCITransRollback svc2 err2", "OCISessionEnd svc2 err2 ses2",
-                "OCIServerDetach srv2 err2",
-                // the source session has nothing to commit
-                "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
-                "OCIServerDetach srv1 err1"}));
+            (std::vector<std::string>{"OCIServerAttach srv1 err1", "OCISessionBegin svc1 err1 ses1",
+                                      "OCIServerAttach srv2 err2", "OCISessionBegin svc2 err2 ses2",
+                                      "OCITransCommit svc2 err2",  // statement 16
+                                      "OCITransCommit svc2 err2",  // statement 18
+                                      "OCITransRollback svc2 err2", "OCISessionEnd svc2 err2 ses2",
+                                      "OCIServerDetach srv2 err2",
+                                      // the source session has nothing to commit
+                                      "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
+                                      "OCIServerDetach srv1 err1"}));
   expect_all_freed(log);
 }
 
 TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
-  standin_client client("when select DOC_ID\nrow\nint 41\ntext Sales\ntext SALES_KEY\nint 4000\n"
-                        "int 3\ntext " +
-                        content_type +
-                        "\nint 1\ntext ANNA\ntext BERT\nint 9\n"
-                        "when EUL4_ID_SEQ\nrow\nint 1234\n"
-                        "when UPPER(EU_USERNAME)\nrow\nint 77\n");
+  standin_client client(
+      "when select DOC_ID\nrow\nint 41\ntext Sales\ntext SALES_KEY\nint 4000\n"
+      "int 3\ntext " +
+      content_type +
+      "\nint 1\ntext ANNA\ntext BERT\nint 9\n"
+      "when EUL4_ID_SEQ\nrow\nint 1234\n"
+      "when UPPER(EU_USERNAME)\nrow\nint 77\n");
   std::string document = every_byte_value(5000);
   write_file(client / "wb", document);
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
@@ -198,30 +200,56 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(
-      log,
-      {{{9,
-         {charz_in("Sales")},
-         {int_out, name_out, name_out, int_out, int_out, name_out, int_out, name_out, name_out,
-          int_out}},
-        "1"},
-       {{10, {}, {int_out}}, "1"},
-       {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
-       {{13, {name_in("Sales")}, {}}, "1"},
-       {{14, {name_in("Sales")}, {}}, "1"},
-       // :b0 stands twice; its third position binds the id again, not DOC_DEVELOPER_KEY
-       {{15,
-         {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
-          name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9), int_in(77), int_in(1),
-          document_in(document)},
-         {}},
-        "1"}});
-  EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd",
-                              "OCIServerDetach"}),
-            (std::vector<std::string>{"OCITransCommit svc1 err1",  // statement 16
-                                      "OCITransCommit svc1 err1",  // statement 18
-                                      "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
-                                      "OCIServerDetach srv1 err1"}));
+      log, {{{9,
+              {charz_in("Sales")},
+              {int_out, name_out, name_out, int_out, int_out, name_out, int_out, name_out, name_out,
+               int_out}},
+             "1"},
+            {{10, {}, {int_out}}, "1"},
+            {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
+            {{13, {name_in("Sales")}, {}}, "1"},
+            {{14, {name_in("Sales")}, {}}, "1"},
+            // :b0 stands twice; its third position binds the id again, not DOC_DEVELOPER_KEY
+            {{15,
+              {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
+               name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9), int_in(77),
+               int_in(1), document_in(document)},
+              {}},
+             "1"}});
+  EXPECT_EQ(
+      calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
+      (std::vector<std::string>{"OCITransCommit svc1 err1",  // statement 16
+                                "OCITransCommit svc1 err1",  // statement 18
+                                "OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1",
+                                "OCIServerDetach srv1 err1"}));
   expect_all_freed(log);
+}
+
+// The largest document goes both ways in one piece: its size fits OCI's 4-byte sizes.
+TEST(OracleStatements, LargestDocumentInOnePiece) {
+  const std::string document = every_byte_value(10'000'000);
+  standin_client client(
+      "when upper(EU_USERNAME)\nrow\nint 7\n"
+      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 10000000\ntext t\n"
+      "when select DOC_DOCUMENT\nrow\nbytes 10000000\n" +
+      std::string("when select DOC_ID\nrow\nint 41\ntext Sales\ntext K\nint 4\nint 3\ntext t\n"
+                  "int 1\ntext A\ntext B\nint 9\nwhen EUL4_ID_SEQ\nrow\nint 1234\n"
+                  "when UPPER(EU_USERNAME)\nrow\nint 77\n"));
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                                 "file=" + (client / "wb").string(), "action=both"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(read_file(client / "wb") == document);
+  std::vector<std::string> document_calls;
+  for (const std::string& line : client.calls())
+    if (line.find("dty=95") != std::string::npos || line.starts_with("  bind 12 "))
+      document_calls.push_back(line);
+  EXPECT_EQ(document_calls,
+            (std::vector<std::string>{
+                "OCIDefineByPos stmt4 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
+                "rcode=set mode=0 = 0",
+                "OCIBindByPos stmt8 err1 pos=12 value_sz=10000004 dty=95 ind=null alen=null "
+                "rcode=null maxarr_len=0 curele=null mode=0 = 0",
+                "  bind 12 lvb 10000000 fnv1a=" + fnv1a(document)}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -257,7 +258,8 @@ std::string dump_all_but_sequences(eul_file& eul) {
 }
 
 std::string local_time_text() {
-  std::time_t now = std::time(nullptr);
+  // time() may read a coarse clock that lags the one SQLite reads by a few milliseconds.
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
   char text[32];

@@ -51,8 +51,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
 }
 
 output_column::output_column(const host_variable& var) : var_(var) {
-  if (var.type == host_type::varchar)
-    text_.assign(static_cast<std::size_t>(var.capacity) + 2, 0);
+  if (var.type == host_type::varchar) text_.assign(static_cast<std::size_t>(var.capacity) + 2, 0);
   if (var.type == host_type::long_varraw) saved_length_ = read_i32(var.address);
 }
 

@@ -19,7 +19,9 @@ using testing::read_file;
 using testing::scratch_dir;
 using testing::write_file;
 
-std::string standin_library() { return (testing::standin_library_dir() / "libclntsh.so").string(); }
+std::string standin_library() {
+  return (testing::standin_library_dir() / "libclntsh.so").string();
+}
 
 // Points the stand-in at a new log and script.
 void restart_standin(const scratch_dir& dir) {
@@ -32,8 +34,7 @@ void restart_standin(const scratch_dir& dir) {
   restart();
 }
 
-constexpr std::string_view three_outputs =
-    "select N, T, D into :b0,:b1,:b2  from T where K=:b3";
+constexpr std::string_view three_outputs = "select N, T, D into :b0,:b1,:b2  from T where K=:b3";
 
 // The outputs of three_outputs with the values an earlier statement left in them.
 struct outputs {
@@ -158,7 +159,8 @@ TEST_F(OracleEngine, FailedRowLeavesOutputsAsTheyWere) {
 }
 
 TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
-  session& s = open("when from T\nerror 904 ORA-00904: \"X\": invalid identifier  \\t\\nHelp: more\n");
+  session& s =
+      open("when from T\nerror 904 ORA-00904: \"X\": invalid identifier  \\t\\nHelp: more\n");
   outputs out;
   std::vector<host_variable> vars = out.variables();
   db_status status = s.select_into(shape_sql(three_outputs), vars);

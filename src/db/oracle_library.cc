@@ -22,6 +22,8 @@ void* open_library(const std::string& name, std::string& problem) {
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                    text, sizeof text, nullptr);
     problem = name + ": " + text;
+    while (!problem.empty() && (problem.back() == '\n' || problem.back() == '\r'))
+      problem.pop_back();
   }
   return nullptr;
 }
@@ -32,12 +34,20 @@ void* find_symbol(void* library, const char* name) {
 
 #else
 
+#ifdef __APPLE__
+// dyld lists every place it tried; a library it found and could not load is not "no such file".
+bool is_plain_absence(std::string_view text, std::string_view) {
+  return text.find("(no such file") != std::string_view::npos &&
+         text.find("mach-o") == std::string_view::npos;
+}
+#else
 // The loader says "NAME: cannot open shared object file: No such file or directory" when it finds
 // no such library; every other text is about a library it found and could not load.
 bool is_plain_absence(std::string_view text, std::string_view name) {
   return text.starts_with(name) && text.substr(name.size()).starts_with(": cannot open") &&
          text.ends_with("No such file or directory");
 }
+#endif
 
 // The loader names the file with its folder; only the first 70 characters of a message are
 // shown, so the folder gives way to the reason.
@@ -56,7 +66,9 @@ void* open_library(const std::string& name, std::string& problem) {
   return nullptr;
 }
 
-void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
+void* find_symbol(void* library, const char* name) {
+  return dlsym(library, name);
+}
 
 #endif
 
@@ -98,7 +110,8 @@ std::vector<std::string> client_library_names() {
   constexpr std::string_view versions[] = {"23.1", "21.1", "19.1", "18.1", "12.1", "11.1"};
   names.emplace_back(base);
   for (std::string_view v : versions) names.push_back(std::string(base) + "." + std::string(v));
-  if (home != nullptr && *home != '\0') names.push_back(std::string(home) + "/lib/" + std::string(base));
+  if (home != nullptr && *home != '\0')
+    names.push_back(std::string(home) + "/lib/" + std::string(base));
 #endif
   return names;
 }

@@ -18,7 +18,9 @@ std::string no_environment() {
   return "OCIEnvNlsCreate failed: check NLS_LANG and ORACLE_HOME";
 }
 
-std::string invalid_handle() { return "Oracle client refused a handle (OCI_INVALID_HANDLE)"; }
+std::string invalid_handle() {
+  return "Oracle client refused a handle (OCI_INVALID_HANDLE)";
+}
 
 std::string no_error_record(int return_code) {
   return "Oracle client call failed with code " + std::to_string(return_code) +

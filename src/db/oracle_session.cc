@@ -12,7 +12,9 @@
 namespace eulcp {
 namespace {
 
-void* text_value(std::string_view text) { return const_cast<char*>(text.data()); }
+void* text_value(std::string_view text) {
+  return const_cast<char*>(text.data());
+}
 
 class oracle_session final : public session {
  public:
@@ -32,10 +34,9 @@ class oracle_session final : public session {
       return oci_failure(api_, env, oci::htype_env, rc);
     if (db_status s = allocate(env, server_); s.failed()) return s;
     const auto* identifier = reinterpret_cast<const oci::oratext*>(parts.identifier.data());
-    oci::sword rc = api_.server_attach(server_.get(), error_.get(),
-                                       parts.identifier.empty() ? nullptr : identifier,
-                                       static_cast<oci::sb4>(parts.identifier.size()),
-                                       oci::default_mode);
+    oci::sword rc = api_.server_attach(
+        server_.get(), error_.get(), parts.identifier.empty() ? nullptr : identifier,
+        static_cast<oci::sb4>(parts.identifier.size()), oci::default_mode);
     if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     attached_ = true;
 
@@ -74,17 +75,20 @@ class oracle_session final : public session {
         return {oracle_text::not_all_bound_code, std::string(oracle_text::charz_is_input)};
       output_column& column = columns.emplace_back(vars[at]);
       oci::handle* define = nullptr;
-      oci::sword rc = api_.define_by_pos(stmt.get(), &define, error_.get(),
-                                         static_cast<oci::ub4>(c + 1), column.buffer(),
-                                         column.size(), column.type(), column.indicator(),
-                                         nullptr, column.return_code(), oci::default_mode);
+      oci::sword rc =
+          api_.define_by_pos(stmt.get(), &define, error_.get(), static_cast<oci::ub4>(c + 1),
+                             column.buffer(), column.size(), column.type(), column.indicator(),
+                             nullptr, column.return_code(), oci::default_mode);
       if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     }
 
     // Executing with one iteration fetches the first row.
     oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
                                       nullptr, oci::default_mode);
-    if (rc == oci::no_data) return {sqlcode_no_row, std::string(oracle_text::no_data_found)};
+    if (rc == oci::no_data) {
+      for (const output_column& column : columns) column.discard();
+      return {sqlcode_no_row, std::string(oracle_text::no_data_found)};
+    }
     db_status status = first_row_status(rc, columns);
     if (!status.failed()) {
       rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
@@ -140,10 +144,10 @@ class oracle_session final : public session {
   // variable at its place in the original text.
   db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
                              oci_statement& stmt) {
-    oci::sword rc = api_.stmt_prepare2(
-        context_.get(), stmt.out(), error_.get(),
-        reinterpret_cast<const oci::oratext*>(sql.text.data()), size_of(sql.text), nullptr, 0,
-        oci::ntv_syntax, oci::default_mode);
+    oci::sword rc =
+        api_.stmt_prepare2(context_.get(), stmt.out(), error_.get(),
+                           reinterpret_cast<const oci::oratext*>(sql.text.data()),
+                           size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
     if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     for (std::size_t k = 0; k < sql.inputs.size(); ++k) {
       auto at = static_cast<std::size_t>(sql.inputs[k].position);
@@ -153,8 +157,8 @@ class oracle_session final : public session {
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
       oci::handle* bind = nullptr;
       rc = api_.bind_by_pos(stmt.get(), &bind, error_.get(), static_cast<oci::ub4>(k + 1),
-                            plan.value, plan.size, plan.type, nullptr, nullptr, nullptr, 0,
-                            nullptr, oci::default_mode);
+                            plan.value, plan.size, plan.type, nullptr, nullptr, nullptr, 0, nullptr,
+                            oci::default_mode);
       if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     }
     return db_ok();

@@ -155,9 +155,8 @@ class client {
 
   handle* make(unsigned type) {
     static const std::map<unsigned, std::string> prefixes = {
-        {htype_env, "env"},   {htype_error, "err"},   {htype_svcctx, "svc"},
-        {htype_stmt, "stmt"}, {htype_bind, "bind"},   {htype_define, "def"},
-        {htype_server, "srv"}, {htype_session, "ses"}};
+        {htype_env, "env"},   {htype_error, "err"},  {htype_svcctx, "svc"}, {htype_stmt, "stmt"},
+        {htype_bind, "bind"}, {htype_define, "def"}, {htype_server, "srv"}, {htype_session, "ses"}};
     auto h = std::make_unique<handle>();
     h->type = type;
     auto prefix = prefixes.find(type);
@@ -220,7 +219,9 @@ int fail(handle* err, int code, const std::string& text) {
   return oci_error;
 }
 
-std::string returns(int rc) { return " = " + std::to_string(rc); }
+std::string returns(int rc) {
+  return " = " + std::to_string(rc);
+}
 
 // Touches every byte a caller says is there, so that a size past the caller's storage shows
 // under AddressSanitizer.
@@ -315,7 +316,8 @@ int deliver_row(handle* stmt, handle* err, const row& r) {
     } else {
       return fail(err, 932, "ORA-00932: inconsistent datatypes");
     }
-    if (d.length != nullptr) *d.length = written > 65535 ? 65535 : static_cast<std::uint16_t>(written);
+    if (d.length != nullptr)
+      *d.length = written > 65535 ? 65535 : static_cast<std::uint16_t>(written);
   }
   return rc;
 }
@@ -336,7 +338,9 @@ std::string text_of(const void* p, std::size_t n) {
   return p == nullptr ? "null" : quoted(std::string(static_cast<const char*>(p), n));
 }
 
-std::string pointer_given(const void* p) { return p == nullptr ? "null" : "set"; }
+std::string pointer_given(const void* p) {
+  return p == nullptr ? "null" : "set";
+}
 
 int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) {
   auto& c = the_client();
@@ -366,7 +370,9 @@ extern "C" {
 
 // Not part of OCI: lets a test that loads the stand-in into its own process start over with the
 // log and script that the environment names now. Handles left over are reported first.
-void oci_standin_restart() { standin::current_client().reset(); }
+void oci_standin_restart() {
+  standin::current_client().reset();
+}
 
 int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std::size_t),
                     void* (*)(void*, void*, std::size_t), void (*)(void*, void*),
@@ -452,8 +458,9 @@ int OCIErrorGet(void* hndlp, unsigned recordno, unsigned char* sqlstate, std::in
 int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::int32_t len,
                     unsigned mode) {
   auto& c = the_client();
-  std::string link = dblink == nullptr ? "" : std::string(reinterpret_cast<const char*>(dblink),
-                                                          static_cast<std::size_t>(len));
+  std::string link = dblink == nullptr ? ""
+                                       : std::string(reinterpret_cast<const char*>(dblink),
+                                                     static_cast<std::size_t>(len));
   std::string line = "OCIServerAttach " + c.name_of(srvhp) + " " + c.name_of(errhp) +
                      " dblink=" + standin::text_of(dblink, static_cast<std::size_t>(len)) +
                      " len=" + std::to_string(len) + " mode=" + std::to_string(mode);
@@ -508,8 +515,8 @@ int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, u
                        "ORA-24315: illegal attribute type");
   }
   bool handle_value = attr == standin::attr_server || attr == standin::attr_session;
-  line += " attr=" + std::to_string(attr) + " value=" +
-          (handle_value ? c.name_of(value) : standin::text_of(value, size)) +
+  line += " attr=" + std::to_string(attr) +
+          " value=" + (handle_value ? c.name_of(value) : standin::text_of(value, size)) +
           " size=" + std::to_string(size) + " " + c.name_of(errhp);
   c.write(line + standin::returns(rc));
   return rc;
@@ -579,8 +586,8 @@ int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char
   stmt->sql = sql;
   stmt->placeholders = standin::count_placeholders(sql);
   std::size_t first = sql.find_first_not_of(" \t\n");
-  stmt->select = first != std::string::npos && (sql.compare(first, 6, "select") == 0 ||
-                                                sql.compare(first, 6, "SELECT") == 0);
+  stmt->select = first != std::string::npos &&
+                 (sql.compare(first, 6, "select") == 0 || sql.compare(first, 6, "SELECT") == 0);
   *stmthp = stmt;
   c.write(line + standin::returns(standin::oci_success) + " -> " + stmt->name);
   return standin::oci_success;
@@ -647,8 +654,8 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
   } else if (position < 1 || !stmt->select) {
     rc = standin::fail(err, 1007, "ORA-01007: variable not in select list");
   } else {
-    stmt->defines[position] = {valuep, value_sz, dty, static_cast<std::int16_t*>(indp), rlenp,
-                               rcodep};
+    stmt->defines[position] = {valuep, value_sz, dty, static_cast<std::int16_t*>(indp),
+                               rlenp,  rcodep};
     handle* d = c.make(standin::htype_define);
     stmt->children.push_back(d);
     *defnpp = d;
@@ -660,12 +667,11 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
 int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsigned rowoff,
                    const void* snap_in, void* snap_out, unsigned mode) {
   auto& c = the_client();
-  std::string line = "OCIStmtExecute " + c.name_of(svchp) + " " + c.name_of(stmtp) + " " +
-                     c.name_of(errhp) + " iters=" + std::to_string(iters) +
-                     " rowoff=" + std::to_string(rowoff) +
-                     " snap_in=" + standin::pointer_given(snap_in) +
-                     " snap_out=" + standin::pointer_given(snap_out) +
-                     " mode=" + std::to_string(mode);
+  std::string line =
+      "OCIStmtExecute " + c.name_of(svchp) + " " + c.name_of(stmtp) + " " + c.name_of(errhp) +
+      " iters=" + std::to_string(iters) + " rowoff=" + std::to_string(rowoff) +
+      " snap_in=" + standin::pointer_given(snap_in) +
+      " snap_out=" + standin::pointer_given(snap_out) + " mode=" + std::to_string(mode);
   handle* svc = c.find(svchp, standin::htype_svcctx);
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
