@@ -19,7 +19,9 @@
 namespace eulcp::testing {
 namespace fs = std::filesystem;
 
-std::string eulcp_path() { return EULCP_BINARY; }
+std::string eulcp_path() {
+  return EULCP_BINARY;
+}
 
 process_result run_program(const std::vector<std::string>& args, const process_options& options) {
   scratch_dir capture;
@@ -69,7 +71,8 @@ scratch_dir::~scratch_dir() {
   std::error_code ec;
   // Tests make folders unwritable; give them back before removing.
   for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it); ++it)
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
 }
@@ -96,11 +99,14 @@ eul_file::eul_file(const fs::path& path, eul_version version) : path_(path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK)
     throw std::runtime_error("cannot create " + path.string());
-  fs::path schema = fs::path(EULCP_SCHEMA_DIR) / (version == eul_version::v3 ? "eul3.sql" : "eul4.sql");
+  fs::path schema =
+      fs::path(EULCP_SCHEMA_DIR) / (version == eul_version::v3 ? "eul3.sql" : "eul4.sql");
   exec(read_file(schema));
 }
 
-eul_file::~eul_file() { sqlite3_close_v2(db_); }
+eul_file::~eul_file() {
+  sqlite3_close_v2(db_);
+}
 
 std::string eul_file::connect_text(std::string_view user, std::string_view password) const {
   return std::string(user) + "/" + std::string(password) + "@sqlite:" + path_.string();
@@ -142,12 +148,14 @@ void eul_file::run(const std::string& sql, const std::vector<value>& values) {
     else if (v.blob)
       sqlite3_bind_blob64(st.s, index, v.text->data(), v.text->size(), SQLITE_TRANSIENT);
     else
-      sqlite3_bind_text64(st.s, index, v.text->data(), v.text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      sqlite3_bind_text64(st.s, index, v.text->data(), v.text->size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
   }
   int rc;
   while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE)
+    throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(db_));
 }
 
 std::vector<std::vector<std::string>> eul_file::rows(const std::string& sql) {
@@ -193,7 +201,8 @@ std::string eul_file::blob(const std::string& sql) {
 
 std::string eul_file::dump_all() {
   std::string all;
-  for (const auto& table : rows("select name from sqlite_master where type='table' order by name")) {
+  for (const auto& table :
+       rows("select name from sqlite_master where type='table' order by name")) {
     all += "table " + table[0] + "\n";
     for (const auto& row : rows("select * from \"" + table[0] + "\" order by 1")) {
       for (const auto& col : row) all += col + "|";
@@ -220,8 +229,8 @@ void eul_file::add_v4_document(int doc_id, std::string_view name, int eu_id, std
        integer(eu_id)});
 }
 
-void eul_file::add_v3_document(std::string_view name, std::string_view owner, std::string_view bytes,
-                               std::optional<int> doc_length) {
+void eul_file::add_v3_document(std::string_view name, std::string_view owner,
+                               std::string_view bytes, std::optional<int> doc_length) {
   run("insert into DIS_DOCS_ (DOCUMENT_NAME, OWNER, DOC_LENGTH, BATCH, MODIFIED_BY, MODIFIED_DATE, "
       "DOCUMENT) values (?1, ?2, ?3, 5, 'V3MODIFIER', '2019-01-01 00:00:00', ?4)",
       {text(std::string(name)), text(std::string(owner)),

@@ -29,7 +29,8 @@ struct process_options {
 // Runs build/eulcp with `args` (the program path is added in front).
 process_result run_eulcp(const std::vector<std::string>& args, const process_options& options = {});
 // Runs any program; args[0] is its path.
-process_result run_program(const std::vector<std::string>& args, const process_options& options = {});
+process_result run_program(const std::vector<std::string>& args,
+                           const process_options& options = {});
 
 std::string eulcp_path();
 
@@ -94,10 +95,18 @@ class eul_file {
   sqlite3* db_ = nullptr;
 };
 
-inline eul_file::value text(std::string s) { return {std::move(s), false, std::nullopt}; }
-inline eul_file::value as_blob(std::string s) { return {std::move(s), true, std::nullopt}; }
-inline eul_file::value integer(std::int64_t v) { return {std::nullopt, false, v}; }
-inline eul_file::value null_value() { return {}; }
+inline eul_file::value text(std::string s) {
+  return {std::move(s), false, std::nullopt};
+}
+inline eul_file::value as_blob(std::string s) {
+  return {std::move(s), true, std::nullopt};
+}
+inline eul_file::value integer(std::int64_t v) {
+  return {std::nullopt, false, v};
+}
+inline eul_file::value null_value() {
+  return {};
+}
 
 // Helpers of the transfer tests.
 

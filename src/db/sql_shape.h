@@ -14,9 +14,9 @@ struct placeholder {
 };
 
 struct sql_shape {
-  std::string text;                   // the SQL to send, without the INTO clause
-  std::vector<int> outputs;           // host variable positions that the INTO clause names
-  std::vector<placeholder> inputs;    // the placeholders left in `text`, in text order
+  std::string text;                 // the SQL to send, without the INTO clause
+  std::vector<int> outputs;         // host variable positions that the INTO clause names
+  std::vector<placeholder> inputs;  // the placeholders left in `text`, in text order
 };
 
 // Placeholders are counted outside quoted literals only. A text without INTO keeps every
