@@ -38,7 +38,7 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
                       : values.document_length > document_capacity ? document_capacity
                                                                    : values.document_length;
   if (!values.document_buffer.allocate(static_cast<std::size_t>(room))) {
-    print_no_memory(static_cast<std::int64_t>(room) + 8);
+    print_no_memory(room);
     return transfer_result::failed;
   }
   values.document_buffer.set_length_word(values.document_length);

@@ -58,7 +58,7 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
     return transfer_result::failed;
   }
   if (!values.document_buffer.allocate(static_cast<std::size_t>(size))) {
-    print_no_memory(size + 8);
+    print_no_memory(size);
     return transfer_result::failed;
   }
   input_file f(std::fopen(path.c_str(), "rb"));
