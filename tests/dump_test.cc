@@ -247,8 +247,8 @@ void PrintTo(const length_case& c, std::ostream* os) {
 
 class DumpStoredLength : public ::testing::TestWithParam<std::tuple<length_case, eul_version>> {};
 
-// DOC_LENGTH only sizes the block (the length word, DOC_LENGTH bytes and 4 spare): a document that
-// does not fit in it is refused, never cut.
+// DOC_LENGTH sizes the room for the document: a stored document longer than that is refused, never
+// cut, and never let into the block's spare bytes.
 TEST_P(DumpStoredLength, BoundsTheFetch) {
   const auto& [c, version] = GetParam();
   source_eul src(version);
@@ -268,11 +268,11 @@ TEST_P(DumpStoredLength, BoundsTheFetch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DumpStoredLength,
-    ::testing::Combine(::testing::Values(length_case{"WithinTheSpareOfTheBlock", "4096", 4100,
-                                                     true},
+    ::testing::Combine(::testing::Values(length_case{"ExactLength", "4096", 4096, true},
+                                         length_case{"UnderstatedByOne", "4096", 4097, false},
                                          length_case{"PastTheBlock", "4096", 4101, false},
-                                         length_case{"NegativeWithBytes", "-1", 5, false},
-                                         length_case{"NullWithBytes", "NULL", 5, false},
+                                         length_case{"NegativeWithBytes", "-1", 1, false},
+                                         length_case{"NullWithBytes", "NULL", 1, false},
                                          length_case{"NegativeAndEmpty", "-1", 0, true},
                                          length_case{"Overstated", "4098", 4097, true},
                                          length_case{"LargestInteger", "2147483647", 10, true}),

@@ -44,8 +44,9 @@ bind name_in(std::string_view v) {
 bind charz_in(std::string_view v) {
   return {static_cast<int>(v.size()) + 1, dty_avc, "avc \"" + std::string(v) + "\""};
 }
+// The block behind the length word holds exactly the bytes read from the file.
 bind document_in(std::string_view bytes) {
-  return {static_cast<int>(bytes.size()) + 8, dty_lvb,
+  return {static_cast<int>(bytes.size()) + 4, dty_lvb,
           "lvb " + std::to_string(bytes.size()) + " fnv1a=" + fnv1a(bytes)};
 }
 
@@ -113,7 +114,7 @@ TEST(OracleStatements, VersionThreeDump) {
   std::vector<std::string> log = client.calls();
   expect_statements(log,
                     {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {102, dty_vcs}}}, "1"},
-                     {{4, {charz_in("Sales"), name_in("scott")}, {{4008, dty_lvb}}}, "1"}});
+                     {{4, {charz_in("Sales"), name_in("scott")}, {{4004, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
@@ -136,7 +137,7 @@ TEST(OracleStatements, VersionFourDump) {
   expect_statements(log, {{owner, "1"},
                           {{3, {charz_in("Sales"), int_in(7)}, {int_out, {102, dty_vcs}}}, "1"},
                           {owner_again, "1"},
-                          {{6, {charz_in("Sales"), int_in(7)}, {{3008, dty_lvb}}}, "1"}});
+                          {{6, {charz_in("Sales"), int_in(7)}, {{3004, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),

@@ -49,13 +49,13 @@ class document_block {
   // Allocates the length word, `room` bytes and 4 bytes more; false when there is no memory.
   bool allocate(std::size_t room) {
     storage_.reset(new (std::nothrow) unsigned char[room + 8]);
-    size_ = storage_ ? room + 8 : 0;
+    room_ = storage_ ? room : 0;
     if (storage_) set_length_word(0);
     return storage_ != nullptr;
   }
   void release() {
     storage_.reset();
-    size_ = 0;
+    room_ = 0;
   }
 
   bool allocated() const { return storage_ != nullptr; }
@@ -63,12 +63,11 @@ class document_block {
   unsigned char* bytes() { return storage_.get() + 4; }
   const unsigned char* bytes() const { return storage_.get() + 4; }
 
-  // What a fetch may deliver: the block behind the length word, never more than the capacity.
+  // What a fetch may deliver: the room asked for, never more than the capacity. A stored document
+  // longer than its recorded length is refused rather than let into the block's spare bytes.
   std::int32_t room() const {
-    if (size_ < 4) return 0;
-    std::size_t behind = size_ - 4;
-    return behind > static_cast<std::size_t>(document_capacity) ? document_capacity
-                                                                : static_cast<std::int32_t>(behind);
+    return room_ > static_cast<std::size_t>(document_capacity) ? document_capacity
+                                                               : static_cast<std::int32_t>(room_);
   }
 
   std::int32_t length_word() const {
@@ -82,7 +81,7 @@ class document_block {
 
  private:
   std::unique_ptr<unsigned char[]> storage_;
-  std::size_t size_ = 0;
+  std::size_t room_ = 0;  // bytes behind the length word that a value may fill
 };
 
 }  // namespace eulcp

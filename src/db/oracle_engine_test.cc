@@ -45,7 +45,7 @@ struct outputs {
 
   outputs() {
     text.assign("old");
-    block.allocate(8);
+    block.allocate(12);
     std::memcpy(block.bytes(), "prev", 4);
     block.set_length_word(4);
   }
