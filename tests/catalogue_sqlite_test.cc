@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string report_of(std::string_view message) {
-  return "\nORACLE error detected:\n" + std::string(message) + " \n";
-}
-
 // Every field of a workbook_row on one line, so that a check names what moved.
 std::string describe(const workbook_row& r) {
   std::ostringstream s;
@@ -232,7 +228,7 @@ TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChange
 
   values.connect_string.assign("u/pw@sqlite:" + (dir / "none.db").string());
   EXPECT_EQ(run(stmt::target_connect), statement_outcome::failed);
-  EXPECT_EQ(reports, report_of("unable to open database file"));
+  EXPECT_EQ(reports, oracle_report("unable to open database file"));
   values.row.target_eu_id = 0;
   ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << "the source stays current";
   EXPECT_EQ(values.row.target_eu_id, 1);
@@ -311,7 +307,7 @@ TEST_F(catalogue_on_sqlite, CommitReleaseEndsTheSession) {
   EXPECT_FALSE(rt->has_session());
 
   EXPECT_EQ(run(stmt::target_owner), statement_outcome::failed);
-  EXPECT_EQ(reports, report_of("ORA-01012: not logged on"));
+  EXPECT_EQ(reports, oracle_report("ORA-01012: not logged on"));
 }
 
 TEST_F(catalogue_on_sqlite, SessionsLeftOpenAtTheEndAreRolledBack) {
@@ -342,7 +338,7 @@ TEST_F(catalogue_on_sqlite, TwoRowsFailWithOra01422AndLeaveTheOutputs) {
   EXPECT_EQ(run(stmt::v4_workbook_row), statement_outcome::failed);
   EXPECT_EQ(values.ca.sqlcode, -1422);
   EXPECT_EQ(reports,
-            report_of("ORA-01422: exact fetch returns more than requested number of rows"));
+            oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
   EXPECT_EQ(describe(values.row), describe(preset_row()));
 }
 
@@ -366,7 +362,7 @@ TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
   values.content_type.assign("kept");
   EXPECT_EQ(run(stmt::v4_document_size), statement_outcome::failed);
   EXPECT_EQ(values.ca.sqlcode, -1406);
-  EXPECT_EQ(reports, report_of("ORA-01406: fetched column value was truncated"));
+  EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(values.document_length, 55);
   EXPECT_EQ(values.content_type.len, 4);
   EXPECT_EQ(std::string(values.content_type.arr, 100), "kept" + std::string(96, 'f'));
@@ -383,7 +379,7 @@ TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsBlockFailsWithOra01406AndWrite
   std::memset(values.document_buffer.bytes(), 0xAA, 8);
 
   EXPECT_EQ(run(stmt::v4_document_content), statement_outcome::failed);
-  EXPECT_EQ(reports, report_of("ORA-01406: fetched column value was truncated"));
+  EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(values.document_buffer.length_word(), 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(values.document_buffer.bytes()), 8),
             std::string(8, '\xAA'));
@@ -435,7 +431,7 @@ TEST_F(catalogue_on_sqlite, AMissingSequenceFailsWithOra02289) {
     values.row.new_doc_id = 77;
     EXPECT_EQ(run(stmt::v3_new_id), statement_outcome::failed) << file;
     EXPECT_EQ(values.ca.sqlcode, -2289);
-    EXPECT_EQ(reports, report_of("ORA-02289: sequence does not exist"));
+    EXPECT_EQ(reports, oracle_report("ORA-02289: sequence does not exist"));
     EXPECT_EQ(values.row.new_doc_id, 77);
   }
 }
@@ -446,7 +442,7 @@ TEST_F(catalogue_on_sqlite, ALockedDatabaseFailsAfterTheBusyWaitWithSqlitesMessa
   values.row.doc_name.assign("Sales");
   eul.exec("BEGIN IMMEDIATE");  // another program is writing
   EXPECT_EQ(run(stmt::delete_documents), statement_outcome::failed);
-  EXPECT_EQ(reports, report_of("database is locked"));
+  EXPECT_EQ(reports, oracle_report("database is locked"));
   eul.exec("ROLLBACK");
 
   reports.clear();
@@ -468,7 +464,7 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
     reports.clear();
     ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));
     EXPECT_EQ(run(stmt::source_connect), statement_outcome::failed) << c.identifier;
-    EXPECT_EQ(reports, report_of(c.message)) << c.identifier;
+    EXPECT_EQ(reports, oracle_report(c.message)) << c.identifier;
     EXPECT_FALSE(rt->has_session());
   }
   EXPECT_FALSE(fs::exists(dir / "missing.db"));

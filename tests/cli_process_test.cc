@@ -55,10 +55,6 @@ std::string download(std::string_view user) {
   return "\nConnected to EUL for DOWNLOAD as user: " + std::string(user) + "\n\n";
 }
 
-std::string report_of(std::string_view message) {
-  return "\nORACLE error detected:\n" + std::string(message) + " \n";
-}
-
 // The banner at the head of `out`, checked for its shape; empty when there is none.
 std::string banner_of(const std::string& out) {
   std::smatch m;
@@ -191,7 +187,7 @@ TEST_F(connect_shapes, AnUnknownActionStillEndsTheSession) {
 TEST(CliProcess, AFailedSourceConnectEndsTheRunAfterOneReport) {
   scratch_dir dir;
   process_result r = run_in(dir.path(), required("scott/" + password + "@sqlite:missing.db"));
-  EXPECT_EQ(r.out, banner_of(r.out) + report_of("unable to open database file"));
+  EXPECT_EQ(r.out, banner_of(r.out) + oracle_report("unable to open database file"));
   EXPECT_FALSE(banner_of(r.out).empty());
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);

@@ -14,10 +14,6 @@ constexpr std::string_view loading = "\nLoading Worksheet\n\n";
 const std::string inserting = "Inserting discoverer worksheet of 5 bytes\n";
 const std::string to_blake = "\nConnected to EUL for UPLOAD as user: blake\n\n";
 
-std::string report(std::string_view message) {
-  return "\nORACLE error detected:\n" + std::string(message) + " \n";
-}
-
 // SCOTT's Sales in the source; in the target two workbooks named Sales (which -replace would
 // take) and one named SALES, each with an access privilege.
 class LoadFault : public ::testing::Test {
@@ -81,7 +77,8 @@ TEST_P(LoadRefusedInsert, KeepsEveryWorkbookItWouldHaveReplaced) {
   process_result r =
       load(GetParam() ? std::vector<std::string>{"-replace"} : std::vector<std::string>{});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + report("new workbooks are refused"));
+  EXPECT_EQ(text_after(r.out, loading),
+            inserting + to_blake + oracle_report("new workbooks are refused"));
   expect_unchanged(true);
 }
 
@@ -95,7 +92,7 @@ TEST_F(LoadFault, TargetLockedByAnotherConnection) {
   process_result r = load({"-replace"});
   euls.target().exec("ROLLBACK");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + report("database is locked"));
+  EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + oracle_report("database is locked"));
   expect_unchanged(true);
 }
 
@@ -104,7 +101,7 @@ TEST_F(LoadFault, MissingTargetEndsTheRun) {
   remember();
   process_result r = load({"touser=" + sqlite_connect_text("blake", "pw", "gone.db"), "-replace"});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(text_after(r.out, loading), inserting + report("unable to open database file"));
+  EXPECT_EQ(text_after(r.out, loading), inserting + oracle_report("unable to open database file"));
   EXPECT_FALSE(std::filesystem::exists(euls / "gone.db"));
   expect_unchanged(true);
 }
@@ -114,9 +111,9 @@ TEST_F(LoadFault, SourceNameMatchingTwoWorkbooks) {
   remember();
   process_result r = load({"-replace"});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(
-      text_after(r.out, loading),
-      inserting + report("ORA-01422: exact fetch returns more than requested number of rows"));
+  EXPECT_EQ(text_after(r.out, loading),
+            inserting +
+                oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
   expect_unchanged(false);
 }
 

@@ -7,20 +7,9 @@
 namespace eulcp::testing {
 namespace {
 
-// What the run printed after its banner.
-std::string after_banner(const std::string& out) {
-  std::size_t contact = out.find("\nContact: ");
-  std::size_t end = out.find("\n\n", contact);
-  return contact == std::string::npos || end == std::string::npos ? out : out.substr(end + 2);
-}
-
 const std::string downloading = "\nConnected to EUL for DOWNLOAD as user: scott\n\n";
 const std::string dumping = downloading + "\nDumping Worksheet\n\n";
 const std::string loading = downloading + "\nLoading Worksheet\n\n";
-
-std::string report(std::string_view message) {
-  return "\nORACLE error detected:\n" + std::string(message) + " \n";
-}
 
 std::vector<std::string> transaction_calls(const standin_client& client) {
   return calls_named(client.calls(), {"OCITransCommit", "OCITransRollback"});
@@ -61,7 +50,8 @@ TEST(OracleAnswers, FailedLogonIsReportedAndEndsTheRun) {
       "when logon scott\nerror 1017 ORA-01017: invalid username/password; logon denied\n");
   process_result r = client.run(dump_v4(client));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_banner(r.out), report("ORA-01017: invalid username/password; logon denied"));
+  EXPECT_EQ(after_banner(r.out),
+            oracle_report("ORA-01017: invalid username/password; logon denied"));
   expect_no_password(r, "tiger");
   std::vector<std::string> log = client.calls();
   EXPECT_FALSE(prepared(client, ""));
@@ -122,7 +112,7 @@ TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
     EXPECT_TRUE(begin[0].starts_with("OCISessionBegin svc1 err1 ses1 " + c.begin + " mode=0"))
         << begin[0];
     if (c.text == "scott@orcl") {
-      EXPECT_EQ(after_banner(r.out), report("ORA-01005: null password given; logon denied"));
+      EXPECT_EQ(after_banner(r.out), oracle_report("ORA-01005: null password given; logon denied"));
       EXPECT_EQ(r.status, 1);
     }
   }
@@ -134,7 +124,7 @@ TEST(OracleAnswers, ErrorTextIsCutToItsFirstSeventyCharacters) {
   standin_client client("when upper(EU_USERNAME)\nerror 942 " + text + "\\nHelp: second line\n");
   process_result r = client.run(dump_v4(client));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(after_banner(r.out), dumping + report(text.substr(0, 70)));
+  EXPECT_EQ(after_banner(r.out), dumping + oracle_report(text.substr(0, 70)));
   EXPECT_EQ(read_file(client / "wb"), "");
   // The dump ends there; statement 18 still ends the run.
   EXPECT_FALSE(prepared(client, "DOC_LENGTH"));
@@ -163,7 +153,7 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
     process_result r = client.run(dump_v4(client));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after_banner(r.out),
-              dumping + report("ORA-01406: fetched column value was truncated"));
+              dumping + oracle_report("ORA-01406: fetched column value was truncated"));
     EXPECT_EQ(read_file(client / "wb"), "");
   }
 }
@@ -199,7 +189,7 @@ TEST(OracleAnswers, SecondRowFailsTheLoadBeforeAnyChange) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             loading + "Inserting discoverer worksheet of 3 bytes\n" +
-                report("ORA-01422: exact fetch returns more than requested number of rows"));
+                oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
   EXPECT_FALSE(prepared(client, "EUL4_ID_SEQ"));
   // The load's rollback, then statement 18 and the session's end.
   EXPECT_EQ(transaction_calls(client),
@@ -226,7 +216,7 @@ TEST(OracleAnswers, FailedInsertIsRolledBackAndNotCommitted) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             loading + "Inserting discoverer worksheet of 3 bytes\n" +
-                report("ORA-00001: unique constraint (EUL.EUL4_DOC_PK) violated"));
+                oracle_report("ORA-00001: unique constraint (EUL.EUL4_DOC_PK) violated"));
   // The deletes of -replace are undone with the insert; only statement 18 commits, nothing.
   std::vector<std::string> log = client.calls();
   auto insert = std::find_if(log.begin(), log.end(), [](const std::string& line) {
@@ -266,7 +256,7 @@ TEST(OracleAnswers, FailedTargetConnectEndsTheLoadAndCommitsNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
             loading + "Inserting discoverer worksheet of 3 bytes\n" +
-                report("ORA-12154: TNS:could not resolve the connect identifier specified"));
+                oracle_report("ORA-12154: TNS:could not resolve the connect identifier specified"));
   expect_no_password(r, "secret");
   expect_no_password(r, "tiger");
   EXPECT_EQ(transaction_calls(client), (std::vector<std::string>{"OCITransRollback svc1 err1"}));

@@ -9,16 +9,6 @@
 namespace eulcp::testing {
 namespace {
 
-std::string after_banner(const std::string& out) {
-  std::size_t contact = out.find("\nContact: ");
-  std::size_t end = out.find("\n\n", contact);
-  return contact == std::string::npos || end == std::string::npos ? out : out.substr(end + 2);
-}
-
-std::string report(std::string_view message) {
-  return "\nORACLE error detected:\n" + std::string(message) + " \n";
-}
-
 // A client installed for the whole machine would be found whatever the library path says.
 bool machine_has_client() {
   for (const std::string& name : client_library_names()) {
@@ -43,7 +33,7 @@ void expect_no_password(const process_result& r, std::string_view password) {
 }
 
 const std::string no_client =
-    report("No Oracle client found: install Instant Client and set LD_LIBRARY_PATH");
+    oracle_report("No Oracle client found: install Instant Client and set LD_LIBRARY_PATH");
 
 TEST(OracleWithoutClient, SourceConnectFailsAndTheRunEnds) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
@@ -90,7 +80,7 @@ TEST(OracleWithoutClient, ClientWithoutAnEntryPointIsRefusedBeforeLogon) {
                           "file=" + (dir / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
-            report("Oracle client has no OCIStmtPrepare2: install a newer Oracle client"));
+            oracle_report("Oracle client has no OCIStmtPrepare2: install a newer Oracle client"));
   expect_no_password(r, "tiger");
 }
 
@@ -104,7 +94,7 @@ TEST(OracleWithoutClient, ClientThatDoesNotLoadSaysWhy) {
                     "file=" + (dir / "wb").string(), "action=dump"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),
-            report("Oracle client does not load: libclntsh.so: invalid ELF header"));
+            oracle_report("Oracle client does not load: libclntsh.so: invalid ELF header"));
   expect_no_password(r, "tiger");
 }
 

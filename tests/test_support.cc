@@ -242,6 +242,16 @@ std::string sqlite_connect_text(std::string_view user, std::string_view password
   return std::string(user) + "/" + std::string(password) + "@sqlite:" + std::string(path);
 }
 
+std::string oracle_report(std::string_view message) {
+  return "\nORACLE error detected:\n" + std::string(message) + " \n";
+}
+
+std::string after_banner(const std::string& out) {
+  std::size_t contact = out.find("\nContact: ");
+  std::size_t end = out.find("\n\n", contact);
+  return contact == std::string::npos || end == std::string::npos ? out : out.substr(end + 2);
+}
+
 std::string text_after(const std::string& out, std::string_view marker) {
   std::size_t at = out.find(marker);
   if (at == std::string::npos) return "<no " + std::string(marker) + ">";

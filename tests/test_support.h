@@ -116,6 +116,10 @@ std::string sqlite_connect_text(std::string_view user, std::string_view password
                                 std::string_view path);
 // What `out` holds after the first `marker`; "<no MARKER>" when it has none.
 std::string text_after(const std::string& out, std::string_view marker);
+// What a failed statement adds to standard output.
+std::string oracle_report(std::string_view message);
+// What a run printed after its banner (the whole text when it has no banner).
+std::string after_banner(const std::string& out);
 // The names in a folder, sorted, hidden ones included.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
 // dump_all() without the EUL_SEQUENCES rows, which a load advances on purpose.
