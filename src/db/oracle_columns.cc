@@ -41,8 +41,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
     }
     case host_type::long_varraw: {
       std::int32_t length = read_i32(var.address);
-      if (length < 0 || length > var.capacity)
-        return {oracle_text::value_too_long_code, std::string(oracle_text::value_too_long)};
+      if (length < 0 || length > var.capacity) return value_too_long_status();
       bind = {var.address, var.capacity + 4, oci::sqlt_lvb};
       break;
     }

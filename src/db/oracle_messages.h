@@ -22,11 +22,4 @@ std::string no_environment();
 std::string invalid_handle();
 std::string no_error_record(int return_code);
 
-inline constexpr std::string_view no_data_found = "ORA-01403: no data found";
-inline constexpr std::int32_t not_all_bound_code = -1008;
-inline constexpr std::string_view not_all_bound = "ORA-01008: not all variables bound";
-inline constexpr std::string_view charz_is_input = "ORA-01008: CHARZ is an input type";
-inline constexpr std::int32_t value_too_long_code = -1460;
-inline constexpr std::string_view value_too_long = "ORA-01460: value longer than its host variable";
-
 }  // namespace eulcp::oracle_text

@@ -69,10 +69,8 @@ class oracle_session final : public session {
     std::deque<output_column> columns;
     for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
       auto at = static_cast<std::size_t>(sql.outputs[c]);
-      if (at >= vars.size())
-        return {oracle_text::not_all_bound_code, std::string(oracle_text::not_all_bound)};
-      if (vars[at].type == host_type::charz)
-        return {oracle_text::not_all_bound_code, std::string(oracle_text::charz_is_input)};
+      if (at >= vars.size()) return not_all_bound_status();
+      if (vars[at].type == host_type::charz) return charz_output_status();
       output_column& column = columns.emplace_back(vars[at]);
       oci::handle* define = nullptr;
       oci::sword rc =
@@ -87,13 +85,13 @@ class oracle_session final : public session {
                                       nullptr, oci::default_mode);
     if (rc == oci::no_data) {
       for (const output_column& column : columns) column.discard();
-      return {sqlcode_no_row, std::string(oracle_text::no_data_found)};
+      return no_row_status();
     }
     db_status status = first_row_status(rc, columns);
     if (!status.failed()) {
       rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
       if (oci_succeeded(rc))
-        status = {ora_too_many_rows_code, std::string(ora_too_many_rows)};
+        status = too_many_rows_status();
       else if (rc != oci::no_data)
         status = oci_status(api_, error_.get(), rc);
     }
@@ -151,8 +149,7 @@ class oracle_session final : public session {
     if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     for (std::size_t k = 0; k < sql.inputs.size(); ++k) {
       auto at = static_cast<std::size_t>(sql.inputs[k].position);
-      if (at >= vars.size())
-        return {oracle_text::not_all_bound_code, std::string(oracle_text::not_all_bound)};
+      if (at >= vars.size()) return not_all_bound_status();
       input_bind plan;
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
       oci::handle* bind = nullptr;
@@ -171,8 +168,7 @@ class oracle_session final : public session {
     db_status status = oci_status(api_, error_.get(), rc);
     if (!status.failed())
       for (const output_column& column : columns) truncated = truncated || column.overruns();
-    if (truncated || status.code == ora_truncated_code)
-      return {ora_truncated_code, std::string(ora_truncated)};
+    if (truncated || status.code == ora_truncated_code) return truncated_status();
     return status;
   }
 

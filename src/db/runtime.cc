@@ -41,7 +41,7 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
     auto* text = static_cast<const varchar<50>*>(call.variables.front().address);
     status = connect(text->view());
   } else if (current_ == nullptr) {
-    status = {ora_not_logged_on_code, std::string(ora_not_logged_on)};
+    status = not_logged_on_status();
   } else {
     switch (call.kind) {
       case statement_kind::select_into:

@@ -7,6 +7,7 @@
 
 #include "db/host_types.h"
 #include "db/sql_shape.h"
+#include "db/sqlca.h"
 #include "db/statement_catalogue.h"
 
 namespace eulcp {
@@ -44,6 +45,32 @@ inline constexpr std::string_view ora_no_sequence = "ORA-02289: sequence does no
 inline constexpr std::int32_t ora_no_sequence_code = -2289;
 inline constexpr std::string_view ora_not_logged_on = "ORA-01012: not logged on";
 inline constexpr std::int32_t ora_not_logged_on_code = -1012;
+
+inline db_status no_row_status() {
+  return {sqlcode_no_row, "ORA-01403: no data found"};
+}
+inline db_status too_many_rows_status() {
+  return {ora_too_many_rows_code, std::string(ora_too_many_rows)};
+}
+inline db_status truncated_status() {
+  return {ora_truncated_code, std::string(ora_truncated)};
+}
+inline db_status no_sequence_status() {
+  return {ora_no_sequence_code, std::string(ora_no_sequence)};
+}
+// Faults of the program's own making: a statement whose host variables do not fit it.
+inline db_status not_all_bound_status() {
+  return {-1008, "ORA-01008: not all variables bound"};
+}
+inline db_status charz_output_status() {
+  return {-1008, "ORA-01008: CHARZ is an input type"};
+}
+inline db_status value_too_long_status() {
+  return {-1460, "ORA-01460: value longer than its host variable"};
+}
+inline db_status not_logged_on_status() {
+  return {ora_not_logged_on_code, std::string(ora_not_logged_on)};
+}
 
 // A session is open from its engine's connect until it is destroyed; destroying it rolls back
 // whatever is still open and logs off. No member throws.

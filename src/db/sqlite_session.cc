@@ -79,7 +79,7 @@ class sqlite_session final : public session {
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     if (std::optional<db_status> s = read_document_in_place(sql, vars, stmt.get())) return *s;
     int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_DONE) return no_row();
+    if (rc == SQLITE_DONE) return no_row_status();
     if (rc != SQLITE_ROW) return error();
 
     std::vector<pending_output> row;
@@ -92,7 +92,7 @@ class sqlite_session final : public session {
       row.push_back(std::move(out));
     }
     rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) return {ora_too_many_rows_code, std::string(ora_too_many_rows)};
+    if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
     for (const pending_output& out : row) store(out);
     return db_ok();
@@ -123,7 +123,6 @@ class sqlite_session final : public session {
 
  private:
   db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
-  static db_status no_row() { return {sqlcode_no_row, "ORA-01403: no data found"}; }
 
   db_status run_plain(const char* sql) {
     return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? db_ok() : error();
@@ -183,7 +182,7 @@ class sqlite_session final : public session {
       if (db_status s = bind_placeholder(raw, index, name, sql, vars); s.failed()) return s;
     }
     int rc = sqlite3_step(raw);
-    if (rc == SQLITE_DONE) return no_row();
+    if (rc == SQLITE_DONE) return no_row_status();
     if (rc != SQLITE_ROW) return error();
 
     // The rowid statement stays on its row, so the blob is read in the same read transaction.
@@ -199,11 +198,11 @@ class sqlite_session final : public session {
              ? sqlite3_blob_read(opened, static_cast<unsigned char*>(var.address) + 4, n, 0)
              : SQLITE_OK;
     sqlite3_blob_close(opened);
-    if (!fits) return db_status{ora_truncated_code, std::string(ora_truncated)};
+    if (!fits) return truncated_status();
     if (rc != SQLITE_OK) return error();
 
     rc = sqlite3_step(raw);
-    if (rc == SQLITE_ROW) return db_status{ora_too_many_rows_code, std::string(ora_too_many_rows)};
+    if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
     std::memcpy(var.address, &n, 4);
     return db_ok();
@@ -221,7 +220,7 @@ class sqlite_session final : public session {
         break;
       }
     }
-    if (var == nullptr) return {-1008, "ORA-01008: not all variables bound"};
+    if (var == nullptr) return not_all_bound_status();
     int rc = SQLITE_OK;
     switch (var->type) {
       case host_type::integer:
@@ -245,7 +244,7 @@ class sqlite_session final : public session {
       case host_type::long_varraw: {
         std::int32_t len = 0;
         std::memcpy(&len, var->address, 4);
-        if (len > var->capacity) return {-1460, "ORA-01460: value longer than its host variable"};
+        if (len > var->capacity) return value_too_long_status();
         const unsigned char* bytes = static_cast<const unsigned char*>(var->address) + 4;
         rc = len <= 0 ? sqlite3_bind_null(stmt, index)
                       : sqlite3_bind_blob(stmt, index, bytes, len, SQLITE_STATIC);
@@ -263,8 +262,7 @@ class sqlite_session final : public session {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db_.get(), advance, -1, &raw, nullptr) != SQLITE_OK) {
       std::string_view message = sqlite3_errmsg(db_.get());
-      if (message.starts_with("no such table"))
-        return {ora_no_sequence_code, std::string(ora_no_sequence)};
+      if (message.starts_with("no such table")) return no_sequence_status();
       return error();
     }
     statement_handle stmt(raw);
@@ -273,7 +271,7 @@ class sqlite_session final : public session {
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) found = sqlite3_column_int64(raw, 0);
     if (rc != SQLITE_DONE) return error();
-    if (!found) return {ora_no_sequence_code, std::string(ora_no_sequence)};
+    if (!found) return no_sequence_status();
     value = *found;
     return db_ok();
   }
@@ -293,7 +291,7 @@ class sqlite_session final : public session {
         if (null) return db_ok();
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         int n = sqlite3_column_bytes(stmt, column);
-        if (n > var.capacity) return {ora_truncated_code, std::string(ora_truncated)};
+        if (n > var.capacity) return truncated_status();
         out.text.assign(text, static_cast<std::size_t>(n));
         return db_ok();
       }
@@ -301,7 +299,7 @@ class sqlite_session final : public session {
         if (null) return db_ok();
         const void* blob = sqlite3_column_blob(stmt, column);
         int n = sqlite3_column_bytes(stmt, column);
-        if (n > var.capacity) return {ora_truncated_code, std::string(ora_truncated)};
+        if (n > var.capacity) return truncated_status();
         // Straight into the block, behind its length word: the length word is set only once the
         // whole row is known to be the one row.
         if (n > 0)
@@ -311,7 +309,7 @@ class sqlite_session final : public session {
         return db_ok();
       }
       case host_type::charz:
-        return {-1008, "ORA-01008: CHARZ is an input type"};
+        return charz_output_status();
     }
     return db_ok();
   }
