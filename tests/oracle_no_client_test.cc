@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "db/oracle_library.h"
+#include "oracle/oracle_library.h"
 #include "oracle_standin.h"
 
 namespace eulcp::testing {

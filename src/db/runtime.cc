@@ -4,7 +4,7 @@
 #include <string>
 
 #include "db/connect_text.h"
-#include "db/sqlite_session.h"
+#include "sqlite/sqlite_session.h"
 
 namespace eulcp {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/oracle_engine.h"
+#include "oracle/oracle_engine.h"
 #include "db/session.h"
 #include "db/sqlca.h"
 #include "db/statement_catalogue.h"

@@ -1,12 +1,12 @@
-#include "db/oracle_session.h"
+#include "oracle/oracle_session.h"
 
 #include <deque>
 #include <string>
 
-#include "db/oracle_columns.h"
-#include "db/oracle_errors.h"
-#include "db/oracle_handles.h"
-#include "db/oracle_messages.h"
+#include "oracle/oracle_columns.h"
+#include "oracle/oracle_errors.h"
+#include "oracle/oracle_handles.h"
+#include "oracle/oracle_messages.h"
 #include "db/sqlca.h"
 
 namespace eulcp {

@@ -1,4 +1,4 @@
-#include "db/oracle_messages.h"
+#include "oracle/oracle_messages.h"
 
 namespace eulcp::oracle_text {
 

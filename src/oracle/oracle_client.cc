@@ -1,8 +1,8 @@
-#include "db/oracle_client.h"
+#include "oracle/oracle_client.h"
 
 #include <string>
 
-#include "db/oracle_messages.h"
+#include "oracle/oracle_messages.h"
 
 namespace eulcp {
 namespace {

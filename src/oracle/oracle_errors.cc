@@ -1,8 +1,8 @@
-#include "db/oracle_errors.h"
+#include "oracle/oracle_errors.h"
 
 #include <string>
 
-#include "db/oracle_messages.h"
+#include "oracle/oracle_messages.h"
 
 namespace eulcp {
 namespace {

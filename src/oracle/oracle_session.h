@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "db/connect_text.h"
-#include "db/oci_api.h"
+#include "oracle/oci_api.h"
 #include "db/session.h"
 
 namespace eulcp {

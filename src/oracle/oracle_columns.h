@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/oci_api.h"
+#include "oracle/oci_api.h"
 #include "db/session.h"
 
 namespace eulcp {

@@ -1,4 +1,4 @@
-#include "db/sqlite_session.h"
+#include "sqlite/sqlite_session.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 
 #include "db/sql_text.h"
 #include "db/sqlca.h"
-#include "db/sqlite_dialect.h"
+#include "sqlite/sqlite_dialect.h"
 
 namespace eulcp {
 namespace {

@@ -1,4 +1,4 @@
-#include "db/sqlite_dialect.h"
+#include "sqlite/sqlite_dialect.h"
 
 #include <gtest/gtest.h>
 

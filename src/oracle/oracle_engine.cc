@@ -1,10 +1,10 @@
-#include "db/oracle_engine.h"
+#include "oracle/oracle_engine.h"
 
-#include "db/oracle_client.h"
-#include "db/oracle_errors.h"
-#include "db/oracle_handles.h"
-#include "db/oracle_messages.h"
-#include "db/oracle_session.h"
+#include "oracle/oracle_client.h"
+#include "oracle/oracle_errors.h"
+#include "oracle/oracle_handles.h"
+#include "oracle/oracle_messages.h"
+#include "oracle/oracle_session.h"
 
 namespace eulcp {
 

@@ -1,9 +1,9 @@
-#include "db/oracle_columns.h"
+#include "oracle/oracle_columns.h"
 
 #include <cstring>
 #include <string>
 
-#include "db/oracle_messages.h"
+#include "oracle/oracle_messages.h"
 
 namespace eulcp {
 namespace {

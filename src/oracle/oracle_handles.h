@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "db/oci_api.h"
+#include "oracle/oci_api.h"
 
 namespace eulcp {
 

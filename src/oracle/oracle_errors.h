@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "db/oci_api.h"
+#include "oracle/oci_api.h"
 #include "db/session.h"
 
 namespace eulcp {

@@ -1,4 +1,4 @@
-#include "db/oracle_library.h"
+#include "oracle/oracle_library.h"
 
 #include <cstdlib>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "db/oci_api.h"
-#include "db/oracle_library.h"
+#include "oracle/oci_api.h"
+#include "oracle/oracle_library.h"
 #include "db/session.h"
 
 namespace eulcp {

@@ -1,6 +1,6 @@
 // The Oracle engine in this process, against the stand-in client: what a SELECT leaves in its
 // host variables on every answer the client can give.
-#include "db/oracle_engine.h"
+#include "oracle/oracle_engine.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
