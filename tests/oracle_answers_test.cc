@@ -62,6 +62,17 @@ TEST(OracleAnswers, FailedLogonIsReportedAndEndsTheRun) {
   EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");
 }
 
+// Names must reach the database as the UTF-8 the program holds, whatever NLS_LANG says.
+TEST(OracleAnswers, TheEnvironmentSpeaksUtf8) {
+  standin_client client("");
+  client.run(dump_v4(client));
+  std::vector<std::string> created;
+  for (const std::string& line : client.calls())
+    if (line.starts_with("OCIEnvNlsCreate ")) created.push_back(line);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_NE(created[0].find(" charset=873 ncharset=873 "), std::string::npos) << created[0];
+}
+
 TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
   struct logon_case {
     std::string text;

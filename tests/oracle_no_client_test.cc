@@ -1,21 +1,19 @@
 // The program on a machine without a usable Oracle client: an Oracle CONNECT fails cleanly,
 // saying what is wrong and how to put it right, and nothing else runs on it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "oracle/oracle_library.h"
 #include "oracle_standin.h"
+#include "platform/platform.h"
 
 namespace eulcp::testing {
 namespace {
 
 // A client installed for the whole machine would be found whatever the library path says.
 bool machine_has_client() {
-  for (const std::string& name : client_library_names()) {
-    if (void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
-      dlclose(library);
-      return true;
-    }
+  for (const std::string& name : platform::client_library_names()) {
+    std::string problem;
+    if (platform::load_library(name, problem) != nullptr) return true;
   }
   return false;
 }
@@ -33,7 +31,7 @@ void expect_no_password(const process_result& r, std::string_view password) {
 }
 
 const std::string no_client =
-    oracle_report("No Oracle client found: install Instant Client and set LD_LIBRARY_PATH");
+    oracle_report("No Oracle client found: " + std::string(platform::client_install_hint()));
 
 TEST(OracleWithoutClient, SourceConnectFailsAndTheRunEnds) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";

@@ -85,16 +85,16 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
   return result;
 }
 
-scan_verdict parse_arguments(int argc, const char* const* argv, run_options& options) {
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  scan_result result = scan_arguments(args);
+scan_verdict parse_arguments(std::span<const std::string> args, run_options& options) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 1; i < args.size(); ++i) words.emplace_back(args[i]);
+  scan_result result = scan_arguments(words);
   switch (result.verdict) {
     case scan_verdict::go_on:
       options = std::move(result.options);
       break;
     case scan_verdict::usage:
-      print_usage(argc > 0 ? argv[0] : "");
+      print_usage(args.empty() ? "" : args.front().c_str());
       break;
     case scan_verdict::help:
     case scan_verdict::help_refused:

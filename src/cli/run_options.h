@@ -43,6 +43,7 @@ struct scan_result {
 scan_result scan_arguments(std::span<const std::string_view> args);
 
 // Scans, prints the short usage, the long help or the refusal as the verdict asks, and returns it.
-scan_verdict parse_arguments(int argc, const char* const* argv, run_options& options);
+// `args` holds the program path first.
+scan_verdict parse_arguments(std::span<const std::string> args, run_options& options);
 
 }  // namespace eulcp

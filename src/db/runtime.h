@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "oracle/oracle_engine.h"
 #include "db/session.h"
 #include "db/sqlca.h"
 #include "db/statement_catalogue.h"
+#include "oracle/oracle_engine.h"
 
 namespace eulcp {
 

@@ -49,6 +49,9 @@ inline constexpr sb2 ind_null = -1;
 // An indicator of -2: truncated, and the original length does not fit the indicator.
 inline constexpr sb2 ind_truncated_long = -2;
 
+// Character set ids.
+inline constexpr ub2 charset_al32utf8 = 873;
+
 // External datatypes.
 inline constexpr ub2 sqlt_int = 3;
 inline constexpr ub2 sqlt_vcs = 9;

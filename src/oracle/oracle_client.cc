@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oracle/oracle_messages.h"
+#include "platform/platform.h"
 
 namespace eulcp {
 namespace {
@@ -46,9 +47,9 @@ std::unique_ptr<oracle_client> oracle_client::load(const std::vector<std::string
   std::string problem;
   client_library library = client_library::open_first(names, problem);
   if (!library.loaded()) {
-    status = {oracle_text::no_client_code, problem.empty()
-                                               ? oracle_text::no_client(client_search_path_name())
-                                               : oracle_text::client_not_loadable(problem)};
+    status = {oracle_text::no_client_code,
+              problem.empty() ? oracle_text::no_client(platform::client_install_hint())
+                              : oracle_text::client_not_loadable(problem)};
     return nullptr;
   }
   auto client = std::unique_ptr<oracle_client>(new oracle_client);

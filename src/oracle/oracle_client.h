@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "db/session.h"
 #include "oracle/oci_api.h"
 #include "oracle/oracle_library.h"
-#include "db/session.h"
 
 namespace eulcp {
 

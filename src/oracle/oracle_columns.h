@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "oracle/oci_api.h"
 #include "db/session.h"
+#include "oracle/oci_api.h"
 
 namespace eulcp {
 

@@ -5,6 +5,7 @@
 #include "oracle/oracle_handles.h"
 #include "oracle/oracle_messages.h"
 #include "oracle/oracle_session.h"
+#include "platform/platform.h"
 
 namespace eulcp {
 
@@ -20,10 +21,11 @@ oracle_engine::~oracle_engine() = default;
 
 namespace {
 
-// The character set comes from NLS_LANG, as for every other tool of the client.
+// Names travel as UTF-8 whatever NLS_LANG says: the program's texts are UTF-8 on every platform.
 db_status create_environment(const oci::functions& api, oci_handle& env) {
-  oci::sword rc = api.env_nls_create(env.out(), oci::default_mode, nullptr, nullptr, nullptr,
-                                     nullptr, 0, nullptr, 0, 0);
+  oci::sword rc =
+      api.env_nls_create(env.out(), oci::default_mode, nullptr, nullptr, nullptr, nullptr, 0,
+                         nullptr, oci::charset_al32utf8, oci::charset_al32utf8);
   if (oci_succeeded(rc)) return db_ok();
   db_status status = env.get() != nullptr ? oci_failure(api, env.get(), oci::htype_env, rc)
                                           : db_status{oracle_text::no_client_code, {}};
@@ -38,7 +40,7 @@ std::unique_ptr<session> oracle_engine::connect(const connect_parts& parts, db_s
   if (!client_) {
     auto state = std::make_unique<client_state>();
     state->client = oracle_client::load(
-        library_names_.empty() ? client_library_names() : library_names_, status);
+        library_names_.empty() ? platform::client_library_names() : library_names_, status);
     if (!state->client) return nullptr;
     state->env = oci_handle(state->client->api(), oci::htype_env);
     if (status = create_environment(state->client->api(), state->env); status.failed())

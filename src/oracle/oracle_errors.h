@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "oracle/oci_api.h"
 #include "db/session.h"
+#include "oracle/oci_api.h"
 
 namespace eulcp {
 

@@ -23,11 +23,4 @@ class client_library {
   void* handle_ = nullptr;
 };
 
-// The names to try, most usual first: the unversioned name, the versioned names of recent
-// clients, then the client under ORACLE_HOME.
-std::vector<std::string> client_library_names();
-
-// What to tell an administrator when no client is found on this platform.
-std::string_view client_search_path_name();
-
 }  // namespace eulcp

@@ -2,8 +2,8 @@
 
 namespace eulcp::oracle_text {
 
-std::string no_client(std::string_view search_path) {
-  return "No Oracle client found: install Instant Client and set " + std::string(search_path);
+std::string no_client(std::string_view install_hint) {
+  return "No Oracle client found: " + std::string(install_hint);
 }
 
 std::string client_not_loadable(std::string_view reason) {

@@ -12,8 +12,8 @@ namespace eulcp::oracle_text {
 inline constexpr std::int32_t no_client_code = -20001;
 inline constexpr std::int32_t client_call_code = -20002;
 
-// No client library on the search path, named for the platform's variable.
-std::string no_client(std::string_view search_path);
+// No client library where the platform looks for it, with what to do about it.
+std::string no_client(std::string_view install_hint);
 // A client library found but not loadable, with the loader's reason.
 std::string client_not_loadable(std::string_view reason);
 // A library without an entry point the engine needs.

@@ -3,11 +3,11 @@
 #include <deque>
 #include <string>
 
+#include "db/sqlca.h"
 #include "oracle/oracle_columns.h"
 #include "oracle/oracle_errors.h"
 #include "oracle/oracle_handles.h"
 #include "oracle/oracle_messages.h"
-#include "db/sqlca.h"
 
 namespace eulcp {
 namespace {

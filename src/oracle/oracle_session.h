@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "db/connect_text.h"
-#include "oracle/oci_api.h"
 #include "db/session.h"
+#include "oracle/oci_api.h"
 
 namespace eulcp {
 

@@ -1,18 +1,17 @@
 #include "transfer/file_size.h"
 
-#include <sys/stat.h>
-
+#include "platform/platform.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
 
 std::int64_t file_size(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  platform::file_facts facts;
+  if (!platform::file_status(path, facts)) {
     print_file_status_problem();
     return 0;
   }
-  return static_cast<std::int64_t>(st.st_size);
+  return facts.size;
 }
 
 }  // namespace eulcp

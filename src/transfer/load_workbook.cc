@@ -5,6 +5,7 @@
 
 #include "db/connect_text.h"
 #include "db/run_statement.h"
+#include "platform/platform.h"
 #include "transfer/file_size.h"
 #include "transfer/transfer_messages.h"
 
@@ -61,7 +62,7 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
     print_no_memory(size);
     return transfer_result::failed;
   }
-  input_file f(std::fopen(path.c_str(), "rb"));
+  input_file f(platform::open_for_reading(path));
   if (!f) {
     print_unable_to_open(path);
     return transfer_result::failed;

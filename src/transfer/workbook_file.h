@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace eulcp {
+#include "platform/platform.h"
 
-inline constexpr std::size_t write_chunk = 4096;
+namespace eulcp {
 
 // An existing regular file at the path is emptied at open, the document goes to a new file created
 // exclusively beside it and is renamed over it when complete. An existing non-regular file (a pipe,
@@ -22,7 +22,7 @@ class workbook_file_writer {
 
   // False when the path cannot be written; nothing is created then.
   bool open(std::string_view path);
-  // Writes in chunks of write_chunk bytes; false at the first failure.
+  // False at the first failure.
   bool write(const unsigned char* bytes, std::size_t count);
   // Closes and puts the document in place; false when the close or the rename failed.
   bool commit();
@@ -30,7 +30,7 @@ class workbook_file_writer {
  private:
   void discard();
 
-  int fd_ = -1;
+  platform::output_file file_;
   std::string target_;
   std::string temporary_;  // empty when writing directly
 };

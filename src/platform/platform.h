@@ -1,0 +1,104 @@
+// What differs between the platforms eulcp runs on, and nothing else. Texts and paths are UTF-8
+// everywhere; each platform converts at its own edge. One implementation file per platform.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eulcp::platform {
+
+// ---- The process
+
+// The command line as UTF-8 texts, the program path first.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Puts the console into the state the run prints in, and back as it was at the end.
+class console_session {
+ public:
+  console_session();
+  ~console_session();
+  console_session(const console_session&) = delete;
+  console_session& operator=(const console_session&) = delete;
+
+ private:
+  unsigned previous_ = 0;
+};
+
+// ---- Files
+
+enum class file_kind { missing, regular, other };
+
+struct file_facts {
+  file_kind kind = file_kind::missing;
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;  // permission bits, where the platform has them
+};
+
+// The status of the file a path names, links followed. False, with errno set, when it cannot be
+// read (a missing file among the reasons).
+bool file_status(const std::string& path, file_facts& facts);
+
+// Opened for reading in binary mode; null, with errno set, when it cannot be.
+std::FILE* open_for_reading(const std::string& path);
+
+// The characters that separate the folders of a path.
+std::string_view path_separators();
+
+// The file that a path names once its links are followed; false when that cannot be found out.
+bool resolve_links(const std::string& path, std::string& resolved);
+
+// A file the dump writes; closed when the object goes.
+class output_file {
+ public:
+  output_file() = default;
+  output_file(output_file&& other) noexcept : handle_(other.handle_) { other.handle_ = closed; }
+  output_file& operator=(output_file&& other) noexcept;
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+  ~output_file() { close(); }
+
+  // A new file that did not exist, never reached through a link. False when the name is taken
+  // (errno EEXIST) or the folder refuses it.
+  bool create_new(const std::string& path);
+  // An existing file written in place (a pipe, a device).
+  bool open_existing(const std::string& path);
+  // Gives the file the permission bits of the file it replaces, where the platform has them.
+  void take_mode(std::uint32_t mode);
+  // Writes every byte, resuming after short writes; false at the first failure.
+  bool write_all(const unsigned char* bytes, std::size_t count);
+  // False when the file was not open or the close failed.
+  bool close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;  // the platform's descriptor or handle
+};
+
+// Makes an existing file empty, or creates it empty, so that a dump that does not complete never
+// leaves an older document behind. Where another program holds the file so that it cannot be
+// replaced, it is left as it is: the replace will fail and the old document must survive that.
+bool empty_before_replace(const std::string& path);
+
+// Moves `from` over `to` in one step, writing it through to the disk where the platform can.
+bool replace_file(const std::string& from, const std::string& to);
+
+bool remove_file(const std::string& path);
+
+// ---- Shared libraries
+
+// A library opened for the rest of the process; null when it cannot be. `problem` is left empty
+// when there is no such library, and else says why one that is there did not load.
+void* load_library(const std::string& name, std::string& problem);
+void* library_symbol(void* library, const char* name);
+
+// The names the Oracle client is installed under on this platform, most usual first.
+std::vector<std::string> client_library_names();
+
+// What an administrator does to make the client found, for the no-client message.
+std::string_view client_install_hint();
+
+}  // namespace eulcp::platform
