@@ -1,9 +1,10 @@
 # Drives CMake; the build tree is build/ and the program build/eulcp.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo bench format clean
+.PHONY: all deps deps-windows build test windows demo bench format clean
 
 all: build
 
@@ -22,6 +23,15 @@ test: build
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# build-windows/eulcp.exe and the zip that carries it, cross-built with MinGW-w64.
+deps-windows:
+	@scripts/install-deps-windows.sh
+
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON -DBUILD_TESTING=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target eulcp windows_zip
+
 demo: build
 	scripts/demo.sh $(BUILD)
 
@@ -32,4 +42,4 @@ format:
 	clang-format -i src/*/*.h src/*/*.cc tests/*.h tests/*.cc
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)

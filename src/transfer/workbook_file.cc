@@ -27,7 +27,7 @@ bool create_beside(const std::string& target, platform::output_file& file, std::
   std::string_view separators = platform::path_separators();
   std::string stem = directory_of(target);
   if (separators.find(stem.back()) == std::string_view::npos) stem += separators.front();
-  stem += "." + base_name_of(target) + ".eulcp-";
+  stem.append(".").append(base_name_of(target)).append(".eulcp-");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem;
     for (int i = 0; i < 8; ++i) name.push_back(letters[letter(pick)]);

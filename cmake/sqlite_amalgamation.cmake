@@ -1,0 +1,18 @@
+# SQLite compiled into the program from the official amalgamation, which scripts/fetch-sqlite.sh
+# puts, checked, into the build tree.
+set(EULCP_SQLITE_DIR ${CMAKE_BINARY_DIR}/_deps/sqlite)
+if(NOT EXISTS ${EULCP_SQLITE_DIR}/sqlite3.c)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-sqlite.sh ${EULCP_SQLITE_DIR}
+                  RESULT_VARIABLE fetched)
+  if(NOT fetched EQUAL 0)
+    message(FATAL_ERROR "SQLite's amalgamation could not be fetched and checked")
+  endif()
+endif()
+
+add_library(eulcp_sqlite STATIC ${EULCP_SQLITE_DIR}/sqlite3.c)
+target_include_directories(eulcp_sqlite SYSTEM PUBLIC ${EULCP_SQLITE_DIR})
+# Serialized threading: an interrupt may reach a connection from another thread. Column metadata:
+# the engine reads a document in place through the blob interface, which needs it.
+target_compile_definitions(eulcp_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
+                                                SQLITE_ENABLE_COLUMN_METADATA)
+target_compile_options(eulcp_sqlite PRIVATE -w)

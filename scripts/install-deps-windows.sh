@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs, from Debian's packages, what the Windows cross-build and its tests under Wine need and
+# this machine lacks.
+set -eu
+
+packages="cmake make g++-mingw-w64-x86-64-posix googletest wine64 npm sqlite3"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+# npm may come with the machine's own Node.js instead of Debian's package.
+case " $missing " in *" npm "*) command -v npm >/dev/null && missing=$(echo "$missing" | sed 's/ npm//') ;; esac
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+$as_root apt-get update -q
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,240 @@
+// Windows (x86-64), built with MinGW-w64. Every name crosses the edge as UTF-16 through the wide
+// API; inside the program it is UTF-8.
+#include <windows.h>
+// After windows.h, which they need.
+#include <shellapi.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+
+#include "platform/platform.h"
+
+namespace eulcp::platform {
+namespace {
+
+std::wstring wide(std::string_view text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+HANDLE handle_of(std::intptr_t h) {
+  return reinterpret_cast<HANDLE>(h);
+}
+
+// The errno that callers test for, from the last Windows error.
+void set_errno_from_last_error() {
+  switch (GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    default:
+      errno = EACCES;
+      break;
+  }
+}
+
+std::string system_message(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n > 0 ? narrow({text, n}) : "error " + std::to_string(code);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return {argv, argv + argc};
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(narrow(words[i]));
+  LocalFree(words);
+  return args;
+}
+
+// The console shows the UTF-8 the program prints; the code page it had comes back at the end, as
+// it is the console's own setting and outlives the program.
+console_session::console_session() : previous_(GetConsoleOutputCP()) {
+  if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+console_session::~console_session() {
+  std::fflush(stdout);
+  if (previous_ != 0) SetConsoleOutputCP(previous_);
+}
+
+bool file_status(const std::string& path, file_facts& facts) {
+  struct _stat64 st {};
+  if (_wstat64(wide(path).c_str(), &st) != 0) return false;
+  facts.kind = (st.st_mode & _S_IFMT) == _S_IFREG ? file_kind::regular : file_kind::other;
+  facts.size = static_cast<std::int64_t>(st.st_size);
+  facts.mode = 0;
+  return true;
+}
+
+std::FILE* open_for_reading(const std::string& path) {
+  return _wfopen(wide(path).c_str(), L"rb");
+}
+
+std::string_view path_separators() {
+  return "\\/";
+}
+
+// A replace moves the new file over the name given; a link at that name is rare on Windows and
+// needs rights that administrators' accounts seldom have, so the name is taken as it is.
+bool resolve_links(const std::string& path, std::string& resolved) {
+  resolved = path;
+  return true;
+}
+
+output_file& output_file::operator=(output_file&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = closed;
+  }
+  return *this;
+}
+
+bool output_file::create_new(const std::string& path) {
+  close();
+  // CREATE_NEW fails on any name that exists, a link among them, so nothing is reached through one.
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+bool output_file::open_existing(const std::string& path) {
+  close();
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+void output_file::take_mode(std::uint32_t) {}
+
+bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
+  constexpr std::size_t most_per_call = 1 << 24;
+  std::size_t offset = 0;
+  while (offset < count) {
+    std::size_t want = count - offset < most_per_call ? count - offset : most_per_call;
+    DWORD written = 0;
+    if (!WriteFile(handle_of(handle_), bytes + offset, static_cast<DWORD>(want), &written,
+                   nullptr) ||
+        written == 0)
+      return false;
+    offset += written;
+  }
+  return true;
+}
+
+bool output_file::close() {
+  if (!is_open()) return false;
+  HANDLE h = handle_of(handle_);
+  handle_ = closed;
+  return CloseHandle(h) != 0;
+}
+
+bool empty_before_replace(const std::string& path) {
+  std::wstring name = wide(path);
+  // The replace needs to delete the old file; a program that holds it without allowing that makes
+  // the replace fail, and then the old document must be there as it was.
+  HANDLE probe =
+      CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
+  } else {
+    CloseHandle(probe);
+  }
+  HANDLE h =
+      CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  bool emptied = SetEndOfFile(h) != 0;
+  CloseHandle(h);
+  return emptied;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool remove_file(const std::string& path) {
+  return DeleteFileW(wide(path).c_str()) != 0;
+}
+
+void* load_library(const std::string& name, std::string& problem) {
+  // The current folder is no place to take a client library from: anyone who can write there could
+  // put one in. PATH and ORACLE_HOME stay where the client is looked for.
+  SetDllDirectoryW(L"");
+  std::wstring file = wide(name);
+  bool full_path = file.find_first_of(L"\\/") != std::wstring::npos;
+  DWORD previous_mode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
+  // A client named by its folder finds the libraries beside it that it needs.
+  HMODULE module =
+      LoadLibraryExW(file.c_str(), nullptr, full_path ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+  DWORD code = GetLastError();
+  SetThreadErrorMode(previous_mode, nullptr);
+  if (module != nullptr) return reinterpret_cast<void*>(module);
+  if (code != ERROR_MOD_NOT_FOUND) problem = name + ": " + system_message(code);
+  return nullptr;
+}
+
+void* library_symbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+std::vector<std::string> client_library_names() {
+  std::vector<std::string> names{"oci.dll"};
+  const wchar_t* home = _wgetenv(L"ORACLE_HOME");  // the client's own variable, not eulcp's
+  if (home != nullptr && *home != L'\0') names.push_back(narrow(home) + "\\bin\\oci.dll");
+  return names;
+}
+
+std::string_view client_install_hint() {
+  return "put the Instant Client folder on PATH";
+}
+
+}  // namespace eulcp::platform
