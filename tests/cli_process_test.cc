@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"an unknown argument before -help", plus({"ifile=x"}, {"-help"}), "usage", 2},
         refused_case{"-help", plus(required(connect), {"-help"}), long_help, 0},
         refused_case{"/? alone", {"/?"}, long_help, 0},
+        refused_case{"-version", plus(required(connect), {"-version"}), "eulcp 0.98\n", 0},
         refused_case{"-v3 without touser=", plus(required(connect), {"-v3"}), long_help, 2},
         refused_case{"fromuser= over its capacity",
                      required("scott/" + password + "@sqlite:" + std::string(36, 'p')),

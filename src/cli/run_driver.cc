@@ -63,6 +63,7 @@ exit_status exit_status_of(scan_verdict verdict) {
   switch (verdict) {
     case scan_verdict::go_on:
     case scan_verdict::help:
+    case scan_verdict::version:
       return exit_ok;
     case scan_verdict::usage:
     case scan_verdict::help_refused:

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "cli/program_version.h"
+
 namespace eulcp {
 
 void print_banner() {
-  std::fputs(
-      "\n\nv0.98 eulcp: copies one workbook between End User Layers. Free to use, no warranty.\n"
+  std::printf(
+      "\n\nv%.*s eulcp: copies one workbook between End User Layers. Free to use, no warranty.\n"
       "Contact: https://eulcp.example.org  eulcp-team@example.org\n\n",
-      stdout);
+      static_cast<int>(program_version.size()), program_version.data());
 }
 
 void print_download_connected(std::string_view user) {

@@ -17,7 +17,7 @@ struct option_key {
   bool run_options::*flag;
 };
 
-constexpr std::array<option_key, 11> option_table{{
+constexpr std::array<option_key, 12> option_table{{
     {"fromuser=", &run_options::fromuser, nullptr},
     {"touser=", &run_options::touser, nullptr},
     {"workbook=", &run_options::workbook, nullptr},
@@ -29,6 +29,7 @@ constexpr std::array<option_key, 11> option_table{{
     {"-replace", nullptr, &run_options::replace},
     {"-v3", nullptr, &run_options::v3},
     {"/?", nullptr, &run_options::help},
+    {"-version", nullptr, &run_options::version},
 }};
 
 // The values that are copied into fixed-capacity variables.
@@ -51,6 +52,12 @@ const option_key* match(std::string_view arg) {
 
 }  // namespace
 
+std::vector<std::string_view> option_keys() {
+  std::vector<std::string_view> keys;
+  for (const option_key& k : option_table) keys.push_back(k.key);
+  return keys;
+}
+
 scan_result scan_arguments(std::span<const std::string_view> args) {
   scan_result result;
   run_options& o = result.options;
@@ -67,6 +74,8 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
   }
   if (o.help) {
     result.verdict = scan_verdict::help;
+  } else if (o.version) {
+    result.verdict = scan_verdict::version;
   } else if (o.v3 && !o.touser) {
     result.verdict = scan_verdict::help_refused;
   } else if (!o.fromuser || !o.workbook || !o.file || !o.toschema || !o.action) {
@@ -102,6 +111,9 @@ scan_verdict parse_arguments(std::span<const std::string> args, run_options& opt
       break;
     case scan_verdict::value_too_long:
       print_value_too_long(result.too_long_key, result.too_long_capacity);
+      break;
+    case scan_verdict::version:
+      print_version();
       break;
   }
   return result.verdict;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eulcp {
 
@@ -20,16 +21,18 @@ struct run_options {
   bool help = false;
   bool replace = false;
   bool v3 = false;
+  bool version = false;
 
   friend bool operator==(const run_options&, const run_options&) = default;
 };
 
 enum class scan_verdict {
   go_on,
-  usage,          // an argument matched no key, or a required option is missing
-  help,           // -help or /?
-  help_refused,   // -v3 without touser=
-  value_too_long  // a value does not fit the variable it is copied into
+  usage,           // an argument matched no key, or a required option is missing
+  help,            // -help or /?
+  help_refused,    // -v3 without touser=
+  value_too_long,  // a value does not fit the variable it is copied into
+  version          // -version
 };
 
 struct scan_result {
@@ -41,6 +44,9 @@ struct scan_result {
 
 // The option scan and its checks; prints nothing. `args` leaves out the program path.
 scan_result scan_arguments(std::span<const std::string_view> args);
+
+// Every key the scan knows, in the order it tries them.
+std::vector<std::string_view> option_keys();
 
 // Scans, prints the short usage, the long help or the refusal as the verdict asks, and returns it.
 // `args` holds the program path first.

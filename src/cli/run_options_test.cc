@@ -9,8 +9,8 @@
 namespace eulcp {
 
 void PrintTo(scan_verdict v, std::ostream* os) {
-  static constexpr const char* names[] = {"go_on", "usage", "help", "help_refused",
-                                          "value_too_long"};
+  static constexpr const char* names[] = {"go_on",        "usage",          "help",
+                                          "help_refused", "value_too_long", "version"};
   *os << names[static_cast<int>(v)];
 }
 
@@ -25,7 +25,8 @@ void PrintTo(const run_options& o, std::ostream* os) {
   text("fromschema=", o.fromschema);
   text("file=", o.file);
   text("action=", o.action);
-  *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3;
+  *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3
+      << " version=" << o.version;
 }
 
 namespace {
@@ -102,6 +103,20 @@ INSTANTIATE_TEST_SUITE_P(
         verdict_case{"-help ends the scan before any capacity check",
                      with_required({"-help", "fromuser=" + std::string(51, 'u')}),
                      scan_verdict::help},
+        verdict_case{"-version alone", {"-version"}, scan_verdict::version},
+        verdict_case{"-version with the five", with_required({"-version"}), scan_verdict::version},
+        verdict_case{"-versions counts as -version", {"-versions"}, scan_verdict::version},
+        verdict_case{"-vers stops short of -version", with_required({"-vers"}),
+                     scan_verdict::usage},
+        verdict_case{"-v is neither -v3 nor -version", with_required({"-v"}), scan_verdict::usage},
+        verdict_case{
+            "-version answers before the -v3 check", {"-v3", "-version"}, scan_verdict::version},
+        verdict_case{"-version answers before a capacity check",
+                     with_required({"-version", "fromuser=" + std::string(51, 'u')}),
+                     scan_verdict::version},
+        verdict_case{"-help wins over -version", {"-version", "-help"}, scan_verdict::help},
+        verdict_case{
+            "-version after an unknown argument", {"bogus", "-version"}, scan_verdict::usage},
         verdict_case{"a too-long value that a later one of its key replaces",
                      with_required({"fromuser=" + std::string(51, 'u')}), scan_verdict::go_on}));
 
@@ -172,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    .file = "f",
                                    .action = "load",
                                    .replace = true,
+                                   .v3 = true}},
+                      values_case{"-v3 is still -v3 beside -version's key",
+                                  with_required({"touser=t", "-v3"}),
+                                  {.fromuser = "u/p@db",
+                                   .touser = "t",
+                                   .workbook = "wb",
+                                   .toschema = "S",
+                                   .file = "f",
+                                   .action = "dump",
                                    .v3 = true}}));
 
 struct capacity_case {

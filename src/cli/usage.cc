@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/program_version.h"
+
 namespace eulcp {
 
 void print_usage(const char* program_path) {
@@ -48,6 +50,10 @@ void print_help() {
 void print_value_too_long(std::string_view key, int capacity) {
   std::printf("Value of %.*s is longer than %d characters\n", static_cast<int>(key.size()),
               key.data(), capacity);
+}
+
+void print_version() {
+  std::printf("eulcp %.*s\n", static_cast<int>(program_version.size()), program_version.data());
 }
 
 }  // namespace eulcp
