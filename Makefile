@@ -3,8 +3,11 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make install: where, and under which staging root (for packagers).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps deps-windows build test windows demo bench format clean
+.PHONY: all deps deps-windows build test windows demo bench format clean install package
 
 all: build
 
@@ -31,6 +34,13 @@ windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON -DBUILD_TESTING=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target eulcp windows_zip
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/eulcp_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	scripts/demo.sh $(BUILD)

@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, whatever the build and the tests need and this machine lacks.
 set -eu
 
-packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3"
+# groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
+packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -252,8 +252,10 @@ TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwn
 
   ASSERT_EQ(run(stmt::delete_access_privs), statement_outcome::done) << reports;
   ASSERT_EQ(run(stmt::delete_documents), statement_outcome::done) << reports;
-  const std::string docs = "select group_concat(DOC_ID) from EUL4_DOCUMENTS";
-  const std::string privs = "select group_concat(AP_ID) from EUL4_ACCESS_PRIVS";
+  const std::string docs =
+      "select group_concat(DOC_ID) from (select DOC_ID from EUL4_DOCUMENTS order by DOC_ID)";
+  const std::string privs =
+      "select group_concat(AP_ID) from (select AP_ID from EUL4_ACCESS_PRIVS order by AP_ID)";
   EXPECT_EQ(eul.scalar(docs), "10,11,12,13") << "not visible before the commit";
 
   ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
