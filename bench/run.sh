@@ -3,7 +3,8 @@
 # sqlite3 shell doing the same blob I/O. Usage: bench/run.sh [BUILD]   (BUILD is build/ by default;
 # everything goes to BUILD/bench/). RUNS sets the number of runs of each side (11); EULCP names
 # another eulcp to measure in place of the Release build made here. Relative paths start at the
-# project folder.
+# project folder. Then the large case of bench/large_eul.sh, an EUL of about 1 GB (LARGE=0 leaves
+# it out).
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -173,3 +174,9 @@ done
 echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."
 echo "Goals: ratio at most 1.10; eulcp's peak at most 2.5 x the document + 8 MiB = $limit MiB."
 echo "A process that does nothing peaks at $floor MiB under the runner."
+
+if [ "${LARGE:-1}" != 0 ]; then
+  echo
+  # shellcheck source=bench/large_eul.sh
+  . "$root/bench/large_eul.sh"
+fi
