@@ -8,6 +8,7 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "transfer/dump_workbook.h"
+#include "transfer/list_workbooks.h"
 #include "transfer/load_workbook.h"
 
 namespace eulcp {
@@ -25,7 +26,9 @@ transfer_result dump(run_context& c) {
 
 transfer_result load(run_context& c) {
   const run_options& o = c.options;
-  return load_workbook(c.rt, c.values, {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3});
+  return load_workbook(
+      c.rt, c.values,
+      {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3, o.verify, o.keepshares});
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -73,18 +76,31 @@ exit_status exit_status_of(scan_verdict verdict) {
   return exit_refused;
 }
 
+// A list reads the source EUL and ends there: it has nothing to commit, and its session ends
+// with the rollback that ends every session still open.
+exit_status list(run_context& c) {
+  const run_options& o = c.options;
+  if (o.fromschema) c.values.owner_filter.assign(*o.fromschema);  // its length was checked
+  transfer_result r = list_workbooks(c.rt, c.values, {o.v3, o.csv});
+  return r == transfer_result::done ? exit_ok : exit_failed;
+}
+
 exit_status run(const run_options& options) {
   runtime rt;
   host_values values;
   run_context context{options, rt, values};
-  values.workbook_name = options.workbook->c_str();
-  values.target_owner = options.toschema->c_str();
+  // A list needs neither; an absent text binds as an empty one.
+  values.workbook_name = options.workbook ? options.workbook->c_str() : "";
+  values.target_owner = options.toschema ? options.toschema->c_str() : "";
+  // With CSV on standard output, whatever else the run says goes to standard error.
+  std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
 
-  print_banner();
+  print_banner(notes);
   values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (run_statement(rt, values, stmt::source_connect) == statement_outcome::failed)
+  if (run_statement(rt, values, stmt::source_connect, notes) == statement_outcome::failed)
     return exit_failed;
-  print_download_connected(connect_user_name(values.connect_string.view()));
+  print_download_connected(connect_user_name(values.connect_string.view()), notes);
+  if (options.lists()) return list(context);
   derive_source_schema(options, values);
 
   exit_status status = exit_refused;

@@ -6,16 +6,17 @@
 
 namespace eulcp {
 
-void print_banner() {
-  std::printf(
+void print_banner(std::FILE* out) {
+  std::fprintf(
+      out,
       "\n\nv%.*s eulcp: copies one workbook between End User Layers. Free to use, no warranty.\n"
       "Contact: https://eulcp.example.org  eulcp-team@example.org\n\n",
       static_cast<int>(program_version.size()), program_version.data());
 }
 
-void print_download_connected(std::string_view user) {
-  std::printf("\nConnected to EUL for DOWNLOAD as user: %.*s\n\n", static_cast<int>(user.size()),
-              user.data());
+void print_download_connected(std::string_view user, std::FILE* out) {
+  std::fprintf(out, "\nConnected to EUL for DOWNLOAD as user: %.*s\n\n",
+               static_cast<int>(user.size()), user.data());
 }
 
 void print_heading(std::string_view heading) {

@@ -1,12 +1,14 @@
 // What the run driver prints of its own.
 #pragma once
 
+#include <cstdio>
 #include <string_view>
 
 namespace eulcp {
 
-void print_banner();
-void print_download_connected(std::string_view user);
+// Standard output, unless a list writes CSV there.
+void print_banner(std::FILE* out = stdout);
+void print_download_connected(std::string_view user, std::FILE* out = stdout);
 void print_heading(std::string_view heading);
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";

@@ -17,7 +17,8 @@ struct option_key {
   bool run_options::*flag;
 };
 
-constexpr std::array<option_key, 12> option_table{{
+// A new key must not begin with an older one, or the older key would take its arguments.
+constexpr std::array<option_key, 15> option_table{{
     {"fromuser=", &run_options::fromuser, nullptr},
     {"touser=", &run_options::touser, nullptr},
     {"workbook=", &run_options::workbook, nullptr},
@@ -30,6 +31,9 @@ constexpr std::array<option_key, 12> option_table{{
     {"-v3", nullptr, &run_options::v3},
     {"/?", nullptr, &run_options::help},
     {"-version", nullptr, &run_options::version},
+    {"-csv", nullptr, &run_options::csv},
+    {"-verify", nullptr, &run_options::verify},
+    {"-keepshares", nullptr, &run_options::keepshares},
 }};
 
 // The values that are copied into fixed-capacity variables.
@@ -72,13 +76,16 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
     else
       o.*(k->flag) = true;
   }
+  // A list reads one EUL and copies nothing: it needs neither a target nor a file.
+  bool required_given = o.lists() ? o.fromuser.has_value()
+                                  : o.fromuser && o.workbook && o.file && o.toschema && o.action;
   if (o.help) {
     result.verdict = scan_verdict::help;
   } else if (o.version) {
     result.verdict = scan_verdict::version;
-  } else if (o.v3 && !o.touser) {
+  } else if (!o.lists() && o.v3 && !o.touser) {
     result.verdict = scan_verdict::help_refused;
-  } else if (!o.fromuser || !o.workbook || !o.file || !o.toschema || !o.action) {
+  } else if (!required_given || (o.keepshares && !o.replace)) {
     result.verdict = scan_verdict::usage;
   } else {
     for (const capacity_rule& rule : capacity_rules) {

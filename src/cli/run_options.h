@@ -9,8 +9,12 @@
 
 namespace eulcp {
 
+inline constexpr std::string_view list_action = "list";
+
 // A text is absent until its option is given; given with nothing after its key, it is empty.
 struct run_options {
+  bool lists() const { return action && *action == list_action; }
+
   std::optional<std::string> fromuser{};
   std::optional<std::string> touser{};
   std::optional<std::string> workbook{};
@@ -22,13 +26,17 @@ struct run_options {
   bool replace = false;
   bool v3 = false;
   bool version = false;
+  bool csv = false;         // action=list: the list as CSV, everything else on standard error
+  bool verify = false;      // the load reads its copy back before committing it
+  bool keepshares = false;  // with -replace: the access privileges move to the copy
 
   friend bool operator==(const run_options&, const run_options&) = default;
 };
 
 enum class scan_verdict {
   go_on,
-  usage,           // an argument matched no key, or a required option is missing
+  usage,           // an argument matched no key, a required option is missing, or -keepshares
+                   // came without -replace
   help,            // -help or /?
   help_refused,    // -v3 without touser=
   value_too_long,  // a value does not fit the variable it is copied into

@@ -24,6 +24,16 @@ struct workbook_row {
   std::int32_t target_eu_id = 0;
 };
 
+// One row of a list, as each fetch leaves it; a version 3 list fills owner, name and bytes.
+struct listed_workbook {
+  std::int32_t doc_id = 0;
+  varchar<255> owner;
+  varchar<255> name;
+  std::int32_t bytes = 0;
+  varchar<255> updated;
+  std::int32_t shares = 0;
+};
+
 struct host_values {
   sqlca ca;
   varchar<50> connect_string;
@@ -33,6 +43,11 @@ struct host_values {
   varchar<100> content_type;
   document_block document_buffer;
   workbook_row row;
+  // The copy as the target holds it, read back to be compared with the file.
+  document_block read_back;
+  // The owner that a list keeps (fromschema=); empty keeps every owner.
+  varchar<255> owner_filter;
+  listed_workbook listed;
   // The CHARZ inputs: the workbook= and toschema= texts.
   const char* workbook_name = "";
   const char* target_owner = "";

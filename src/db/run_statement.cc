@@ -49,8 +49,28 @@ void* address_of(host_values& v, slot s) {
       return &r.new_doc_id;
     case slot::target_eu_id:
       return &r.target_eu_id;
+    case slot::owner_filter:
+      return &v.owner_filter;
+    case slot::listed_doc_id:
+      return &v.listed.doc_id;
+    case slot::listed_owner:
+      return &v.listed.owner;
+    case slot::listed_name:
+      return &v.listed.name;
+    case slot::listed_bytes:
+      return &v.listed.bytes;
+    case slot::listed_updated:
+      return &v.listed.updated;
+    case slot::listed_shares:
+      return &v.listed.shares;
+    case slot::read_back_buffer:
+      return v.read_back.address();
   }
   return nullptr;
+}
+
+const document_block& block_of(const host_values& v, slot s) {
+  return s == slot::read_back_buffer ? v.read_back : v.document_buffer;
 }
 
 constexpr std::size_t most_variables = 12;
@@ -58,7 +78,8 @@ constexpr std::int32_t statement_failed_code = -1;
 
 }  // namespace
 
-statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
+statement_outcome execute_statement(runtime& rt, host_values& values, int number,
+                                    const row_visitor* each_row) {
   const statement_descriptor& entry = statement_catalogue(number);
   std::array<host_variable, most_variables> vars{};
   std::size_t n = 0;
@@ -68,7 +89,7 @@ statement_outcome run_statement(runtime& rt, host_values& values, int number, st
     var = {d.dir, d.type, d.capacity, address_of(values, d.value)};
     if (d.type == host_type::long_varraw) {
       // The block, not the declared capacity, bounds what may be fetched or sent.
-      std::int32_t room = values.document_buffer.room();
+      std::int32_t room = block_of(values, d.value).room();
       if (room < var.capacity) var.capacity = room;
       missing_block = var.address == nullptr;
     }
@@ -76,13 +97,23 @@ statement_outcome run_statement(runtime& rt, host_values& values, int number, st
   if (missing_block) {
     set_sqlca(values.ca, statement_failed_code, "no room for the document");
   } else {
-    rt.execute({entry.kind, entry.sql, std::span(vars.data(), n)}, values.ca);
+    rt.execute({entry.kind, entry.sql, std::span(vars.data(), n), each_row}, values.ca);
   }
-  if (values.ca.sqlcode < 0) {
-    report_oracle_error(values.ca, out);
-    return statement_outcome::failed;
-  }
+  if (values.ca.sqlcode < 0) return statement_outcome::failed;
   return values.ca.sqlcode == 0 ? statement_outcome::done : statement_outcome::no_row;
+}
+
+statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
+  statement_outcome outcome = execute_statement(rt, values, number);
+  if (outcome == statement_outcome::failed) report_oracle_error(values.ca, out);
+  return outcome;
+}
+
+statement_outcome run_query(runtime& rt, host_values& values, int number,
+                            const row_visitor& each_row, std::FILE* out) {
+  statement_outcome outcome = execute_statement(rt, values, number, &each_row);
+  if (outcome == statement_outcome::failed) report_oracle_error(values.ca, out);
+  return outcome;
 }
 
 int report_oracle_error(const sqlca& ca, std::FILE* out) {

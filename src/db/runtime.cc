@@ -47,7 +47,13 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
       case statement_kind::select_into:
         status = current_->select_into(shape_sql(call.sql), call.variables);
         break;
+      case statement_kind::select_rows:
+        status = call.each_row == nullptr
+                     ? not_all_bound_status()
+                     : current_->select_rows(shape_sql(call.sql), call.variables, *call.each_row);
+        break;
       case statement_kind::insert:
+      case statement_kind::update_rows:
       case statement_kind::delete_rows:
         status = current_->execute(shape_sql(call.sql), call.variables);
         break;

@@ -18,6 +18,7 @@ struct statement_call {
   statement_kind kind;
   std::string_view sql;
   std::span<const host_variable> variables;
+  const row_visitor* each_row = nullptr;  // a query of many rows: where each row goes
 };
 
 class runtime {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -72,6 +73,10 @@ inline db_status not_logged_on_status() {
   return {ora_not_logged_on_code, std::string(ora_not_logged_on)};
 }
 
+// Called after each row of a query has been written into its host variables; false stops the
+// query there.
+using row_visitor = std::function<bool()>;
+
 // A session is open from its engine's connect until it is destroyed; destroying it rolls back
 // whatever is still open and logs off. No member throws.
 class session {
@@ -81,7 +86,13 @@ class session {
   // A single-row SELECT: the outputs are written only when exactly one row was found and every
   // value fits its variable.
   virtual db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) = 0;
-  // INSERT or DELETE; the change stays open until commit or rollback.
+  // A query of any number of rows, fetched one at a time: each row is written into the outputs,
+  // as select_into writes its one row, and handed to `each_row` before the next is fetched, so
+  // nothing of the rows is kept. A row whose value does not fit fails the query there; rows
+  // handed over before it stay handed over.
+  virtual db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
+                                const row_visitor& each_row) = 0;
+  // INSERT, UPDATE or DELETE; the change stays open until commit or rollback.
   virtual db_status execute(const sql_shape& sql, std::span<const host_variable> vars) = 0;
   virtual db_status commit() = 0;
   virtual db_status rollback() = 0;

@@ -12,7 +12,9 @@ namespace eulcp {
 
 enum class statement_kind : std::uint8_t {
   select_into,
+  select_rows,  // a query of any number of rows, each handed over as it is fetched
   insert,
+  update_rows,
   delete_rows,
   connect,
   commit_work,
@@ -44,6 +46,14 @@ enum class slot : std::uint8_t {
   notm,
   new_doc_id,
   target_eu_id,
+  owner_filter,
+  listed_doc_id,
+  listed_owner,
+  listed_name,
+  listed_bytes,
+  listed_updated,
+  listed_shares,
+  read_back_buffer,
 };
 
 struct host_variable_descriptor {
@@ -59,7 +69,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 19;
+inline constexpr int statement_count = 25;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -82,9 +92,15 @@ inline constexpr int commit_load = 16;
 inline constexpr int source_connect = 17;
 inline constexpr int commit_release = 18;
 inline constexpr int rollback_work = 19;
+inline constexpr int v4_list = 20;
+inline constexpr int v3_list = 21;
+inline constexpr int read_back_copy = 22;
+inline constexpr int drop_repeated_shares = 23;
+inline constexpr int move_shares_to_copy = 24;
+inline constexpr int delete_replaced_documents = 25;
 }  // namespace stmt
 
-// Entry n (1 to 19); n outside that range is a programming error.
+// Entry n (1 to statement_count); n outside that range is a programming error.
 const statement_descriptor& statement_catalogue(int n);
 
 }  // namespace eulcp

@@ -69,14 +69,15 @@ TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
 TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   using enum statement_kind;
   constexpr statement_kind kinds[statement_count] = {
-      select_into, select_into, select_into,         select_into,  select_into,
-      select_into, select_into, select_into,         select_into,  select_into,
-      connect,     select_into, delete_rows,         delete_rows,  insert,
-      commit_work, connect,     commit_work_release, rollback_work};
+      select_into, select_into, select_into,         select_into,   select_into,
+      select_into, select_into, select_into,         select_into,   select_into,
+      connect,     select_into, delete_rows,         delete_rows,   insert,
+      commit_work, connect,     commit_work_release, rollback_work, select_rows,
+      select_rows, select_into, delete_rows,         update_rows,   delete_rows};
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& e = statement_catalogue(n);
     EXPECT_EQ(e.kind, kinds[n - 1]) << n;
-    bool textless = n == 11 || n >= 16;
+    bool textless = n == 11 || (n >= 16 && n <= 19);
     EXPECT_EQ(e.sql.empty(), textless) << n;
   }
   for (int n : {16, 18, 19}) EXPECT_TRUE(statement_catalogue(n).variables.empty()) << n;
@@ -107,7 +108,7 @@ TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
       switch (v.type) {
         case host_type::long_varraw:
           EXPECT_EQ(v.capacity, 10'000'000) << n;
-          EXPECT_EQ(v.value, slot::document_buffer) << n;
+          EXPECT_TRUE(v.value == slot::document_buffer || v.value == slot::read_back_buffer) << n;
           break;
         case host_type::varchar:
           EXPECT_EQ(v.capacity, v.value == slot::content_type     ? 100

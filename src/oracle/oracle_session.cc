@@ -65,20 +65,8 @@ class oracle_session final : public session {
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
     oci_statement stmt(api_, error_.get());
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
-    // A deque never moves its columns: OCI holds their addresses from the define on.
     std::deque<output_column> columns;
-    for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
-      auto at = static_cast<std::size_t>(sql.outputs[c]);
-      if (at >= vars.size()) return not_all_bound_status();
-      if (vars[at].type == host_type::charz) return charz_output_status();
-      output_column& column = columns.emplace_back(vars[at]);
-      oci::handle* define = nullptr;
-      oci::sword rc =
-          api_.define_by_pos(stmt.get(), &define, error_.get(), static_cast<oci::ub4>(c + 1),
-                             column.buffer(), column.size(), column.type(), column.indicator(),
-                             nullptr, column.return_code(), oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
-    }
+    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
 
     // Executing with one iteration fetches the first row.
     oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
@@ -87,7 +75,7 @@ class oracle_session final : public session {
       for (const output_column& column : columns) column.discard();
       return no_row_status();
     }
-    db_status status = first_row_status(rc, columns);
+    db_status status = row_status(rc, columns);
     if (!status.failed()) {
       rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
       if (oci_succeeded(rc))
@@ -102,6 +90,32 @@ class oracle_session final : public session {
         column.store();
     }
     return status;
+  }
+
+  db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
+                        const row_visitor& each_row) override {
+    oci_statement stmt(api_, error_.get());
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    std::deque<output_column> columns;
+    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
+
+    // No iteration: the query runs, and every row comes from a fetch of its own into the same
+    // defines.
+    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 0, 0, nullptr,
+                                      nullptr, oci::default_mode);
+    if (rc == oci::no_data) return db_ok();
+    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    for (;;) {
+      rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
+      if (rc == oci::no_data) return db_ok();
+      db_status status = row_status(rc, columns);
+      if (status.failed()) {
+        for (const output_column& column : columns) column.discard();
+        return status;
+      }
+      for (const output_column& column : columns) column.store();
+      if (!each_row()) return db_ok();
+    }
   }
 
   db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
@@ -161,8 +175,26 @@ class oracle_session final : public session {
     return db_ok();
   }
 
+  // A deque never moves its columns: OCI holds their addresses from the define on.
+  db_status define_outputs(const sql_shape& sql, std::span<const host_variable> vars,
+                           oci_statement& stmt, std::deque<output_column>& columns) {
+    for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
+      auto at = static_cast<std::size_t>(sql.outputs[c]);
+      if (at >= vars.size()) return not_all_bound_status();
+      if (vars[at].type == host_type::charz) return charz_output_status();
+      output_column& column = columns.emplace_back(vars[at]);
+      oci::handle* define = nullptr;
+      oci::sword rc =
+          api_.define_by_pos(stmt.get(), &define, error_.get(), static_cast<oci::ub4>(c + 1),
+                             column.buffer(), column.size(), column.type(), column.indicator(),
+                             nullptr, column.return_code(), oci::default_mode);
+      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    }
+    return db_ok();
+  }
+
   // A truncated value fails the row whatever else the client answers.
-  db_status first_row_status(oci::sword rc, const std::deque<output_column>& columns) {
+  db_status row_status(oci::sword rc, const std::deque<output_column>& columns) {
     bool truncated = false;
     for (const output_column& column : columns) truncated = truncated || column.truncated();
     db_status status = oci_status(api_, error_.get(), rc);

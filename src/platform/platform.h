@@ -27,6 +27,10 @@ class console_session {
   unsigned previous_ = 0;
 };
 
+// Makes a stream write its bytes as they are, line ends included: a text that must keep its own
+// CR LF (CSV) is not to have them translated again.
+void write_unchanged(std::FILE* stream);
+
 // ---- Files
 
 enum class file_kind { missing, regular, other };

@@ -21,6 +21,9 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 console_session::console_session() = default;
 console_session::~console_session() = default;
 
+// Streams carry bytes unchanged here already.
+void write_unchanged(std::FILE*) {}
+
 bool file_status(const std::string& path, file_facts& facts) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;

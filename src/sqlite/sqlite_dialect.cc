@@ -1,6 +1,8 @@
 #include "sqlite/sqlite_dialect.h"
 
+#include <array>
 #include <cctype>
+#include <optional>
 
 #include "db/sql_text.h"
 
@@ -9,11 +11,72 @@ namespace {
 
 constexpr std::string_view local_time = "strftime('%Y-%m-%d %H:%M:%S','now','localtime')";
 
-}  // namespace
+std::size_t skip_blanks(std::string_view sql, std::size_t i) {
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  return i;
+}
 
-sqlite_text to_sqlite_dialect(std::string_view sql) {
-  sqlite_text out;
-  out.text.reserve(sql.size() + 64);
+// Oracle's date format elements that strftime can say; anything else keeps TO_CHAR as written.
+std::optional<std::string> strftime_format(std::string_view oracle) {
+  struct element {
+    std::string_view oracle;
+    std::string_view strftime;
+  };
+  static constexpr std::array<element, 6> elements{
+      {{"YYYY", "%Y"}, {"MM", "%m"}, {"DD", "%d"}, {"HH24", "%H"}, {"MI", "%M"}, {"SS", "%S"}}};
+  constexpr std::string_view punctuation = " -:/.,";
+  std::string out;
+  for (std::size_t i = 0; i < oracle.size();) {
+    if (punctuation.find(oracle[i]) != std::string_view::npos) {
+      out.push_back(oracle[i++]);
+      continue;
+    }
+    const element* found = nullptr;
+    for (const element& e : elements)
+      if (equal_ignoring_case(oracle.substr(i, e.oracle.size()), e.oracle)) found = &e;
+    if (found == nullptr) return std::nullopt;
+    out.append(found->strftime);
+    i += found->oracle.size();
+  }
+  return out;
+}
+
+struct to_char_call {
+  std::string_view argument;
+  std::string format;   // for strftime
+  std::size_t end = 0;  // just past the closing parenthesis
+};
+
+// TO_CHAR(EXPRESSION,'FORMAT') whose name ends at `i`.
+std::optional<to_char_call> to_char_at(std::string_view sql, std::size_t i) {
+  std::size_t open = skip_blanks(sql, i);
+  if (open >= sql.size() || sql[open] != '(') return std::nullopt;
+  int depth = 0;
+  std::size_t comma = std::string_view::npos;
+  for (std::size_t k = open + 1; k < sql.size() && comma == std::string_view::npos; ++k) {
+    char c = sql[k];
+    if (c == '\'')
+      k = literal_end(sql, k) - 1;
+    else if (c == '(')
+      ++depth;
+    else if (c == ')' && depth-- == 0)
+      return std::nullopt;
+    else if (c == ',' && depth == 0)
+      comma = k;
+  }
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::size_t quote = skip_blanks(sql, comma + 1);
+  if (quote >= sql.size() || sql[quote] != '\'') return std::nullopt;
+  std::size_t literal = literal_end(sql, quote);
+  std::size_t close = skip_blanks(sql, literal);
+  if (literal - quote < 2 || sql[literal - 1] != '\'' || close >= sql.size() || sql[close] != ')')
+    return std::nullopt;
+  std::optional<std::string> format = strftime_format(sql.substr(quote + 1, literal - quote - 2));
+  if (!format) return std::nullopt;
+  return to_char_call{sql.substr(open + 1, comma - open - 1), std::move(*format), close + 1};
+}
+
+void rewrite_into(std::string_view sql, sqlite_text& out) {
   for (std::size_t i = 0; i < sql.size();) {
     char c = sql[i];
     if (c == '\'') {
@@ -31,6 +94,7 @@ sqlite_text to_sqlite_dialect(std::string_view sql) {
     while (end < sql.size() && is_word_char(sql[end])) ++end;
     std::string_view word = sql.substr(i, end - i);
     constexpr std::string_view nextval = ".nextval";
+    std::optional<to_char_call> to_char;
     if (equal_ignoring_case(word, "sysdate")) {
       out.text.append(local_time);
     } else if (equal_ignoring_case(sql.substr(end, nextval.size()), nextval) &&
@@ -38,11 +102,25 @@ sqlite_text to_sqlite_dialect(std::string_view sql) {
       out.sequences.emplace_back(word);
       out.text.append(std::string(sequence_parameter) + std::to_string(out.sequences.size()));
       end += nextval.size();
+    } else if (equal_ignoring_case(word, "to_char") && (to_char = to_char_at(sql, end))) {
+      // The expression may hold rewrites of its own.
+      out.text.append("strftime('" + to_char->format + "',");
+      rewrite_into(to_char->argument, out);
+      out.text.push_back(')');
+      end = to_char->end;
     } else {
       out.text.append(word);
     }
     i = end;
   }
+}
+
+}  // namespace
+
+sqlite_text to_sqlite_dialect(std::string_view sql) {
+  sqlite_text out;
+  out.text.reserve(sql.size() + 64);
+  rewrite_into(sql, out);
   return out;
 }
 

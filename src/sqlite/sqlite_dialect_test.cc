@@ -58,6 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         dialect_case{
             "a placeholder named like a rewrite", "where a=:sysdate", "where a=:sysdate", {}},
+        dialect_case{"a date formatted by TO_CHAR",
+                     "select TO_CHAR(D.DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,D.DOC_ID",
+                     "select strftime('%Y-%m-%d %H:%M:%S',D.DOC_UPDATED_DATE) ,D.DOC_ID",
+                     {}},
+        dialect_case{"TO_CHAR in any case, blanks around its parts, rewrites inside it",
+                     "to_char ( coalesce(X,sysdate) , 'dd.mm.yyyy' ) y",
+                     "strftime('%d.%m.%Y', coalesce(X," + now + ") ) y",
+                     {}},
+        dialect_case{"TO_CHAR of what strftime cannot say, or not of a date, stays as written",
+                     "TO_CHAR(D,'Mon DD'),TO_CHAR(N),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
+                     "TO_CHAR(D,'it''s')",
+                     "TO_CHAR(D,'Mon DD'),TO_CHAR(N),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
+                     "TO_CHAR(D,'it''s')",
+                     {}},
         dialect_case{"the rest goes to SQLite unchanged",
                      "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",
                      "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",

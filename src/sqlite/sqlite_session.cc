@@ -98,6 +98,29 @@ class sqlite_session final : public session {
     return db_ok();
   }
 
+  db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
+                        const row_visitor& each_row) override {
+    statement_handle stmt;
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    // One row's values at a time, the same storage reused for every row.
+    std::vector<pending_output> row(sql.outputs.size());
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      for (std::size_t column = 0; column < row.size(); ++column) {
+        pending_output& out = row[column];
+        out.var = &vars[static_cast<std::size_t>(sql.outputs[column])];
+        out.integer = 0;
+        out.text.clear();
+        out.byte_count = 0;
+        if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed())
+          return s;
+      }
+      for (const pending_output& out : row) store(out);
+      if (!each_row()) return db_ok();
+    }
+    return rc == SQLITE_DONE ? db_ok() : error();
+  }
+
   db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
     if (sqlite3_get_autocommit(db_.get()) != 0) {
       // A change opens a transaction that only commit or rollback ends, as in Oracle.

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "transfer/file_size.h"
 #include "transfer/transfer_messages.h"
+#include "transfer/verify_copy.h"
 
 namespace eulcp {
 namespace {
@@ -117,14 +118,25 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
     print_owner_not_in_target(values.target_owner);
     return transfer_result::failed;
   }
-  if (request.replace) {
+  // With the shares kept, the copy goes in first so that they have a row to move to; it bears
+  // the name of the workbooks it replaces and is told from them by its id.
+  bool keep_shares = request.replace && request.keepshares;
+  if (request.replace && !keep_shares) {
     if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
       return transfer_result::failed;
-  } else {
+  } else if (!request.replace) {
     row.doc_name.append(new_suffix);
   }
-  if (!steps.run(stmt::insert_document) || !steps.run(stmt::commit_load))
+  if (!steps.run(stmt::insert_document)) return transfer_result::failed;
+  if (keep_shares &&
+      (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
+       !steps.run(stmt::delete_replaced_documents)))
     return transfer_result::failed;
+  if (request.verify && !verify_copy(rt, values)) {
+    steps.roll_back();
+    return transfer_result::failed;
+  }
+  if (!steps.run(stmt::commit_load)) return transfer_result::failed;
   return transfer_result::done;
 }
 

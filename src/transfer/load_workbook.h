@@ -15,6 +15,8 @@ struct load_request {
   const std::string* touser;  // null when no target connect text was given
   bool replace;
   bool v3;
+  bool verify = false;      // the copy is read back and compared before the commit
+  bool keepshares = false;  // with replace: the access privileges move to the copy
 };
 
 transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request);

@@ -59,6 +59,22 @@ void print_name_too_long(std::string_view name) {
   std::printf("Workbook name %.*s is too long to add _NEW\n", width(name), name.data());
 }
 
+void print_workbook_count(long count) {
+  if (count == 1)
+    std::fputs("1 workbook\n", stdout);
+  else
+    std::printf("%ld workbooks\n", count);
+}
+
+void print_verified(std::int32_t bytes, std::string_view name) {
+  std::printf("Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(name), name.data());
+}
+
+void print_copy_differs(std::string_view name) {
+  std::printf("The copy of %.*s read back from the target differs from the file\n", width(name),
+              name.data());
+}
+
 void print_file_status_problem() {
   std::fflush(stdout);  // keeps the two streams in the order they were written
   std::perror("Problem getting information");

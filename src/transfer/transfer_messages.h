@@ -18,6 +18,9 @@ void print_upload_connected(std::string_view user);
 void print_not_in_source(std::string_view workbook);
 void print_owner_not_in_target(std::string_view owner);
 void print_name_too_long(std::string_view name);
+void print_workbook_count(long count);
+void print_verified(std::int32_t bytes, std::string_view name);
+void print_copy_differs(std::string_view name);
 void print_file_status_problem();  // the perror line, on standard error
 
 }  // namespace eulcp

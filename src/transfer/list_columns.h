@@ -1,0 +1,51 @@
+// The columns of a list of workbooks, and the texts of one listed workbook in their order.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "db/host_values.h"
+
+namespace eulcp {
+
+struct list_column {
+  std::string_view title;      // in the table's header line
+  std::string_view csv_title;  // in the CSV header
+  bool numeric;                // right-aligned in the table
+};
+
+inline constexpr std::size_t most_list_columns = 6;
+
+inline constexpr list_column v4_list_columns[] = {
+    {"ID", "id", true},       {"OWNER", "owner", false},     {"NAME", "name", false},
+    {"BYTES", "bytes", true}, {"UPDATED", "updated", false}, {"SHARES", "shares", true}};
+inline constexpr list_column v3_list_columns[] = {
+    {"OWNER", "owner", false}, {"NAME", "name", false}, {"BYTES", "bytes", true}};
+
+inline std::span<const list_column> list_columns(bool v3) {
+  if (v3) return v3_list_columns;
+  return v4_list_columns;
+}
+
+// The texts of one listed workbook as the fetch left it, numbers in decimal. They point into
+// the workbook's host variables and into the object itself.
+class list_cells {
+ public:
+  list_cells(const listed_workbook& workbook, bool v3);
+  list_cells(const list_cells&) = delete;
+  list_cells& operator=(const list_cells&) = delete;
+
+  std::span<const std::string_view> texts() const { return {texts_.data(), count_}; }
+
+ private:
+  std::string_view number(std::int32_t value);
+
+  std::array<std::array<char, 12>, 3> numbers_{};  // room for any 32-bit value and its sign
+  std::size_t numbers_used_ = 0;
+  std::array<std::string_view, most_list_columns> texts_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,36 @@
+// The aligned table of a list: a header line, then one line per workbook, the columns two blanks
+// apart and each as wide as its widest text, numbers to the right, no blank at a line's end.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "transfer/list_columns.h"
+
+namespace eulcp {
+
+// What a text takes on a terminal: one place per character of its UTF-8.
+std::size_t display_width(std::string_view text);
+
+class list_table {
+ public:
+  // Each column starts as wide as its title.
+  explicit list_table(std::span<const list_column> columns);
+
+  // Widens the columns that `cells` would overflow.
+  void fit(std::span<const std::string_view> cells);
+
+  // A line ended by a newline. A text wider than its column, which fit() never saw, is written
+  // whole and pushes the rest of its line to the right.
+  std::string header() const;
+  std::string line(std::span<const std::string_view> cells) const;
+
+ private:
+  std::span<const list_column> columns_;
+  std::array<std::size_t, most_list_columns> widths_{};
+};
+
+}  // namespace eulcp
