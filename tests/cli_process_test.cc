@@ -120,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Value of touser= is longer than 50 characters\n", 2},
         refused_case{"fromschema= over its capacity",
                      plus(required(connect), {"fromschema=" + std::string(256, 's')}),
-                     "Value of fromschema= is longer than 255 characters\n", 2}));
+                     "Value of fromschema= is longer than 255 characters\n", 2},
+        refused_case{"-keepshares without -replace", plus(required(connect), {"-keepshares"}),
+                     "usage", 2},
+        refused_case{"a list without fromuser=", {"action=list", "-csv"}, "usage", 2}));
 
 TEST(CliProcess, UsageIsHeadedByTheProgramPathAsItWasGiven) {
   fs::path program = eulcp_path();

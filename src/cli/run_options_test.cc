@@ -25,8 +25,8 @@ void PrintTo(const run_options& o, std::ostream* os) {
   text("fromschema=", o.fromschema);
   text("file=", o.file);
   text("action=", o.action);
-  *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3
-      << " version=" << o.version;
+  *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3 << " version=" << o.version
+      << " csv=" << o.csv << " verify=" << o.verify << " keepshares=" << o.keepshares;
 }
 
 namespace {
@@ -118,7 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
         verdict_case{
             "-version after an unknown argument", {"bogus", "-version"}, scan_verdict::usage},
         verdict_case{"a too-long value that a later one of its key replaces",
-                     with_required({"fromuser=" + std::string(51, 'u')}), scan_verdict::go_on}));
+                     with_required({"fromuser=" + std::string(51, 'u')}), scan_verdict::go_on},
+        verdict_case{
+            "a list needs only fromuser=", {"fromuser=u", "action=list"}, scan_verdict::go_on},
+        verdict_case{
+            "a list without fromuser=", {"action=list", "workbook=w"}, scan_verdict::usage},
+        verdict_case{"a list with -v3 needs no touser=",
+                     {"-v3", "fromuser=u", "action=list"},
+                     scan_verdict::go_on},
+        verdict_case{"only action=list itself is a list",
+                     {"fromuser=u", "action=List"},
+                     scan_verdict::usage},
+        verdict_case{
+            "-help wins over a list", {"fromuser=u", "action=list", "-help"}, scan_verdict::help},
+        verdict_case{"a list keeps the capacity checks",
+                     {"fromuser=u", "action=list", "fromschema=" + std::string(256, 's')},
+                     scan_verdict::value_too_long},
+        verdict_case{"-keepshares with -replace", with_required({"-replace", "-keepshares"}),
+                     scan_verdict::go_on},
+        verdict_case{"-keepshares without -replace", with_required({"-keepshares"}),
+                     scan_verdict::usage},
+        verdict_case{"-keepshares without -replace in a list",
+                     {"fromuser=u", "action=list", "-keepshares"},
+                     scan_verdict::usage},
+        verdict_case{"-help wins over -keepshares without -replace",
+                     with_required({"-keepshares", "-help"}), scan_verdict::help},
+        verdict_case{"-v3 without touser= is answered before -keepshares",
+                     with_required({"-keepshares", "-v3"}), scan_verdict::help_refused},
+        verdict_case{"-ve stops short of -verify", with_required({"-ve"}), scan_verdict::usage},
+        verdict_case{"-cs stops short of -csv", with_required({"-cs"}), scan_verdict::usage}));
 
 TEST(OptionScan, EveryRequiredOptionIsNeeded) {
   const args all = with_required({});
@@ -196,7 +224,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    .toschema = "S",
                                    .file = "f",
                                    .action = "dump",
-                                   .v3 = true}}));
+                                   .v3 = true}},
+                      values_case{"-csv, -verify and -keepshares, each its own, none taken "
+                                  "for -v3 or another",
+                                  {"-verifyx", "-csv2", "-keepshares", "-replace", "fromuser=u",
+                                   "action=list"},
+                                  {.fromuser = "u",
+                                   .action = "list",
+                                   .replace = true,
+                                   .csv = true,
+                                   .verify = true,
+                                   .keepshares = true}},
+                      values_case{"-v3 stays -v3 beside -verify",
+                                  {"-v3", "fromuser=u", "action=list"},
+                                  {.fromuser = "u", .action = "list", .v3 = true}}));
 
 struct capacity_case {
   std::string key;
