@@ -88,6 +88,7 @@ struct handle {
   std::vector<handle*> children;  // its binds and defines
   const rule* answer = nullptr;
   std::size_t next_row = 0;
+  bool executed = false;  // a query has run and its rows may be fetched
 };
 
 std::string quoted(const std::string& s) {
@@ -695,6 +696,7 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
     if (rc == standin::oci_success) {
       stmt->answer = c.answer("sql " + stmt->sql);
       stmt->next_row = 0;
+      stmt->executed = stmt->select;
       if (stmt->answer != nullptr && stmt->answer->fails && stmt->answer->rows.empty())
         rc = standin::fail(err, stmt->answer->code, stmt->answer->text);
       else if (stmt->answer != nullptr && stmt->answer->no_data)
@@ -722,7 +724,7 @@ int OCIStmtFetch2(void* stmtp, void* errhp, unsigned nrows, std::uint16_t orient
   int rc = standin::oci_success;
   if (stmt == nullptr || err == nullptr)
     rc = standin::oci_invalid_handle;
-  else if (nrows != 1)
+  else if (nrows != 1 || !stmt->executed)
     rc = standin::fail(err, 24374, "ORA-24374: define not done before fetch or execute and fetch");
   else
     rc = standin::next_row(stmt, err);
