@@ -473,5 +473,40 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
   EXPECT_EQ(read_file(dir / "text.db"), std::string(600, 't'));
 }
 
+// Each row is in the host variables when it is handed over, and the query ends when told to.
+TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
+  eul_file eul(dir / "a.db", eul_version::v4);
+  eul.add_user(7, "SCOTT");
+  for (int id : {12, 10, 11}) eul.add_v4_document(id, "Sales " + std::to_string(id), 7, "x");
+  connect_to(eul.path());
+  std::vector<std::string> seen;
+  row_visitor each_row = [&] {
+    seen.push_back(std::to_string(values.listed.doc_id) + " " +
+                   std::string(values.listed.name.view()));
+    return seen.size() < 2;
+  };
+  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, each_row), statement_outcome::done);
+  EXPECT_EQ(seen, (std::vector<std::string>{"10 Sales 10", "11 Sales 11"}));
+
+  // A name too long for its variable fails the query at its row; the rows before it were seen.
+  eul.exec(
+      "update EUL4_DOCUMENTS set DOC_NAME = 'Sales 12' || printf('%.300c', 'x') "
+      "where DOC_ID = 12");
+  seen.clear();
+  row_visitor every_row = [&] {
+    seen.push_back(std::to_string(values.listed.doc_id));
+    return true;
+  };
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, every_row, out), statement_outcome::failed);
+  std::fclose(out);
+  EXPECT_EQ(std::string(data, size),
+            oracle_report("ORA-01406: fetched column value was truncated"));
+  std::free(data);
+  EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));
+}
+
 }  // namespace
 }  // namespace eulcp::testing
