@@ -47,6 +47,7 @@ demo: build
 
 bench: build
 	bench/run.sh $(BUILD)
+	bench/admin.sh $(BUILD)
 
 format:
 	clang-format -i src/*/*.h src/*/*.cc tests/*.h tests/*.cc

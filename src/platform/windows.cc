@@ -2,6 +2,8 @@
 // API; inside the program it is UTF-8.
 #include <windows.h>
 // After windows.h, which they need.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #include <sys/stat.h>
 
@@ -87,6 +89,12 @@ console_session::console_session() : previous_(GetConsoleOutputCP()) {
 console_session::~console_session() {
   std::fflush(stdout);
   if (previous_ != 0) SetConsoleOutputCP(previous_);
+}
+
+// A stream in text mode would write every LF as CR LF, also the CR LF already there.
+void write_unchanged(std::FILE* stream) {
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
 }
 
 bool file_status(const std::string& path, file_facts& facts) {
