@@ -37,8 +37,10 @@ TEST(ListTable, ATextColumnAtTheEndOfALineGetsNoPadding) {
 }
 
 TEST(ListTable, CountsCharactersNotBytes) {
-  EXPECT_EQ(display_width("M\xC3\xBCller"), 6u);          // ü is two bytes
-  EXPECT_EQ(display_width("\xE2\x82\xAC" "100"), 4u);     // € is three
+  EXPECT_EQ(display_width("M\xC3\xBCller"), 6u);  // ü is two bytes
+  EXPECT_EQ(display_width("\xE2\x82\xAC"
+                          "100"),
+            4u);  // € is three
   EXPECT_EQ(table_of(v3_list_columns, {{"M\xC3\xBCller", "x", "1"}, {"Smith", "y", "2"}}),
             "OWNER   NAME  BYTES\n"
             "M\xC3\xBCller  x         1\n"
