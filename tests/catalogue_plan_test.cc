@@ -1,5 +1,6 @@
 // Every lookup of the catalogue, as the embedded engine prepares it, finds its rows through an
-// index of an EUL made from schema/: no statement walks a table of workbooks, users or privileges.
+// index of an EUL made from schema/: no statement walks a table of workbooks, users or privileges,
+// but for a list, which reads every workbook and no other table once for each.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -127,6 +128,13 @@ TEST_P(lookups, UseAnIndexForEveryStatementOfTheCatalogue) {
     std::optional<std::vector<std::string>> plan = query_plan(db.get(), sql);
     if (!plan) continue;  // a statement of the other EUL version
     ++prepared;
+    if (entry.kind == statement_kind::select_rows) {
+      // A list reads every workbook by design; it must not read another table once for each.
+      for (const std::string& step : *plan)
+        EXPECT_EQ(step.find("CORRELATED"), std::string::npos)
+            << "statement " << n << ": " << sql << joined(*plan);
+      continue;
+    }
     for (const std::string& step : *plan)
       EXPECT_FALSE(walks_a_table(step)) << "statement " << n << ": " << sql << joined(*plan);
   }
