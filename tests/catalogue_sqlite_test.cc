@@ -497,14 +497,14 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
     seen.push_back(std::to_string(values.listed.doc_id));
     return true;
   };
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
   EXPECT_EQ(run_query(*rt, values, stmt::v4_list, every_row, out), statement_outcome::failed);
+  std::rewind(out);
+  std::string report;
+  for (int c; (c = std::fgetc(out)) != EOF;) report.push_back(static_cast<char>(c));
   std::fclose(out);
-  EXPECT_EQ(std::string(data, size),
-            oracle_report("ORA-01406: fetched column value was truncated"));
-  std::free(data);
+  EXPECT_EQ(report, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));
 }
 
