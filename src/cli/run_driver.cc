@@ -5,6 +5,7 @@
 #include "cli/run_messages.h"
 #include "db/connect_text.h"
 #include "db/host_values.h"
+#include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "transfer/dump_workbook.h"
@@ -76,6 +77,8 @@ exit_status exit_status_of(scan_verdict verdict) {
   return exit_refused;
 }
 
+namespace {
+
 // A list reads the source EUL and ends there: it has nothing to commit, and its session ends
 // with the rollback that ends every session still open.
 exit_status list(run_context& c) {
@@ -85,7 +88,8 @@ exit_status list(run_context& c) {
   return r == transfer_result::done ? exit_ok : exit_failed;
 }
 
-exit_status run(const run_options& options) {
+// The run with its sessions, all of them ended when it returns.
+exit_status run_with_sessions(const run_options& options) {
   runtime rt;
   host_values values;
   run_context context{options, rt, values};
@@ -117,6 +121,17 @@ exit_status run(const run_options& options) {
   }
   if (run_statement(rt, values, stmt::commit_release) == statement_outcome::failed)
     status = exit_failed;
+  return status;
+}
+
+}  // namespace
+
+exit_status run(const run_options& options) {
+  exit_status status = run_with_sessions(options);
+  if (int signal_number = interruption::notice(); signal_number != 0) {
+    print_interrupted();
+    return exit_interrupted(signal_number);
+  }
   return status;
 }
 

@@ -11,9 +11,15 @@ enum exit_status : int {
   exit_refused = 2,  // a command line that was refused
 };
 
+// An interrupted run ends with 128 + the signal's number, as a shell shows a signal's end.
+inline exit_status exit_interrupted(int signal_number) {
+  return static_cast<exit_status>(128 + signal_number);
+}
+
 exit_status exit_status_of(scan_verdict verdict);
 
-// Runs the action that the options name; every session is ended before it returns.
+// Runs the action that the options name; every session is ended before it returns. An
+// interrupted run rolls back every session and says so.
 exit_status run(const run_options& options);
 
 }  // namespace eulcp

@@ -23,4 +23,9 @@ void print_heading(std::string_view heading) {
   std::fwrite(heading.data(), 1, heading.size(), stdout);
 }
 
+void print_interrupted() {
+  std::fflush(stdout);
+  std::fputs("Interrupted\n", stderr);
+}
+
 }  // namespace eulcp

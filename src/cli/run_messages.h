@@ -10,6 +10,8 @@ namespace eulcp {
 void print_banner(std::FILE* out = stdout);
 void print_download_connected(std::string_view user, std::FILE* out = stdout);
 void print_heading(std::string_view heading);
+// On standard error, behind everything printed before it.
+void print_interrupted();
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
 inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "db/interruption.h"
+
 namespace eulcp {
 namespace {
 
@@ -76,6 +78,11 @@ const document_block& block_of(const host_values& v, slot s) {
 constexpr std::size_t most_variables = 12;
 constexpr std::int32_t statement_failed_code = -1;
 
+statement_outcome interrupted(sqlca& ca) {
+  set_sqlca(ca, ora_cancelled_code, ora_cancelled);
+  return statement_outcome::failed;
+}
+
 }  // namespace
 
 statement_outcome execute_statement(runtime& rt, host_values& values, int number,
@@ -94,25 +101,31 @@ statement_outcome execute_statement(runtime& rt, host_values& values, int number
       missing_block = var.address == nullptr;
     }
   }
+  // After an interrupt nothing more runs, and a statement it broke is not reported: the
+  // interrupt is the run's one report.
+  if (interruption::notice() != 0) return interrupted(values.ca);
   if (missing_block) {
     set_sqlca(values.ca, statement_failed_code, "no room for the document");
   } else {
     rt.execute({entry.kind, entry.sql, std::span(vars.data(), n), each_row}, values.ca);
   }
+  if (interruption::notice() != 0) return interrupted(values.ca);
   if (values.ca.sqlcode < 0) return statement_outcome::failed;
   return values.ca.sqlcode == 0 ? statement_outcome::done : statement_outcome::no_row;
 }
 
 statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
   statement_outcome outcome = execute_statement(rt, values, number);
-  if (outcome == statement_outcome::failed) report_oracle_error(values.ca, out);
+  if (outcome == statement_outcome::failed && interruption::notice() == 0)
+    report_oracle_error(values.ca, out);
   return outcome;
 }
 
 statement_outcome run_query(runtime& rt, host_values& values, int number,
                             const row_visitor& each_row, std::FILE* out) {
   statement_outcome outcome = execute_statement(rt, values, number, &each_row);
-  if (outcome == statement_outcome::failed) report_oracle_error(values.ca, out);
+  if (outcome == statement_outcome::failed && interruption::notice() == 0)
+    report_oracle_error(values.ca, out);
   return outcome;
 }
 

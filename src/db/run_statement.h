@@ -16,6 +16,7 @@ statement_outcome execute_statement(runtime& rt, host_values& values, int number
                                     const row_visitor* each_row = nullptr);
 
 // Runs entry `number` of the catalogue with the values it binds; a failure is reported on `out`.
+// Once the run is interrupted every statement fails, unreported, and none reaches a session.
 statement_outcome run_statement(runtime& rt, host_values& values, int number,
                                 std::FILE* out = stdout);
 

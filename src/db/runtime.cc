@@ -4,13 +4,17 @@
 #include <string>
 
 #include "db/connect_text.h"
+#include "db/interruption.h"
 #include "sqlite/sqlite_session.h"
 
 namespace eulcp {
 
 runtime::~runtime() {
   // Newest first, so a target session goes before the source session it was opened beside.
-  while (!sessions_.empty()) sessions_.pop_back();
+  while (!sessions_.empty()) {
+    interruption::forget(*sessions_.back());
+    sessions_.pop_back();
+  }
 }
 
 db_status runtime::connect(std::string_view connect_text) {
@@ -24,12 +28,14 @@ db_status runtime::connect(std::string_view connect_text) {
   if (opened) {
     current_ = opened.get();
     sessions_.push_back(std::move(opened));
+    interruption::watch(*current_);
   }
   return status;
 }
 
 db_status runtime::release_current() {
   db_status status = current_->commit();
+  interruption::forget(*current_);
   std::erase_if(sessions_, [this](const auto& s) { return s.get() == current_; });
   current_ = nullptr;
   return status;

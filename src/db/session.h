@@ -46,6 +46,9 @@ inline constexpr std::string_view ora_no_sequence = "ORA-02289: sequence does no
 inline constexpr std::int32_t ora_no_sequence_code = -2289;
 inline constexpr std::string_view ora_not_logged_on = "ORA-01012: not logged on";
 inline constexpr std::int32_t ora_not_logged_on_code = -1012;
+inline constexpr std::string_view ora_cancelled =
+    "ORA-01013: user requested cancel of current operation";
+inline constexpr std::int32_t ora_cancelled_code = -1013;
 
 inline db_status no_row_status() {
   return {sqlcode_no_row, "ORA-01403: no data found"};
@@ -96,6 +99,9 @@ class session {
   virtual db_status execute(const sql_shape& sql, std::span<const host_variable> vars) = 0;
   virtual db_status commit() = 0;
   virtual db_status rollback() = 0;
+  // Breaks the call in progress, which then fails; without one, it does nothing lasting. Called
+  // from another thread, at any time while the session is open.
+  virtual void interrupt() = 0;
 };
 
 }  // namespace eulcp

@@ -99,6 +99,10 @@ using error_get_fn = sword (*)(handle* hndlp, ub4 recordno, oratext* sqlstate, s
                                oratext* bufp, ub4 bufsiz, ub4 type);
 using client_version_fn = void (*)(sword* major, sword* minor, sword* update, sword* patch,
                                    sword* port_update);
+// Called from another thread: the call in progress on the connection then fails with ORA-01013.
+using break_fn = sword (*)(handle* hndlp, handle* errhp);
+// Clears what a break leaves on the connection, so that the next call runs normally.
+using reset_fn = sword (*)(handle* hndlp, handle* errhp);
 
 // The client's entry points, every one resolved when the library is loaded.
 struct functions {
@@ -120,6 +124,8 @@ struct functions {
   trans_rollback_fn trans_rollback = nullptr;
   error_get_fn error_get = nullptr;
   client_version_fn client_version = nullptr;
+  break_fn break_call = nullptr;
+  reset_fn reset = nullptr;
 };
 
 }  // namespace eulcp::oci

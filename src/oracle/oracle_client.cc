@@ -37,6 +37,8 @@ std::string resolve_all(const client_library& library, oci::functions& f) {
   resolve(library, "OCITransCommit", f.trans_commit, missing);
   resolve(library, "OCITransRollback", f.trans_rollback, missing);
   resolve(library, "OCIErrorGet", f.error_get, missing);
+  resolve(library, "OCIBreak", f.break_call, missing);
+  resolve(library, "OCIReset", f.reset, missing);
   return missing;
 }
 

@@ -1,5 +1,6 @@
 #include "oracle/oracle_session.h"
 
+#include <atomic>
 #include <deque>
 #include <string>
 
@@ -138,6 +139,13 @@ class oracle_session final : public session {
                       api_.trans_rollback(context_.get(), error_.get(), oci::default_mode));
   }
 
+  // The session's own error handle: the broken call reports into it all the same, and a failed
+  // break has nothing to report.
+  void interrupt() override {
+    broken_.store(true);
+    api_.break_call(context_.get(), error_.get());
+  }
+
  private:
   static oci::ub4 size_of(std::string_view text) { return static_cast<oci::ub4>(text.size()); }
 
@@ -206,8 +214,12 @@ class oracle_session final : public session {
 
   void log_off() {
     if (begun_) {
-      rollback();
-      api_.session_end(context_.get(), error_.get(), user_.get(), oci::default_mode);
+      // A break that met no call may still stand on the connection, and would fail the rollback.
+      if (broken_.load()) api_.reset(context_.get(), error_.get());
+      // Ending a session commits what is open in it. A session whose rollback failed is not
+      // ended but cut off with its connection, and the server undoes its work.
+      if (!rollback().failed())
+        api_.session_end(context_.get(), error_.get(), user_.get(), oci::default_mode);
     }
     if (attached_) api_.server_detach(server_.get(), error_.get(), oci::default_mode);
   }
@@ -220,6 +232,7 @@ class oracle_session final : public session {
   oci_handle user_;
   bool attached_ = false;
   bool begun_ = false;
+  std::atomic<bool> broken_{false};
 };
 
 }  // namespace

@@ -31,6 +31,23 @@ class console_session {
 // CR LF (CSV) is not to have them translated again.
 void write_unchanged(std::FILE* stream);
 
+// ---- Interrupts
+
+// What the first interrupt calls, with the signal's number (2 for Ctrl+C on every platform, so
+// that 128 + the number is the exit status). It runs on a thread of its own, never inside a
+// signal handler, and may take its time.
+using interrupt_reaction = void (*)(int signal_number);
+
+// From here on SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and a closing console)
+// no longer end the process: the first calls `react`. A second Ctrl+C ends the process at once,
+// as the first would have done before. An interrupt that the process was started to ignore
+// (nohup) stays ignored.
+void watch_interrupts(interrupt_reaction react);
+
+// A write into a pipe whose reader has gone fails like any failed write, instead of ending the
+// process.
+void ignore_broken_pipes();
+
 // ---- Files
 
 enum class file_kind { missing, regular, other };
@@ -51,7 +68,11 @@ std::FILE* open_for_reading(const std::string& path);
 // The characters that separate the folders of a path.
 std::string_view path_separators();
 
-// The file that a path names once its links are followed; false when that cannot be found out.
+// Whether the path itself is a symbolic link, whether or not the file it names exists.
+bool is_link(const std::string& path);
+
+// The file that a path names once its links are followed, also where the last link points at a
+// file that does not exist yet (its folder must); false when that cannot be found out.
 bool resolve_links(const std::string& path, std::string& resolved);
 
 // A file the dump writes; closed when the object goes.
@@ -67,11 +88,13 @@ class output_file {
   // A new file that did not exist, never reached through a link. False when the name is taken
   // (errno EEXIST) or the folder refuses it.
   bool create_new(const std::string& path);
-  // An existing file written in place (a pipe, a device).
+  // An existing file written in place (a pipe, a device). A pipe that nobody reads yet is waited
+  // for, until an interrupt comes.
   bool open_existing(const std::string& path);
   // Gives the file the permission bits of the file it replaces, where the platform has them.
   void take_mode(std::uint32_t mode);
-  // Writes every byte, resuming after short writes; false at the first failure.
+  // Writes every byte, resuming after short writes; false at the first failure, and when an
+  // interrupt comes while a pipe or device is not taking the bytes.
   bool write_all(const unsigned char* bytes, std::size_t count);
   // False when the file was not open or the close failed.
   bool close();

@@ -1,14 +1,18 @@
 // Linux and the other POSIX systems.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -23,6 +27,86 @@ console_session::~console_session() = default;
 
 // Streams carry bytes unchanged here already.
 void write_unchanged(std::FILE*) {}
+
+namespace {
+
+// Written inside the signal handler, so lock-free; read by the file operations, which must not
+// wait on a pipe past an interrupt.
+std::atomic<int> first_interrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// The handler's only other work: one byte into this pipe, which wakes the watcher.
+int wake_pipe[2] = {-1, -1};
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool interrupt_received() {
+  return first_interrupt.load() != 0;
+}
+
+void on_interrupt(int signal_number) {
+  int saved = errno;
+  int none = 0;
+  if (first_interrupt.compare_exchange_strong(none, signal_number)) {
+    auto byte = static_cast<unsigned char>(signal_number);
+    ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+  } else if (signal_number == SIGINT) {
+    // Ctrl+C again: whatever holds the run up, the administrator wants it ended now.
+    ::signal(SIGINT, SIG_DFL);
+    ::raise(SIGINT);
+  }
+  errno = saved;
+}
+
+void watch(interrupt_reaction react) {
+  unsigned char byte = 0;
+  for (;;) {
+    ssize_t n = ::read(wake_pipe[0], &byte, 1);
+    if (n == 1) {
+      react(byte);
+      return;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+// Waits a little for a pipe or device; false when an interrupt came meanwhile.
+bool wait_unless_interrupted(int fd) {
+  constexpr int step_ms = 50;
+  if (fd < 0) {
+    ::poll(nullptr, 0, step_ms);
+  } else {
+    pollfd ready{fd, POLLOUT, 0};
+    ::poll(&ready, 1, step_ms);
+  }
+  return !interrupt_received();
+}
+
+bool is_fifo(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+}  // namespace
+
+void watch_interrupts(interrupt_reaction react) {
+  if (::pipe2(wake_pipe, O_CLOEXEC) != 0) return;  // interrupts then end the process as before
+  std::thread(watch, react).detach();
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : interrupt_signals) {
+    struct sigaction before {};
+    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+void ignore_broken_pipes() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 bool file_status(const std::string& path, file_facts& facts) {
   struct stat st {};
@@ -41,11 +125,51 @@ std::string_view path_separators() {
   return "/";
 }
 
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+namespace {
+
+std::string folder_part(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 bool resolve_links(const std::string& path, std::string& resolved) {
-  char buffer[PATH_MAX];
-  if (::realpath(path.c_str(), buffer) == nullptr) return false;
-  resolved = buffer;
-  return true;
+  std::string at = path;
+  constexpr int most_links = 40;  // as many as the system itself follows in one path
+  for (int followed = 0; followed <= most_links; ++followed) {
+    char buffer[PATH_MAX];
+    if (::realpath(at.c_str(), buffer) != nullptr) {
+      resolved = buffer;
+      return true;
+    }
+    if (errno != ENOENT) return false;
+    // Something is missing: the last name, or the file a link at the end points at.
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return false;
+      ssize_t n = ::readlink(at.c_str(), buffer, sizeof buffer - 1);
+      if (n <= 0) return false;
+      std::string points_at(buffer, static_cast<std::size_t>(n));
+      at = points_at.front() == '/' ? points_at : folder_part(at) + "/" + points_at;
+      continue;
+    }
+    if (errno != ENOENT) return false;
+    std::string name = at.substr(at.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (::realpath(folder_part(at).c_str(), buffer) == nullptr) return false;
+    std::string folder = buffer;
+    resolved = folder + (folder.back() == '/' ? "" : "/") + name;
+    return true;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 output_file& output_file::operator=(output_file&& other) noexcept {
@@ -65,8 +189,14 @@ bool output_file::create_new(const std::string& path) {
 
 bool output_file::open_existing(const std::string& path) {
   close();
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  return is_open();
+  // Without blocking, so that a pipe nobody reads, or a full one, cannot hold off an interrupt.
+  // The open makes a file description of its own: the flag reaches no other user of the pipe.
+  for (;;) {
+    handle_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (is_open()) return true;
+    // A named pipe refuses a writer while it has no reader: wait for one, as a plain open does.
+    if (errno != ENXIO || !is_fifo(path) || !wait_unless_interrupted(-1)) return false;
+  }
 }
 
 void output_file::take_mode(std::uint32_t mode) {
@@ -86,8 +216,13 @@ bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
       chunks[n].iov_base = const_cast<unsigned char*>(bytes + at);
       chunks[n].iov_len = count - at < chunk ? count - at : chunk;
     }
-    ssize_t written = ::writev(static_cast<int>(handle_), chunks.data(), static_cast<int>(n));
+    int fd = static_cast<int>(handle_);
+    ssize_t written = ::writev(fd, chunks.data(), static_cast<int>(n));
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_unless_interrupted(fd)) return false;
+      continue;
+    }
     if (written <= 0) return false;
     offset += static_cast<std::size_t>(written);  // a short write resumes where it stopped
   }

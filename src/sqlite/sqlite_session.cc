@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "db/interruption.h"
 #include "db/sql_text.h"
 #include "db/sqlca.h"
 #include "sqlite/sqlite_dialect.h"
@@ -24,7 +28,34 @@ struct statement_finalizer {
 using database_handle = std::unique_ptr<sqlite3, database_closer>;
 using statement_handle = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
 
-constexpr int busy_wait_ms = 5000;
+constexpr auto busy_wait = std::chrono::milliseconds(5000);
+
+// Waits for a database that another program has locked, in short sleeps, so that an interrupt
+// ends the wait at once: the wait that sqlite3_busy_timeout sleeps no interrupt can cut short.
+class lock_wait {
+ public:
+  static int retry(void* self, int tries_before) {
+    return static_cast<lock_wait*>(self)->retry(tries_before) ? 1 : 0;
+  }
+
+ private:
+  bool retry(int tries_before) {
+    auto now = std::chrono::steady_clock::now();
+    if (tries_before == 0) began_ = now;
+    if (interruption::pending() || now - began_ >= busy_wait) return false;
+    // Short at first, as a lock is mostly held briefly, and never long enough to be noticed.
+    constexpr std::chrono::milliseconds steps[] = {
+        std::chrono::milliseconds(1), std::chrono::milliseconds(2), std::chrono::milliseconds(5),
+        std::chrono::milliseconds(10), std::chrono::milliseconds(20)};
+    constexpr int last = static_cast<int>(std::size(steps)) - 1;
+    auto step = steps[tries_before < last ? tries_before : last];
+    auto left = busy_wait - (now - began_);
+    std::this_thread::sleep_for(step < left ? step : left);
+    return true;
+  }
+
+  std::chrono::steady_clock::time_point began_;
+};
 constexpr std::int32_t sqlite_error_code =
     -20000;  // below every ORA- number the program tells apart
 
@@ -71,7 +102,8 @@ struct pending_output {
 
 class sqlite_session final : public session {
  public:
-  explicit sqlite_session(database_handle db) : db_(std::move(db)) {}
+  sqlite_session(std::unique_ptr<lock_wait> waiting, database_handle db)
+      : waiting_(std::move(waiting)), db_(std::move(db)) {}
   ~sqlite_session() override { rollback(); }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
@@ -143,6 +175,8 @@ class sqlite_session final : public session {
     if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
     return run_plain("ROLLBACK");
   }
+
+  void interrupt() override { sqlite3_interrupt(db_.get()); }
 
  private:
   db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
@@ -357,6 +391,7 @@ class sqlite_session final : public session {
     }
   }
 
+  std::unique_ptr<lock_wait> waiting_;  // declared first: the database, closed first, uses it
   database_handle db_;
 };
 
@@ -369,6 +404,7 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
   }
   // A path is a path: "file:" must not turn it into a URI that could create or redirect it.
   std::string file = path.starts_with("file:") ? "./" + std::string(path) : std::string(path);
+  auto waiting = std::make_unique<lock_wait>();
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   database_handle db(raw);
@@ -376,7 +412,7 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
     status = failure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     return nullptr;
   }
-  sqlite3_busy_timeout(raw, busy_wait_ms);
+  sqlite3_busy_handler(raw, lock_wait::retry, waiting.get());
   // Opening is lazy; reading the schema proves the file is a database.
   if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
       SQLITE_OK) {
@@ -384,7 +420,7 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
     return nullptr;
   }
   status = db_ok();
-  return std::make_unique<sqlite_session>(std::move(db));
+  return std::make_unique<sqlite_session>(std::move(waiting), std::move(db));
 }
 
 }  // namespace eulcp

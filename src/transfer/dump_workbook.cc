@@ -1,5 +1,6 @@
 #include "transfer/dump_workbook.h"
 
+#include "db/interruption.h"
 #include "db/run_statement.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/workbook_file.h"
@@ -23,7 +24,8 @@ statement_outcome run_in_turn(runtime& rt, host_values& values,
 transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path, bool v3) {
   workbook_file_writer file;
   if (!file.open(path)) {
-    print_output_not_opened();
+    // A pipe waited for until an interrupt came: the interrupt is what the run reports.
+    if (interruption::notice() == 0) print_output_not_opened();
     return transfer_result::failed;
   }
 
@@ -57,6 +59,8 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
   bool written = delivered <= 0 ||
                  file.write(values.document_buffer.bytes(), static_cast<std::size_t>(delivered));
   values.document_buffer.release();
+  // An interrupted dump leaves the file as the open made it: nothing is put in place.
+  if (interruption::notice() != 0) return transfer_result::failed;
   if (!written || !file.commit()) {
     print_output_not_written();
     return transfer_result::failed;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <random>
+#include <string_view>
 
 namespace eulcp {
 namespace {
@@ -18,22 +19,48 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a new file beside `target`, never following a link and never reusing a name.
+// What the new file's name adds to the target's: "." before it, ".eulcp-" and 8 letters behind.
+constexpr std::string_view hidden_mark = ".eulcp-";
+constexpr std::size_t random_letters = 8;
+constexpr std::size_t hidden_extra = 1 + hidden_mark.size() + random_letters;
+// The longest name the file systems in use take, counted in bytes of UTF-8 (Windows counts
+// UTF-16 units, never more of them than bytes).
+constexpr std::size_t longest_name = 255;
+
+// The first `most` bytes of a UTF-8 name or fewer, never cutting a character in two.
+std::string_view cut_name(std::string_view name, std::size_t most) {
+  if (name.size() <= most) return name;
+  std::size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// Creates a new file beside `target`, never following a link and never reusing a name. Its name
+// holds the target's, cut where the two together would be too long for the folder, so that it
+// fits wherever the target's fits.
 bool create_beside(const std::string& target, platform::output_file& file, std::string& created) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 pick(seed());
   std::uniform_int_distribution<int> letter(0, sizeof letters - 2);
   std::string_view separators = platform::path_separators();
-  std::string stem = directory_of(target);
-  if (separators.find(stem.back()) == std::string_view::npos) stem += separators.front();
-  stem.append(".").append(base_name_of(target)).append(".eulcp-");
+  std::string folder = directory_of(target);
+  if (separators.find(folder.back()) == std::string_view::npos) folder += separators.front();
+  std::string base = base_name_of(target);
+  std::size_t room = longest_name - hidden_extra;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stem;
-    for (int i = 0; i < 8; ++i) name.push_back(letters[letter(pick)]);
+    std::string name = folder;
+    name.append(".").append(cut_name(base, room)).append(hidden_mark);
+    for (std::size_t i = 0; i < random_letters; ++i) name.push_back(letters[letter(pick)]);
     if (file.create_new(name)) {
       created = std::move(name);
       return true;
+    }
+    // A folder that takes shorter names only: as long as the target's own name, no longer.
+    std::size_t as_long_as_target = base.size() > hidden_extra ? base.size() - hidden_extra : 0;
+    if (errno == ENAMETOOLONG && room > as_long_as_target) {
+      room = as_long_as_target;
+      continue;
     }
     if (errno != EEXIST) return false;
   }
@@ -58,8 +85,9 @@ bool workbook_file_writer::open(std::string_view path) {
   platform::file_facts facts;
   bool exists = platform::file_status(target_, facts);
   if (exists && facts.kind != platform::file_kind::regular) return file_.open_existing(target_);
-  if (exists) {
-    // A rename replaces a link itself, so work on the file that the link names.
+  if (exists || platform::is_link(target_)) {
+    // A rename replaces a link itself, so work on the file that the link names, also one that
+    // does not exist yet.
     std::string resolved;
     if (!platform::resolve_links(target_, resolved)) return false;
     target_ = resolved;

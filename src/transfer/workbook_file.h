@@ -10,9 +10,10 @@
 namespace eulcp {
 
 // An existing regular file at the path is emptied at open, the document goes to a new file created
-// exclusively beside it and is renamed over it when complete. An existing non-regular file (a pipe,
-// a terminal, a device) is written directly. Destroying the writer before commit() removes the
-// new file.
+// exclusively beside it (".NAME.eulcp-XXXXXXXX", NAME cut short when the whole would be too long)
+// and is renamed over it when complete. A link is written through: the file it points at, existing
+// or not, is the one replaced. An existing non-regular file (a pipe, a terminal, a device) is
+// written directly. Destroying the writer before commit() removes the new file.
 class workbook_file_writer {
  public:
   workbook_file_writer() = default;

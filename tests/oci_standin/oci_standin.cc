@@ -1,17 +1,20 @@
 // A stand-in for the Oracle client library, for the tests: it exports the OCI entry points that
 // eulcp calls, writes every call with its arguments to the file named by OCI_STANDIN_LOG, and
 // answers from the script named by OCI_STANDIN_SCRIPT (see standin_script.h); both are read at
-// the first call. Its numbers are
+// the first call. One call runs at a time, OCIBreak from another thread included. Its numbers are
 // written down here from Oracle's documentation, apart from the program's own declarations, so
 // that a wrong constant in either shows up as a refused call.
 #include <cctype>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +78,7 @@ struct handle {
   // service context
   handle* server = nullptr;
   handle* user = nullptr;
+  unsigned breaks = 0;  // OCIBreak calls on it so far
   // session
   std::optional<std::string> username;
   std::optional<std::string> password;
@@ -201,6 +205,17 @@ class client {
   std::map<unsigned, int> counters_;
 };
 
+// Every entry point holds it for the whole call; a blocked execute lets it go while it waits.
+std::unique_lock<std::mutex> hold() {
+  static std::mutex calls;
+  return std::unique_lock<std::mutex>(calls);
+}
+
+std::condition_variable& break_called() {
+  static std::condition_variable c;
+  return c;
+}
+
 std::unique_ptr<client>& current_client() {
   static std::unique_ptr<client> c;
   return c;
@@ -323,6 +338,16 @@ int deliver_row(handle* stmt, handle* err, const row& r) {
   return rc;
 }
 
+// Waits for a break on the connection; one that never comes fails the call in the end, so
+// that a program that does not break cannot hang its test.
+int block_until_break(std::unique_lock<std::mutex>& lock, handle* svc, handle* err) {
+  unsigned before = svc->breaks;
+  bool broken = break_called().wait_for(lock, std::chrono::seconds(60),
+                                        [&] { return svc->breaks != before; });
+  if (!broken) return fail(err, 3113, "ORA-03113: end-of-file on communication channel");
+  return fail(err, 1013, "ORA-01013: user requested cancel of current operation");
+}
+
 int next_row(handle* stmt, handle* err) {
   static const std::vector<row> none;
   const std::vector<row>& rows = stmt->answer != nullptr ? stmt->answer->rows : none;
@@ -372,6 +397,7 @@ extern "C" {
 // Not part of OCI: lets a test that loads the stand-in into its own process start over with the
 // log and script that the environment names now. Handles left over are reported first.
 void oci_standin_restart() {
+  auto guard = standin::hold();
   standin::current_client().reset();
 }
 
@@ -379,6 +405,7 @@ int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std
                     void* (*)(void*, void*, std::size_t), void (*)(void*, void*),
                     std::size_t xtramem, void** usrmem, std::uint16_t charset,
                     std::uint16_t ncharset) {
+  auto guard = standin::hold();
   auto& c = the_client();
   handle* env = c.make(standin::htype_env);
   *envp = env;
@@ -393,6 +420,7 @@ int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std
 }
 
 void OCIClientVersion(int* major, int* minor, int* update, int* patch, int* port_update) {
+  auto guard = standin::hold();
   *major = 19;
   *minor = 3;
   *update = 0;
@@ -403,6 +431,7 @@ void OCIClientVersion(int* major, int* minor, int* update, int* patch, int* port
 
 int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t xtramem,
                    void** usrmem) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIHandleAlloc " + c.name_of(parent) + " type=" + std::to_string(type) +
                      " xtramem=" + std::to_string(xtramem) +
@@ -420,6 +449,7 @@ int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t
 }
 
 int OCIHandleFree(void* hndlp, unsigned type) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIHandleFree " + c.name_of(hndlp) + " type=" + std::to_string(type);
   handle* h = c.find(hndlp, type);
@@ -435,6 +465,7 @@ int OCIHandleFree(void* hndlp, unsigned type) {
 
 int OCIErrorGet(void* hndlp, unsigned recordno, unsigned char* sqlstate, std::int32_t* errcodep,
                 unsigned char* bufp, unsigned bufsiz, unsigned type) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIErrorGet " + c.name_of(hndlp) + " record=" + std::to_string(recordno) +
                      " sqlstate=" + standin::pointer_given(sqlstate) +
@@ -458,6 +489,7 @@ int OCIErrorGet(void* hndlp, unsigned recordno, unsigned char* sqlstate, std::in
 
 int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::int32_t len,
                     unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string link = dblink == nullptr ? ""
                                        : std::string(reinterpret_cast<const char*>(dblink),
@@ -480,6 +512,7 @@ int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::
 }
 
 int OCIServerDetach(void* srvhp, void* errhp, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIServerDetach " + c.name_of(srvhp) + " " + c.name_of(errhp) +
                      " mode=" + std::to_string(mode);
@@ -495,6 +528,7 @@ int OCIServerDetach(void* srvhp, void* errhp, unsigned mode) {
 
 int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, unsigned attr,
                void* errhp) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIAttrSet " + c.name_of(target) + " type=" + std::to_string(target_type);
   handle* t = c.find(target, target_type);
@@ -524,6 +558,7 @@ int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, u
 }
 
 int OCISessionBegin(void* svchp, void* errhp, void* usrhp, unsigned credt, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCISessionBegin " + c.name_of(svchp) + " " + c.name_of(errhp) + " " +
                      c.name_of(usrhp) + " cred=" + std::to_string(credt) +
@@ -555,6 +590,7 @@ int OCISessionBegin(void* svchp, void* errhp, void* usrhp, unsigned credt, unsig
 }
 
 int OCISessionEnd(void* svchp, void* errhp, void* usrhp, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCISessionEnd " + c.name_of(svchp) + " " + c.name_of(errhp) + " " +
                      c.name_of(usrhp) + " mode=" + std::to_string(mode);
@@ -573,6 +609,7 @@ int OCISessionEnd(void* svchp, void* errhp, void* usrhp, unsigned mode) {
 int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char* text,
                     unsigned len, const unsigned char* key, unsigned keylen, unsigned language,
                     unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string sql(reinterpret_cast<const char*>(text), len);
   std::string line = "OCIStmtPrepare2 " + c.name_of(svchp) + " " + c.name_of(errhp) +
@@ -597,6 +634,7 @@ int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char
 
 int OCIStmtRelease(void* stmthp, void* errhp, const unsigned char* key, unsigned keylen,
                    unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIStmtRelease " + c.name_of(stmthp) + " " + c.name_of(errhp) +
                      " key=" + standin::text_of(key, keylen) + " mode=" + std::to_string(mode);
@@ -613,6 +651,7 @@ int OCIStmtRelease(void* stmthp, void* errhp, const unsigned char* key, unsigned
 int OCIBindByPos(void* stmtp, void** bindpp, void* errhp, unsigned position, void* valuep,
                  std::int32_t value_sz, std::uint16_t dty, void* indp, std::uint16_t* alenp,
                  std::uint16_t* rcodep, unsigned maxarr_len, unsigned* curelep, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIBindByPos " + c.name_of(stmtp) + " " + c.name_of(errhp) +
                      " pos=" + std::to_string(position) + " value_sz=" + std::to_string(value_sz) +
@@ -641,6 +680,7 @@ int OCIBindByPos(void* stmtp, void** bindpp, void* errhp, unsigned position, voi
 int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, void* valuep,
                    std::int32_t value_sz, std::uint16_t dty, void* indp, std::uint16_t* rlenp,
                    std::uint16_t* rcodep, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIDefineByPos " + c.name_of(stmtp) + " " + c.name_of(errhp) +
                      " pos=" + std::to_string(position) + " value_sz=" + std::to_string(value_sz) +
@@ -667,6 +707,7 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
 
 int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsigned rowoff,
                    const void* snap_in, void* snap_out, unsigned mode) {
+  auto lock = standin::hold();
   auto& c = the_client();
   std::string line =
       "OCIStmtExecute " + c.name_of(svchp) + " " + c.name_of(stmtp) + " " + c.name_of(errhp) +
@@ -701,7 +742,10 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
         rc = standin::fail(err, stmt->answer->code, stmt->answer->text);
       else if (stmt->answer != nullptr && stmt->answer->no_data)
         rc = standin::oci_no_data;
-      else if (!stmt->select && iters == 0)
+      else if (stmt->answer != nullptr && stmt->answer->blocks) {
+        c.write(line + " blocks");
+        rc = standin::block_until_break(lock, svc, err);
+      } else if (!stmt->select && iters == 0)
         rc = standin::fail(err, 24333, "ORA-24333: zero iteration count");
       else if (stmt->select && iters > 0)
         rc = standin::next_row(stmt, err);
@@ -714,6 +758,7 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
 
 int OCIStmtFetch2(void* stmtp, void* errhp, unsigned nrows, std::uint16_t orientation,
                   std::int32_t offset, unsigned mode) {
+  auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIStmtFetch2 " + c.name_of(stmtp) + " " + c.name_of(errhp) +
                      " nrows=" + std::to_string(nrows) +
@@ -732,11 +777,41 @@ int OCIStmtFetch2(void* stmtp, void* errhp, unsigned nrows, std::uint16_t orient
   return rc;
 }
 
+int OCIBreak(void* hndlp, void* errhp) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string line = "OCIBreak " + c.name_of(hndlp) + " " + c.name_of(errhp);
+  handle* svc = c.find(hndlp, standin::htype_svcctx);
+  int rc = standin::oci_success;
+  if (svc == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else {
+    ++svc->breaks;
+    standin::break_called().notify_all();
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIReset(void* hndlp, void* errhp) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string line = "OCIReset " + c.name_of(hndlp) + " " + c.name_of(errhp);
+  int rc = c.find(hndlp, standin::htype_svcctx) != nullptr &&
+                   c.find(errhp, standin::htype_error) != nullptr
+               ? standin::oci_success
+               : standin::oci_invalid_handle;
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
 int OCITransCommit(void* svchp, void* errhp, unsigned flags) {
+  auto guard = standin::hold();
   return standin::transaction_end("commit", svchp, errhp, flags);
 }
 
 int OCITransRollback(void* svchp, void* errhp, unsigned flags) {
+  auto guard = standin::hold();
   return standin::transaction_end("rollback", svchp, errhp, flags);
 }
 

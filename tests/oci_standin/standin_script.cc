@@ -65,6 +65,8 @@ script script::load(const std::string& path, std::string& problem) {
       r.text = split == std::string::npos ? "" : unescape(rest.substr(split + 1));
     } else if (verb == "nodata") {
       r.no_data = true;
+    } else if (verb == "block") {
+      r.blocks = true;
     } else if (!r.rows.empty() && (verb == "int" || verb == "text" || verb == "null" ||
                                    verb == "bytes" || verb == "hex")) {
       value v;

@@ -1,0 +1,74 @@
+#include "db/interruption.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "db/session.h"
+
+namespace eulcp::interruption {
+namespace {
+
+struct state {
+  std::atomic<int> signal{0};
+  std::atomic<bool> noticed{false};
+  std::mutex guard;  // held while the sessions are broken, and while the list changes
+  std::vector<session*> open;
+};
+
+// Never destroyed: the watcher may still be breaking when the process ends.
+state& the_state() {
+  static state& s = *new state;
+  return s;
+}
+
+// A call that begins just after a break does not see it, so the breaks go on until the run has
+// noticed; between two of them a call begins and is broken.
+constexpr auto break_again = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void react(int signal_number) {
+  state& s = the_state();
+  int none = 0;
+  if (!s.signal.compare_exchange_strong(none, signal_number)) return;
+  for (;;) {
+    {
+      std::lock_guard lock(s.guard);
+      if (s.noticed.load()) return;
+      for (session* open : s.open) open->interrupt();
+    }
+    std::this_thread::sleep_for(break_again);
+  }
+}
+
+int notice() {
+  state& s = the_state();
+  int signal = s.signal.load();
+  if (signal != 0 && !s.noticed.load()) {
+    std::lock_guard lock(s.guard);  // lets a round of breaks finish first
+    s.noticed.store(true);
+  }
+  return signal;
+}
+
+bool pending() {
+  return the_state().signal.load() != 0;
+}
+
+void watch(session& opened) {
+  state& s = the_state();
+  std::lock_guard lock(s.guard);
+  s.open.push_back(&opened);
+}
+
+void forget(session& closing) {
+  state& s = the_state();
+  std::lock_guard lock(s.guard);
+  std::erase(s.open, &closing);
+}
+
+}  // namespace eulcp::interruption
