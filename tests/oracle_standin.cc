@@ -19,12 +19,16 @@ standin_client::standin_client(std::string_view script, fs::path library_dir)
   write_file(dir_ / "script", script);
 }
 
+std::map<std::string, std::string> standin_client::environment() const {
+  return {{"LD_LIBRARY_PATH", library_dir_.string()},
+          {"ORACLE_HOME", ""},
+          {"OCI_STANDIN_LOG", (dir_ / "calls.log").string()},
+          {"OCI_STANDIN_SCRIPT", (dir_ / "script").string()}};
+}
+
 process_result standin_client::run(const std::vector<std::string>& args) const {
   process_options options;
-  options.environment = {{"LD_LIBRARY_PATH", library_dir_.string()},
-                         {"ORACLE_HOME", ""},
-                         {"OCI_STANDIN_LOG", (dir_ / "calls.log").string()},
-                         {"OCI_STANDIN_SCRIPT", (dir_ / "script").string()}};
+  options.environment = environment();
   return run_eulcp(args, options);
 }
 

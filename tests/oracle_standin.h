@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class standin_client {
                           std::filesystem::path library_dir = standin_library_dir());
 
   process_result run(const std::vector<std::string>& args) const;
+  // The environment a run gets, for starting the program some other way.
+  std::map<std::string, std::string> environment() const;
+  const std::filesystem::path& folder() const { return dir_.path(); }
   // Every call the stand-in saw, one line each, with the bind values of an execute after it.
   std::vector<std::string> calls() const;
   std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }

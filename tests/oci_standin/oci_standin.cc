@@ -78,7 +78,7 @@ struct handle {
   // service context
   handle* server = nullptr;
   handle* user = nullptr;
-  unsigned breaks = 0;  // OCIBreak calls on it so far
+  unsigned breaks = 0;  // service context and server: OCIBreak calls on it so far
   // session
   std::optional<std::string> username;
   std::optional<std::string> password;
@@ -500,9 +500,14 @@ int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::
   handle* srv = c.find(srvhp, standin::htype_server);
   handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
-  if (srv == nullptr || err == nullptr || srv->attached) {
+  bool usable = srv != nullptr && err != nullptr && !srv->attached;
+  const standin::rule* r = usable ? c.answer("attach " + link) : nullptr;
+  if (!usable) {
     rc = standin::oci_invalid_handle;
-  } else if (const standin::rule* r = c.answer("attach " + link); r != nullptr && r->fails) {
+  } else if (r != nullptr && r->blocks) {
+    c.write(line + " blocks");
+    rc = standin::block_until_break(guard, srv, err);
+  } else if (r != nullptr && r->fails) {
     rc = standin::fail(err, r->code, r->text);
   } else {
     srv->attached = true;
@@ -781,12 +786,13 @@ int OCIBreak(void* hndlp, void* errhp) {
   auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIBreak " + c.name_of(hndlp) + " " + c.name_of(errhp);
-  handle* svc = c.find(hndlp, standin::htype_svcctx);
+  handle* target = c.find(hndlp, standin::htype_svcctx);
+  if (target == nullptr) target = c.find(hndlp, standin::htype_server);
   int rc = standin::oci_success;
-  if (svc == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
+  if (target == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
     rc = standin::oci_invalid_handle;
   } else {
-    ++svc->breaks;
+    ++target->breaks;
     standin::break_called().notify_all();
   }
   c.write(line + standin::returns(rc));

@@ -9,8 +9,9 @@
 //   error <code> <text>   the call fails with this error record; in a rule with rows, the fetch
 //                      after the last row fails with it
 //   nodata             the call answers OCI_NO_DATA
-//   block              the execute waits until OCIBreak is called on its connection, then fails
-//                      with ORA-01013 (a break before the wait began does not count)
+//   block              the execute (or attach) waits until OCIBreak is called on its service
+//                      context (or server), then fails with ORA-01013; a break before the wait
+//                      began does not count, and without one the call fails after a minute
 //
 // In <chars> and <text>, \n, \t and \\ stand for a newline, a tab and a backslash. A rule is
 // used once while a later rule also matches; the last matching rule answers every call after.

@@ -1,0 +1,104 @@
+// The program started in the background, for the tests that signal it while it runs. POSIX only:
+// included by *_posix_test.cc files alone.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace eulcp::testing {
+
+class background_run {
+ public:
+  using clock = std::chrono::steady_clock;
+
+  // `prepare` runs in the child just before the program starts. The child takes every interrupt
+  // as a program started from a terminal does, whatever the test's own process ignores.
+  background_run(const std::vector<std::string>& args, const process_options& options = {},
+                 const std::function<void()>& prepare = nullptr) {
+    std::vector<std::string> all{eulcp_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      int out = ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open((capture_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      for (const auto& [k, v] : options.environment) ::setenv(k.c_str(), v.c_str(), 1);
+      if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0)
+        ::_exit(126);
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      if (prepare) prepare();
+      std::vector<char*> argv;
+      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    started_ = clock::now();
+  }
+  ~background_run() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      reap();
+    }
+  }
+  background_run(const background_run&) = delete;
+  background_run& operator=(const background_run&) = delete;
+
+  void send(int signal_number) {
+    signalled_ = clock::now();
+    ::kill(pid_, signal_number);
+  }
+
+  // Waits for the end; the status is 128 + the signal when a signal ended the process.
+  process_result wait() {
+    reap();
+    process_result r;
+    r.status = WIFEXITED(raw_status_) ? WEXITSTATUS(raw_status_) : 128 + WTERMSIG(raw_status_);
+    r.out = read_file(capture_ / "stdout");
+    r.err = read_file(capture_ / "stderr");
+    return r;
+  }
+  // Whether a signal ended the process, rather than the program itself.
+  bool died_of_signal() const { return reaped_ && WIFSIGNALED(raw_status_); }
+  // From the signal sent to the end of the process.
+  clock::duration since_signal() const { return ended_ - signalled_; }
+  clock::duration since_start() const { return ended_ - started_; }
+
+ private:
+  void reap() {
+    if (reaped_) return;
+    while (::waitpid(pid_, &raw_status_, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = clock::now();
+    reaped_ = true;
+  }
+
+  scratch_dir capture_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int raw_status_ = 0;
+  clock::time_point started_;
+  clock::time_point signalled_;
+  clock::time_point ended_;
+};
+
+inline double milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace eulcp::testing
