@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
@@ -97,6 +98,48 @@ void write_unchanged(std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
+namespace {
+
+interrupt_reaction reaction = nullptr;
+std::atomic<int> first_interrupt{0};
+
+// The numbers a POSIX system gives the same interrupts, so that the exit statuses agree.
+int signal_number_of(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return 2;  // SIGINT
+    case CTRL_BREAK_EVENT:
+      return 21;  // SIGBREAK
+    default:
+      return 15;  // SIGTERM: the console closes, the user logs off, the system shuts down
+  }
+}
+
+// Windows calls it on a thread of its own for every event.
+BOOL WINAPI on_console_event(DWORD event) {
+  int signal_number = signal_number_of(event);
+  int none = 0;
+  bool first = first_interrupt.compare_exchange_strong(none, signal_number);
+  bool closing = event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT;
+  // A key pressed again: whatever holds the run up, Windows' own handler ends it now.
+  if (!first && !closing) return FALSE;
+  if (first) reaction(signal_number);
+  // Windows ends the process once a closing event's handler returns: hold on while the run ends.
+  if (closing) Sleep(INFINITE);
+  return TRUE;
+}
+
+}  // namespace
+
+// A process started to ignore Ctrl+C has it ignored for its handlers too, so it stays ignored.
+void watch_interrupts(interrupt_reaction react) {
+  reaction = react;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+// Windows has no signal for it: the write fails.
+void ignore_broken_pipes() {}
+
 bool file_status(const std::string& path, file_facts& facts) {
   struct _stat64 st {};
   if (_wstat64(wide(path).c_str(), &st) != 0) return false;
@@ -112,6 +155,11 @@ std::FILE* open_for_reading(const std::string& path) {
 
 std::string_view path_separators() {
   return "\\/";
+}
+
+bool is_link(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // A replace moves the new file over the name given; a link at that name is rare on Windows and
@@ -191,9 +239,9 @@ bool empty_before_replace(const std::string& path) {
   } else {
     CloseHandle(probe);
   }
-  HANDLE h =
-      CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     set_errno_from_last_error();
     return false;
