@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "db/session.h"
+#include "platform/platform.h"
 
 namespace eulcp::interruption {
 namespace {
 
+// The signal itself is the platform's record, made before the reaction runs.
 struct state {
-  std::atomic<int> signal{0};
   std::atomic<bool> noticed{false};
   std::mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
@@ -31,10 +32,8 @@ constexpr auto break_again = std::chrono::milliseconds(50);
 
 }  // namespace
 
-void react(int signal_number) {
+void react(int) {
   state& s = the_state();
-  int none = 0;
-  if (!s.signal.compare_exchange_strong(none, signal_number)) return;
   for (;;) {
     {
       std::lock_guard lock(s.guard);
@@ -47,7 +46,7 @@ void react(int signal_number) {
 
 int notice() {
   state& s = the_state();
-  int signal = s.signal.load();
+  int signal = platform::interrupt_received();
   if (signal != 0 && !s.noticed.load()) {
     std::lock_guard lock(s.guard);  // lets a round of breaks finish first
     s.noticed.store(true);
@@ -56,7 +55,7 @@ int notice() {
 }
 
 bool pending() {
-  return the_state().signal.load() != 0;
+  return platform::interrupt_received() != 0;
 }
 
 void watch(session& opened) {

@@ -44,6 +44,10 @@ using interrupt_reaction = void (*)(int signal_number);
 // (nohup) stays ignored.
 void watch_interrupts(interrupt_reaction react);
 
+// The signal's number of the first interrupt, 0 while none has come. It is set before the
+// reaction runs.
+int interrupt_received();
+
 // A write into a pipe whose reader has gone fails like any failed write, instead of ending the
 // process.
 void ignore_broken_pipes();

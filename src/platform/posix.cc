@@ -39,10 +39,6 @@ int wake_pipe[2] = {-1, -1};
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-bool interrupt_received() {
-  return first_interrupt.load() != 0;
-}
-
 void on_interrupt(int signal_number) {
   int saved = errno;
   int none = 0;
@@ -80,7 +76,7 @@ bool wait_unless_interrupted(int fd) {
     pollfd ready{fd, POLLOUT, 0};
     ::poll(&ready, 1, step_ms);
   }
-  return !interrupt_received();
+  return interrupt_received() == 0;
 }
 
 bool is_fifo(const std::string& path) {
@@ -102,6 +98,10 @@ void watch_interrupts(interrupt_reaction react) {
     if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     ::sigaction(s, &action, nullptr);
   }
+}
+
+int interrupt_received() {
+  return first_interrupt.load();
 }
 
 void ignore_broken_pipes() {

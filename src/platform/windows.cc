@@ -137,6 +137,10 @@ void watch_interrupts(interrupt_reaction react) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+int interrupt_received() {
+  return first_interrupt.load();
+}
+
 // Windows has no signal for it: the write fails.
 void ignore_broken_pipes() {}
 
