@@ -208,6 +208,25 @@ TEST(OracleAnswers, SecondRowFailsTheLoadBeforeAnyChange) {
                                       "OCITransRollback svc1 err1"}));
 }
 
+// The deletes of -replace are open when the insert fails; a rollback that fails too must not be
+// followed by the commit that ends the run, nor by a session end, which commits what is open.
+TEST(OracleAnswers, FailedRollbackEndsTheRunWithoutCommit) {
+  standin_client client(v4_row + target_owner +
+                        "when insert into EUL4_DOCUMENTS\n"
+                        "error 1 ORA-00001: unique constraint (EUL.EUL4_DOC_PK) violated\n"
+                        "when rollback\nerror 3135 ORA-03135: connection lost contact\n");
+  write_file(client / "wb", "doc");
+  process_result r = client.run(load_v4(client, true));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out),
+            loading + "Inserting discoverer worksheet of 3 bytes\n" +
+                oracle_report("ORA-00001: unique constraint (EUL.EUL4_DOC_PK) violated") +
+                oracle_report("ORA-03135: connection lost contact"));
+  std::vector<std::string> log = client.calls();
+  EXPECT_TRUE(calls_named(log, {"OCITransCommit"}).empty());
+  EXPECT_TRUE(calls_named(log, {"OCISessionEnd"}).empty());
+}
+
 TEST(OracleAnswers, MissingOwnerInsertsNothing) {
   standin_client client(v4_row);
   write_file(client / "wb", "doc");

@@ -45,11 +45,21 @@ class load_steps {
     statement_outcome ignored;
     return run(number, ignored);
   }
-  void roll_back() { run_statement(rt_, values_, stmt::rollback_work); }
+  void roll_back() {
+    if (run_statement(rt_, values_, stmt::rollback_work) == statement_outcome::failed)
+      rollback_failed_ = true;
+  }
+
+  // How a load that went wrong ends: when its work could not be undone, nothing more may run on
+  // any session, above all not the commit that ends the run.
+  transfer_result failure() const {
+    return rollback_failed_ ? transfer_result::stop_run : transfer_result::failed;
+  }
 
  private:
   runtime& rt_;
   host_values& values_;
+  bool rollback_failed_ = false;
 };
 
 // Reads the whole file into the document block; false when the load must end.
@@ -93,17 +103,17 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   workbook_row& row = values.row;
   statement_outcome found;
   if (!steps.run(request.v3 ? stmt::v3_workbook_row : stmt::v4_workbook_row, found))
-    return transfer_result::failed;
+    return steps.failure();
   if (found == statement_outcome::no_row) {
     print_not_in_source(values.workbook_name);
-    return transfer_result::failed;
+    return steps.failure();
   }
   if (!request.replace && row.doc_name.len > row.doc_name.capacity - new_suffix.size()) {
     print_name_too_long(row.doc_name.view());
-    return transfer_result::failed;
+    return steps.failure();
   }
   // The id comes from the source EUL's sequence, before the target session exists.
-  if (!steps.run(request.v3 ? stmt::v3_new_id : stmt::v4_new_id)) return transfer_result::failed;
+  if (!steps.run(request.v3 ? stmt::v3_new_id : stmt::v4_new_id)) return steps.failure();
 
   if (request.touser != nullptr) {
     values.connect_string.assign(*request.touser);  // its length was checked by the option scan
@@ -113,30 +123,30 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
     print_upload_connected(connect_user_name(*request.touser));
   }
 
-  if (!steps.run(stmt::target_owner, found)) return transfer_result::failed;
+  if (!steps.run(stmt::target_owner, found)) return steps.failure();
   if (found == statement_outcome::no_row) {
     print_owner_not_in_target(values.target_owner);
-    return transfer_result::failed;
+    return steps.failure();
   }
   // With the shares kept, the copy goes in first so that they have a row to move to; it bears
   // the name of the workbooks it replaces and is told from them by its id.
   bool keep_shares = request.replace && request.keepshares;
   if (request.replace && !keep_shares) {
     if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
-      return transfer_result::failed;
+      return steps.failure();
   } else if (!request.replace) {
     row.doc_name.append(new_suffix);
   }
-  if (!steps.run(stmt::insert_document)) return transfer_result::failed;
+  if (!steps.run(stmt::insert_document)) return steps.failure();
   if (keep_shares &&
       (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
        !steps.run(stmt::delete_replaced_documents)))
-    return transfer_result::failed;
+    return steps.failure();
   if (request.verify && !verify_copy(rt, values)) {
     steps.roll_back();
-    return transfer_result::failed;
+    return steps.failure();
   }
-  if (!steps.run(stmt::commit_load)) return transfer_result::failed;
+  if (!steps.run(stmt::commit_load)) return steps.failure();
   return transfer_result::done;
 }
 
