@@ -8,36 +8,9 @@
 set -eu
 
 cd "$(dirname "$0")/.."
-root=$(pwd)
-build=${1:-build}
-case $build in
-  /*) ;;
-  *) build=$root/$build ;;
-esac
-work=$build/bench
 document_bytes=10000000
-
-command -v sqlite3 >/dev/null || {
-  echo "bench: the sqlite3 shell is missing; run make deps first" >&2
-  exit 1
-}
-
-eulcp=${EULCP:-}
-if [ -z "$eulcp" ]; then
-  echo "Building a Release eulcp in $work/release"
-  cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON \
-    -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$work/release" -j "${JOBS:-2}" >/dev/null
-  eulcp=$work/release/eulcp
-fi
-case $eulcp in
-  /*) ;;
-  *) eulcp=$root/$eulcp ;;
-esac
-cmake -S "$root/bench" -B "$work/runner" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/runner" >/dev/null
-measure=$work/runner/measure_process
-echo "Measuring $eulcp"
+# shellcheck source=bench/common.sh
+. bench/common.sh
 
 data=$work/admin
 rm -rf "$data"
@@ -63,16 +36,6 @@ INSERT INTO EUL4_ACCESS_PRIVS (AP_ID, AP_TYPE, AP_EU_ID, GD_DOC_ID, AP_PRIV_LEVE
 SELECT i, 'GD', 1 + i % 50, 100000 + 1 + (i * 31 % $2), 0 FROM n;
 SQL
   sync "$1"
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-median_ms() {
-  awk '{ print $1 / 1e6 }' "$1" | median
-}
-peak_mib() {
-  awk 'BEGIN { p = 0 } $2 > p { p = $2 } END { printf "%.1f", p / 1024 }' "$1"
 }
 
 # Runs "$measure LOG PROGRAM ARG..." and appends "WALL_NS MAX_RSS_KIB" to RESULTS.
@@ -115,16 +78,7 @@ done
 
 verify_runs=${RUNS:-11}
 head -c "$document_bytes" /dev/urandom >document.bin
-sqlite3 -bail verify.db <"$root/schema/eul4.sql"
-sqlite3 -bail verify.db <<'SQL'
-INSERT INTO EUL4_EUL_USERS (EU_ID, EU_USERNAME) VALUES (100, 'BENCH');
-INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH,
-  DOC_CONTENT_TYPE, DOC_DOCUMENT, DOC_EU_ID, DOC_ELEMENT_STATE, DOC_CREATED_BY, DOC_CREATED_DATE,
-  DOC_UPDATED_BY, DOC_UPDATED_DATE, NOTM)
-VALUES (10, 'Bench Workbook', '10', 10000000, 0, 'application/vnd.oracle-disco.wb',
-  readfile('document.bin'), 100, 0, 'BENCH', '2004-01-01 00:00:00', 'BENCH', '2004-01-01 00:00:00', 7);
-SQL
-sync document.bin verify.db
+make_single_eul verify.db document.bin
 
 # Each load starts from a fresh copy of the EUL (not timed).
 load_once() {

@@ -2,7 +2,7 @@
 # in an EUL of 20,000 such workbooks (about 1 GB) made from schema/, eulcp beside the sqlite3 shell
 # doing the same lookups once on the same file. The EUL is made once and kept in BUILD/bench/large/
 # for as long as schema/eul4.sql and the recipe below stay the same. LARGE_RUNS sets the number of
-# runs of each side (21). Uses run.sh's $root, $work, $measure, $eulcp and its median helpers.
+# runs of each side (21). Uses bench/common.sh and run.sh's measure_once.
 
 workbooks=20000
 workbook_bytes=50000
@@ -115,15 +115,7 @@ check() {
 rm -f ./*.results
 for operation in large_dump large_load; do
   echo "Running ${operation#large_} in the large EUL $large_runs times on each side"
-  run=1
-  while [ "$run" -le "$large_runs" ]; do
-    if [ $((run % 2)) -eq 1 ]; then order="eulcp shell"; else order="shell eulcp"; fi
-    for side in $order; do
-      measure_once "${side}_$operation"
-      if [ "$run" -eq 1 ]; then check "${side}_$operation"; fi
-    done
-    run=$((run + 1))
-  done
+  alternate "$operation" "$large_runs"
 done
 undo_copy
 
@@ -132,8 +124,8 @@ echo "EUL of $workbooks workbooks of $workbook_bytes bytes ($(du -m eul.db | cut
   "$large_runs runs of each side; wall time: medians"
 printf '%-5s %9s %9s %6s %5s\n' "" "eulcp ms" "shell ms" ratio goal
 for operation in dump load; do
-  awk -v op="$operation" -v e="$(median_ms "eulcp_large_$operation")" \
-    -v s="$(median_ms "shell_large_$operation")" -v r="$(median_ratio "large_$operation")" 'BEGIN {
+  awk -v op="$operation" -v e="$(median_ms "eulcp_large_$operation.results")" \
+    -v s="$(median_ms "shell_large_$operation.results")" -v r="$(median_ratio "large_$operation")" 'BEGIN {
       printf "%-5s %9.2f %9.2f %6.3f %5s\n", op, e, s, r, r <= 1.10 ? "met" : "MISS" }'
 done
 echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."

@@ -1,0 +1,76 @@
+# What the benchmark scripts share, read by each of them with ". bench/common.sh" after
+# `cd "$(dirname "$0")/.."`. Sets $root, $build, $work, $eulcp (a Release build made here unless
+# EULCP names one) and $measure (the process runner), and the helpers below.
+
+root=$(pwd)
+build=${1:-build}
+case $build in
+  /*) ;;
+  *) build=$root/$build ;;
+esac
+work=$build/bench
+
+command -v sqlite3 >/dev/null || {
+  echo "bench: the sqlite3 shell is missing; run make deps first" >&2
+  exit 1
+}
+
+# A Release build of its own, whatever type the build tree has, and the process runner.
+eulcp=${EULCP:-}
+if [ -z "$eulcp" ]; then
+  echo "Building a Release eulcp in $work/release"
+  cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$work/release" -j "${JOBS:-2}" >/dev/null
+  eulcp=$work/release/eulcp
+fi
+case $eulcp in
+  /*) ;;
+  *) eulcp=$root/$eulcp ;;
+esac
+cmake -S "$root/bench" -B "$work/runner" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/runner" >/dev/null
+measure=$work/runner/measure_process
+echo "Measuring $eulcp"
+
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Of a results file of "WALL_NS MAX_RSS_KIB" lines.
+median_ms() {
+  awk '{ print $1 / 1e6 }' "$1" | median
+}
+peak_mib() {
+  awk 'BEGIN { p = 0 } $2 > p { p = $2 } END { printf "%.1f", p / 1024 }' "$1"
+}
+
+# An EUL holding one workbook, "Bench Workbook" of BENCH, whose document is the file DOCUMENT.
+# Numbers other than 0 and 1 take room in SQLite's record, as ids do in a real EUL, so reading a
+# column stored behind the document costs here what it costs there.
+make_single_eul() {
+  sqlite3 -bail "$1" <"$root/schema/eul4.sql"
+  sqlite3 -bail "$1" <<SQL
+INSERT INTO EUL4_EUL_USERS (EU_ID, EU_USERNAME) VALUES (100, 'BENCH');
+INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH,
+  DOC_CONTENT_TYPE, DOC_DOCUMENT, DOC_EU_ID, DOC_ELEMENT_STATE, DOC_CREATED_BY, DOC_CREATED_DATE,
+  DOC_UPDATED_BY, DOC_UPDATED_DATE, NOTM)
+VALUES (10, 'Bench Workbook', '10', length(readfile('$2')), 0, 'application/vnd.oracle-disco.wb',
+  readfile('$2'), 100, 0, 'BENCH', '2004-01-01 00:00:00', 'BENCH', '2004-01-01 00:00:00', 7);
+SQL
+  sync "$2" "$1"
+}
+
+# Runs OPERATION's two sides ("eulcp_OP" and "shell_OP", each through measure_once) RUNS times
+# each, taking turns and changing places every run so that drift hits both alike; the first run
+# of each side is checked.
+alternate() {
+  run=1
+  while [ "$run" -le "$2" ]; do
+    if [ $((run % 2)) -eq 1 ]; then order="eulcp shell"; else order="shell eulcp"; fi
+    for side in $order; do
+      measure_once "${side}_$1"
+      if [ "$run" -eq 1 ]; then check "${side}_$1"; fi
+    done
+    run=$((run + 1))
+  done
+}
