@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps deps-windows build test windows demo bench format clean install package
+.PHONY: all deps deps-windows build test windows test-windows demo bench format clean install package
 
 all: build
 
@@ -26,14 +26,21 @@ test: build
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# build-windows/eulcp.exe and the zip that carries it, cross-built with MinGW-w64.
+# build-windows/eulcp.exe and the zip that carries it, cross-built with MinGW-w64. The tests of
+# test-windows share the build tree.
 deps-windows:
 	@scripts/install-deps-windows.sh
 
 windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON -DBUILD_TESTING=OFF
+	  -DCMAKE_BUILD_TYPE=Release -DEULCP_WERROR=ON -DBUILD_TESTING=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target eulcp windows_zip
+
+# The test programs cross-built and run under Wine, and the zip's program tried on its own.
+test-windows: windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	@grep -h -B2 '^\[  SKIPPED \] [A-Za-z]' $(WINDOWS_BUILD)/Testing/Temporary/LastTest.log || true
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

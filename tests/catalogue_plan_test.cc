@@ -25,7 +25,7 @@ struct closer {
 using database = std::unique_ptr<sqlite3, closer>;
 
 std::string schema_text(std::string_view name) {
-  return read_file(fs::path(EULCP_SCHEMA_DIR) / name);
+  return read_file(beside_test_program(EULCP_SCHEMA_DIR) / name);
 }
 
 // The statements of an SQL script that begin with `head`, one per line, as written.

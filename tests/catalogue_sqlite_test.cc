@@ -50,18 +50,14 @@ class catalogue_on_sqlite : public ::testing::Test {
  protected:
   // Runs one statement; what it reports is added to `reports`.
   statement_outcome run(int number) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    statement_outcome outcome = run_statement(*rt, values, number, out);
-    std::fclose(out);
-    reports.append(data, size);
-    std::free(data);
+    captured_output out;
+    statement_outcome outcome = run_statement(*rt, values, number, out.file());
+    reports += out.text();
     return outcome;
   }
 
   void connect_to(const fs::path& file, int number = stmt::source_connect) {
-    std::string text = "u/pw@sqlite:" + file.string();
+    std::string text = "u/pw@sqlite:" + utf8(file);
     ASSERT_TRUE(values.connect_string.assign(text)) << "a shorter temporary folder is needed";
     ASSERT_EQ(run(number), statement_outcome::done) << reports;
   }
@@ -226,7 +222,7 @@ TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChange
   ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.target_eu_id, 1);
 
-  values.connect_string.assign("u/pw@sqlite:" + (dir / "none.db").string());
+  values.connect_string.assign("u/pw@sqlite:" + utf8(dir / "none.db"));
   EXPECT_EQ(run(stmt::target_connect), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("unable to open database file"));
   values.row.target_eu_id = 0;
@@ -459,9 +455,9 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
     std::string message;
   };
   for (const connect_case& c : {
-           connect_case{"sqlite:" + (dir / "missing.db").string(), "unable to open database file"},
-           connect_case{"sqlite:" + (dir / "text.db").string(), "file is not a database"},
-           connect_case{"sqlite:" + dir.path().string(), "unable to open database file"},
+           connect_case{"sqlite:" + utf8(dir / "missing.db"), "unable to open database file"},
+           connect_case{"sqlite:" + utf8(dir / "text.db"), "file is not a database"},
+           connect_case{"sqlite:" + utf8(dir.path()), "unable to open database file"},
        }) {
     reports.clear();
     ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));

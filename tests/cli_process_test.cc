@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"a list without fromuser=", {"action=list", "-csv"}, "usage", 2}));
 
 TEST(CliProcess, UsageIsHeadedByTheProgramPathAsItWasGiven) {
-  fs::path program = eulcp_path();
-  process_result r = run_program({"./" + program.filename().string(), "bogus"},
+  fs::path program = utf8_path(eulcp_path());
+  process_result r = run_program({"./" + utf8(program.filename()), "bogus"},
                                  {.environment = {}, .working_directory = program.parent_path()});
-  EXPECT_EQ(r.out, usage_for("./" + program.filename().string()));
+  EXPECT_EQ(r.out, usage_for("./" + utf8(program.filename())));
   EXPECT_EQ(r.status, 2);
 }
 

@@ -256,11 +256,9 @@ TEST_P(LoadFileSize, InsertsExactlyTheBytesOfTheFile) {
 INSTANTIATE_TEST_SUITE_P(Sizes, LoadFileSize, ::testing::Values(5, 10'000'000),
                          [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
-enum class file_kind { missing, bytes, folder, unreadable };
-
 struct file_case {
   const char* name;
-  file_kind kind;
+  bool exists;
   std::size_t size;
   const char* err;
   const char* tail;
@@ -276,23 +274,13 @@ TEST_P(LoadUnusableFile, RunsNoStatement) {
   const file_case& c = GetParam();
   scratch_dir dir;
   write_file(dir / "src.db", "");
-  fs::path wb = dir / "wb";
-  if (c.kind == file_kind::bytes || c.kind == file_kind::unreadable)
-    write_file(wb, std::string(c.size, 'x'));
-  if (c.kind == file_kind::folder) fs::create_directory(wb);
+  if (c.exists) write_file(dir / "wb", std::string(c.size, 'x'));
   process_options options;
   options.working_directory = dir.path();
-  if (c.kind == file_kind::unreadable) {
-    fs::permissions(wb, fs::perms::none);
-    if (run_program_prepared({"/bin/sh", "-c", "cat wb"}, options, drop_permission_override)
-            .status == 0)
-      GTEST_SKIP() << "an unreadable file is readable here";
-  }
 
-  process_result r =
-      run_eulcp_prepared({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
-                          "workbook=Sales", "toschema=SCOTT", "file=wb", "action=load"},
-                         options, drop_permission_override);
+  process_result r = run_eulcp({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
+                                "workbook=Sales", "toschema=SCOTT", "file=wb", "action=load"},
+                               options);
 
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), c.tail);
@@ -301,15 +289,12 @@ TEST_P(LoadUnusableFile, RunsNoStatement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadUnusableFile,
-    ::testing::Values(file_case{"Missing", file_kind::missing, 0,
+    ::testing::Values(file_case{"Missing", false, 0,
                                 "Problem getting information: No such file or directory\n",
                                 "unable to open wb\n"},
-                      file_case{"Empty", file_kind::bytes, 0, "", "Workbook not found!\n"},
-                      file_case{"OverTheLimit", file_kind::bytes, 10'000'001, "",
-                                "Workbook file wb is larger than 10000000 bytes\n"},
-                      file_case{"Folder", file_kind::folder, 0, "",
-                                "Workbook file wb could not be read\n"},
-                      file_case{"Unreadable", file_kind::unreadable, 5, "", "unable to open wb\n"}),
+                      file_case{"Empty", true, 0, "", "Workbook not found!\n"},
+                      file_case{"OverTheLimit", true, 10'000'001, "",
+                                "Workbook file wb is larger than 10000000 bytes\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

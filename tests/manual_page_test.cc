@@ -2,6 +2,7 @@
 // the program cannot go undocumented.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ std::string in_roff(std::string_view key) {
 }
 
 TEST(ManualPage, HasAnEntryForEveryOption) {
-  std::vector<std::string> tags = entry_tags(read_file(EULCP_MANUAL_PAGE), "OPTIONS");
-  ASSERT_FALSE(tags.empty()) << EULCP_MANUAL_PAGE << " has no OPTIONS entries";
+  std::filesystem::path page = beside_test_program(EULCP_MANUAL_PAGE);
+  std::vector<std::string> tags = entry_tags(read_file(page), "OPTIONS");
+  ASSERT_FALSE(tags.empty()) << utf8(page) << " has no OPTIONS entries";
   for (std::string_view key : option_keys()) {
     bool found = false;
     for (const std::string& tag : tags)

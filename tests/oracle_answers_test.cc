@@ -29,12 +29,12 @@ void expect_no_password(const process_result& r, std::string_view password) {
 
 std::vector<std::string> dump_v4(const standin_client& client) {
   return {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-          "file=" + (client / "wb").string(), "action=dump"};
+          "file=" + utf8(client / "wb"), "action=dump"};
 }
 
 std::vector<std::string> load_v4(const standin_client& client, bool replace = false) {
   std::vector<std::string> args{"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-                                "file=" + (client / "wb").string(), "action=load"};
+                                "file=" + utf8(client / "wb"), "action=load"};
   if (replace) args.push_back("-replace");
   return args;
 }
@@ -106,7 +106,7 @@ TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
     SCOPED_TRACE(c.text);
     standin_client client("");
     process_result r = client.run({"fromuser=" + c.text, "workbook=Sales", "toschema=SCOTT",
-                                   "file=" + (client / "wb").string(), "action=dump"});
+                                   "file=" + utf8(client / "wb"), "action=dump"});
     std::vector<std::string> attach, attrs, begin;
     for (const std::string& line : client.calls()) {
       if (line.starts_with("OCIServerAttach ")) attach.push_back(line);

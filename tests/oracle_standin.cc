@@ -8,10 +8,10 @@ namespace eulcp::testing {
 namespace fs = std::filesystem;
 
 fs::path standin_library_dir() {
-  return EULCP_OCI_STANDIN_DIR;
+  return beside_test_program(EULCP_OCI_STANDIN_DIR);
 }
 fs::path partial_standin_library_dir() {
-  return EULCP_OCI_PARTIAL_STANDIN_DIR;
+  return beside_test_program(EULCP_OCI_PARTIAL_STANDIN_DIR);
 }
 
 standin_client::standin_client(std::string_view script, fs::path library_dir)
@@ -20,10 +20,10 @@ standin_client::standin_client(std::string_view script, fs::path library_dir)
 }
 
 std::map<std::string, std::string> standin_client::environment() const {
-  return {{"LD_LIBRARY_PATH", library_dir_.string()},
+  return {{std::string(library_path_variable()), utf8(library_dir_)},
           {"ORACLE_HOME", ""},
-          {"OCI_STANDIN_LOG", (dir_ / "calls.log").string()},
-          {"OCI_STANDIN_SCRIPT", (dir_ / "script").string()}};
+          {"OCI_STANDIN_LOG", utf8(dir_ / "calls.log")},
+          {"OCI_STANDIN_SCRIPT", utf8(dir_ / "script")}};
 }
 
 process_result standin_client::run(const std::vector<std::string>& args) const {

@@ -12,7 +12,7 @@
 
 namespace eulcp::testing {
 
-// The folders holding the stand-in libclntsh.so, whole or without OCIStmtPrepare2.
+// The folders holding the stand-in client library, whole or without OCIStmtPrepare2.
 std::filesystem::path standin_library_dir();
 std::filesystem::path partial_standin_library_dir();
 

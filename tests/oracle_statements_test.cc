@@ -109,7 +109,7 @@ TEST(OracleStatements, VersionThreeDump) {
                         "\nwhen from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)\nrow\nbytes 4000\n");
   process_result r =
       client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "workbook=Sales",
-                  "toschema=SCOTT", "file=" + (client / "wb").string(), "action=dump", "-v3"});
+                  "toschema=SCOTT", "file=" + utf8(client / "wb"), "action=dump", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(log,
@@ -128,7 +128,7 @@ TEST(OracleStatements, VersionFourDump) {
       "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3000\ntext " +
       content_type + "\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-                                 "file=" + (client / "wb").string(), "action=dump"});
+                                 "file=" + utf8(client / "wb"), "action=dump"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   statement owner{2, {name_in("scott")}, {int_out}};
@@ -157,7 +157,7 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
   write_file(client / "wb", document);
   process_result r =
       client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "workbook=Sales",
-                  "toschema=SCOTT", "file=" + (client / "wb").string(), "action=load", "-v3"});
+                  "toschema=SCOTT", "file=" + utf8(client / "wb"), "action=load", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(log, {{{7,
@@ -197,7 +197,7 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
   std::string document = every_byte_value(5000);
   write_file(client / "wb", document);
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-                                 "file=" + (client / "wb").string(), "action=load", "-replace"});
+                                 "file=" + utf8(client / "wb"), "action=load", "-replace"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(
@@ -237,7 +237,7 @@ TEST(OracleStatements, LargestDocumentInOnePiece) {
                   "int 1\ntext A\ntext B\nint 9\nwhen EUL4_ID_SEQ\nrow\nint 1234\n"
                   "when UPPER(EU_USERNAME)\nrow\nint 77\n"));
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
-                                 "file=" + (client / "wb").string(), "action=both"});
+                                 "file=" + utf8(client / "wb"), "action=both"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(read_file(client / "wb") == document);
   std::vector<std::string> document_calls;

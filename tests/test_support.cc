@@ -1,18 +1,7 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,51 +9,26 @@ namespace eulcp::testing {
 namespace fs = std::filesystem;
 
 std::string eulcp_path() {
-  return EULCP_BINARY;
+  return utf8(beside_test_program(EULCP_BINARY));
 }
 
-process_result run_program(const std::vector<std::string>& args, const process_options& options) {
-  scratch_dir capture;
-  fs::path out_path = capture / "stdout";
-  fs::path err_path = capture / "stderr";
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = ::open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const auto& [k, v] : options.environment) setenv(k.c_str(), v.c_str(), 1);
-    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
-      _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  process_result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  return r;
+fs::path beside_test_program(std::string_view relative) {
+  return (test_program_folder() / utf8_path(relative)).lexically_normal();
+}
+
+std::string utf8(const fs::path& p) {
+  std::u8string text = p.u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path utf8_path(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 process_result run_eulcp(const std::vector<std::string>& args, const process_options& options) {
   std::vector<std::string> all{eulcp_path()};
   all.insert(all.end(), args.begin(), args.end());
   return run_program(all, options);
-}
-
-scratch_dir::scratch_dir() {
-  std::string templ = (fs::temp_directory_path() / "eulcp-test-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
 }
 
 scratch_dir::~scratch_dir() {
@@ -75,6 +39,19 @@ scratch_dir::~scratch_dir() {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
+}
+
+captured_output::captured_output() : file_(open_stream(dir_ / "captured", "w+b")) {
+  if (file_ == nullptr) throw std::runtime_error("cannot open a file to capture output in");
+}
+
+captured_output::~captured_output() {
+  std::fclose(file_);
+}
+
+std::string captured_output::text() {
+  std::fflush(file_);
+  return read_file(dir_ / "captured");
 }
 
 std::string read_file(const fs::path& p) {
@@ -96,11 +73,11 @@ std::string every_byte_value(std::size_t n) {
 }
 
 eul_file::eul_file(const fs::path& path, eul_version version) : path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK)
-    throw std::runtime_error("cannot create " + path.string());
-  fs::path schema =
-      fs::path(EULCP_SCHEMA_DIR) / (version == eul_version::v3 ? "eul3.sql" : "eul4.sql");
+  if (sqlite3_open_v2(utf8(path).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot create " + utf8(path));
+  fs::path schema = beside_test_program(EULCP_SCHEMA_DIR) /
+                    (version == eul_version::v3 ? "eul3.sql" : "eul4.sql");
   exec(read_file(schema));
 }
 
@@ -109,7 +86,7 @@ eul_file::~eul_file() {
 }
 
 std::string eul_file::connect_text(std::string_view user, std::string_view password) const {
-  return std::string(user) + "/" + std::string(password) + "@sqlite:" + path_.string();
+  return std::string(user) + "/" + std::string(password) + "@sqlite:" + utf8(path_);
 }
 
 void eul_file::exec(const std::string& sql) {
@@ -260,9 +237,22 @@ std::string text_after(const std::string& out, std::string_view marker) {
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(utf8(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> tree(const fs::path& dir) {
+  std::vector<std::string> all;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::u8string relative = fs::relative(e.path(), dir).generic_u8string();
+    std::string line(relative.begin(), relative.end());
+    if (e.is_regular_file()) line += " = " + read_file(e.path());
+    all.push_back(line);
+  }
+  std::sort(all.begin(), all.end());
+  return all;
 }
 
 std::string dump_all_but_sequences(eul_file& eul) {
@@ -274,103 +264,6 @@ std::string dump_all_but_sequences(eul_file& eul) {
   all.erase(from + heading.size(),
             (to == std::string::npos ? all.size() : to) - from - heading.size());
   return all;
-}
-
-std::string local_time_text() {
-  // time() may read a coarse clock that lags the one SQLite reads by a few milliseconds.
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-namespace {
-
-// run_program with a step in the child before exec, and standard output optionally a pipe.
-process_result spawn(const std::vector<std::string>& args, const process_options& options,
-                     const std::function<void()>& prepare, bool piped_out) {
-  scratch_dir capture;
-  fs::path out_path = capture / "stdout";
-  fs::path err_path = capture / "stderr";
-  int pipe_ends[2] = {-1, -1};
-  if (piped_out && ::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int out =
-        piped_out ? pipe_ends[1] : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = ::open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (piped_out) {
-      ::close(pipe_ends[0]);
-      ::close(pipe_ends[1]);
-    }
-    for (const auto& [k, v] : options.environment) setenv(k.c_str(), v.c_str(), 1);
-    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
-      _exit(126);
-    if (prepare) prepare();
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string piped;
-  if (piped_out) {
-    ::close(pipe_ends[1]);
-    char chunk[65536];
-    for (;;) {
-      ssize_t n = ::read(pipe_ends[0], chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      piped.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(pipe_ends[0]);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  process_result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = piped_out ? std::move(piped) : read_file(out_path);
-  r.err = read_file(err_path);
-  return r;
-}
-
-std::vector<std::string> with_program(const std::vector<std::string>& args) {
-  std::vector<std::string> all{eulcp_path()};
-  all.insert(all.end(), args.begin(), args.end());
-  return all;
-}
-
-}  // namespace
-
-process_result run_eulcp_prepared(const std::vector<std::string>& args,
-                                  const process_options& options,
-                                  const std::function<void()>& prepare) {
-  return spawn(with_program(args), options, prepare, false);
-}
-
-process_result run_program_prepared(const std::vector<std::string>& args,
-                                    const process_options& options,
-                                    const std::function<void()>& prepare) {
-  return spawn(args, options, prepare, false);
-}
-
-process_result run_eulcp_piped(const std::vector<std::string>& args,
-                               const process_options& options) {
-  return spawn(with_program(args), options, nullptr, true);
-}
-
-void drop_permission_override() {
-  // Root keeps after exec only what its bounding set allows.
-  ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-  ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
 }
 
 eul_pair::eul_pair(eul_version source_version)

@@ -1,11 +1,12 @@
 // What the tests share: the program run as a process, scratch folders, embedded EULs from schema/.
+// What differs between the platforms is in test_process_posix.cc and test_process_windows.cc.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -15,15 +16,25 @@
 
 namespace eulcp::testing {
 
+// A path as UTF-8 text, and back: the form the program's arguments and SQLite take on every
+// platform.
+std::string utf8(const std::filesystem::path& p);
+std::filesystem::path utf8_path(std::string_view text);
+
 struct process_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
+  // Standard output and error read as text: where the platform ends text lines in CR LF, a CR LF
+  // reads as one newline.
   std::string out;
   std::string err;
+  std::string out_bytes;  // standard output byte for byte
 };
 
 struct process_options {
-  std::map<std::string, std::string> environment;  // added to or replacing the inherited values
-  std::filesystem::path working_directory;         // empty: the current one
+  // Added to or replacing the inherited values; an empty value, which Windows cannot hold, takes
+  // the variable away there.
+  std::map<std::string, std::string> environment;
+  std::filesystem::path working_directory;  // empty: the current one
 };
 
 // Runs build/eulcp with `args` (the program path is added in front).
@@ -34,6 +45,26 @@ process_result run_program(const std::vector<std::string>& args,
 
 std::string eulcp_path();
 
+// A path given relative to the folder of the test program, where the build puts what the tests
+// use.
+std::filesystem::path beside_test_program(std::string_view relative);
+std::filesystem::path test_program_folder();
+
+// std::fopen for any path.
+std::FILE* open_stream(const std::filesystem::path& p, const char* mode);
+
+// Sets a variable of this process's environment, for a library loaded into it.
+void set_environment(const std::string& name, const std::string& value);
+// The variable that names the folders searched first for the Oracle client.
+std::string_view library_path_variable();
+// Wine's version when the tests run under Wine, else empty: where Wine behaves unlike Windows, a
+// test says so by it.
+std::string wine_version();
+// Where the Oracle client lies in the Oracle home `home`.
+std::filesystem::path client_in_oracle_home(const std::filesystem::path& home);
+// What the platform's loader says of a file by that name that is no library.
+std::string not_a_library_problem(const std::string& file_name);
+
 // A new empty folder, removed with everything in it when the object goes.
 class scratch_dir {
  public:
@@ -42,10 +73,25 @@ class scratch_dir {
   scratch_dir(const scratch_dir&) = delete;
   scratch_dir& operator=(const scratch_dir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / utf8_path(name); }
 
  private:
   std::filesystem::path path_;
+};
+
+// A stream to print on, and what was printed on it, byte for byte.
+class captured_output {
+ public:
+  captured_output();
+  ~captured_output();
+  captured_output(const captured_output&) = delete;
+  captured_output& operator=(const captured_output&) = delete;
+  std::FILE* file() { return file_; }
+  std::string text();
+
+ private:
+  scratch_dir dir_;
+  std::FILE* file_ = nullptr;
 };
 
 std::string read_file(const std::filesystem::path& p);
@@ -122,27 +168,12 @@ std::string oracle_report(std::string_view message);
 std::string after_banner(const std::string& out);
 // The names in a folder, sorted, hidden ones included.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
+// Every path below the folder, sorted, each file with " = " and its contents after it.
+std::vector<std::string> tree(const std::filesystem::path& dir);
 // dump_all() without the EUL_SEQUENCES rows, which a load advances on purpose.
 std::string dump_all_but_sequences(eul_file& eul);
 // The local time as the embedded engine writes sysdate: "YYYY-MM-DD HH:MM:SS".
 std::string local_time_text();
-
-// Like run_eulcp, with `prepare` called in the child just before the program starts: a resource
-// limit or a signal disposition set there is the program's own.
-process_result run_eulcp_prepared(const std::vector<std::string>& args,
-                                  const process_options& options,
-                                  const std::function<void()>& prepare);
-// The same for any program; args[0] is its path.
-process_result run_program_prepared(const std::vector<std::string>& args,
-                                    const process_options& options,
-                                    const std::function<void()>& prepare);
-// Like run_eulcp, with standard output a pipe that is read to its end while the program runs.
-process_result run_eulcp_piped(const std::vector<std::string>& args,
-                               const process_options& options = {});
-
-// For run_eulcp_prepared: takes from a process running as root the power to write where the
-// permissions forbid it. A process that is not root has no such power, and this does nothing.
-void drop_permission_override();
 
 // A source EUL "src.db" of either version and a version 4 target EUL "dst.db" in one scratch
 // folder, in which the program runs, so that relative paths keep the connect texts short.

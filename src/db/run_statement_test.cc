@@ -3,37 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "db/sqlca.h"
+#include "test_support.h"
 
 namespace eulcp {
 namespace {
 
-// What is printed on a FILE*, read back as text.
-class captured {
- public:
-  captured() : file_(open_memstream(&data_, &size_)) {}
-  ~captured() {
-    std::fclose(file_);
-    std::free(data_);
-  }
-  captured(const captured&) = delete;
-  captured& operator=(const captured&) = delete;
-
-  std::FILE* file() { return file_; }
-  std::string text() {
-    std::fflush(file_);
-    return {data_, size_};
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* file_;
-};
+using captured = testing::captured_output;
 
 const std::string heading = "\nORACLE error detected:";
 

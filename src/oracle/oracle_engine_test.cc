@@ -2,7 +2,6 @@
 // host variables on every answer the client can give.
 #include "oracle/oracle_engine.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "db/sql_shape.h"
 #include "oracle_standin.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace eulcp {
@@ -19,17 +19,21 @@ using testing::read_file;
 using testing::scratch_dir;
 using testing::write_file;
 
+// The stand-in under the name the program looks for first.
 std::string standin_library() {
-  return (testing::standin_library_dir() / "libclntsh.so").string();
+  return testing::utf8(testing::standin_library_dir() /
+                       testing::utf8_path(platform::client_library_names().front()));
 }
 
 // Points the stand-in at a new log and script.
 void restart_standin(const scratch_dir& dir) {
-  setenv("OCI_STANDIN_LOG", (dir / "calls.log").c_str(), 1);
-  setenv("OCI_STANDIN_SCRIPT", (dir / "script").c_str(), 1);
-  void* library = dlopen(standin_library().c_str(), RTLD_NOW);
-  ASSERT_NE(library, nullptr) << dlerror();
-  auto restart = reinterpret_cast<void (*)()>(dlsym(library, "oci_standin_restart"));
+  testing::set_environment("OCI_STANDIN_LOG", testing::utf8(dir / "calls.log"));
+  testing::set_environment("OCI_STANDIN_SCRIPT", testing::utf8(dir / "script"));
+  std::string problem;
+  void* library = platform::load_library(standin_library(), problem);
+  ASSERT_NE(library, nullptr) << problem;
+  auto restart =
+      reinterpret_cast<void (*)()>(platform::library_symbol(library, "oci_standin_restart"));
   ASSERT_NE(restart, nullptr);
   restart();
 }

@@ -69,6 +69,16 @@ std::string system_message(DWORD code) {
   return message;
 }
 
+// Why a library did not load, named by its file: some of the system's texts hold the file's
+// name as the insert %1, which is filled here rather than printed as it is.
+std::string load_problem(const std::string& name, std::string message) {
+  std::size_t slash = name.find_last_of("\\/");
+  std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::size_t insert = message.find("%1");
+  if (insert == std::string::npos) return file + ": " + message;
+  return message.replace(insert, 2, file);
+}
+
 }  // namespace
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
@@ -278,7 +288,7 @@ void* load_library(const std::string& name, std::string& problem) {
   DWORD code = GetLastError();
   SetThreadErrorMode(previous_mode, nullptr);
   if (module != nullptr) return reinterpret_cast<void*>(module);
-  if (code != ERROR_MOD_NOT_FOUND) problem = name + ": " + system_message(code);
+  if (code != ERROR_MOD_NOT_FOUND) problem = load_problem(name, system_message(code));
   return nullptr;
 }
 

@@ -151,7 +151,7 @@ class client {
 
   void write(const std::string& line) {
     if (log_path_.empty()) return;
-    if (std::FILE* f = std::fopen(log_path_.c_str(), "a")) {
+    if (std::FILE* f = std::fopen(log_path_.c_str(), "ab")) {
       std::fputs(line.c_str(), f);
       std::fputc('\n', f);
       std::fclose(f);

@@ -1,0 +1,67 @@
+#!/bin/sh
+# The program as an administrator gets it: the zip of the Windows build unpacked into a fresh
+# folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
+# shell makes from the zip's own schema/. Nothing of the build tree is used but the zip.
+# Usage: scripts/windows-smoke.sh BUILD
+set -eu
+
+build=$(cd "$1" && pwd)
+scripts=$(cd "$(dirname "$0")" && pwd)
+zip=$(ls "$build"/eulcp-*-windows-x64.zip)
+work=$(mktemp -d "$build/smoke.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+fail() {
+  echo "windows-smoke: $*" >&2
+  exit 1
+}
+
+cd "$work"
+cmake -E tar xf "$zip"
+[ -f eulcp.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] || fail "the zip lacks a part"
+[ -z "$(find . -iname '*.dll')" ] || fail "the zip carries a DLL"
+
+# Runs eulcp.exe; the status is kept in $status and the output in out.txt.
+eulcp() {
+  status=0
+  "$scripts/wine-run.sh" "$build/wine-prefix" ./eulcp.exe "$@" >out.txt 2>err.txt || status=$?
+}
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "$2: exit $status, expected $1: $(cat out.txt err.txt)"
+}
+
+# A document holding CR LF, a lone LF, a lone CR, Ctrl-Z and NUL, ending in Ctrl-Z.
+document_hex=0D0A6C696E650A0D1A00FF0D0A1A
+printf '\r\nline\n\r\032\000\377\r\n\032' >expected.wb
+
+for eul in src.db dst.db; do sqlite3 "$eul" <schema/eul4.sql; done
+sqlite3 src.db "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME) values (1, 'SCOTT');
+insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_DOCUMENT, DOC_EU_ID)
+  values (10, 'Quarterly Sales', 'KEY10', 14, X'$document_hex', 1);"
+sqlite3 dst.db "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME) values (7, 'BLAKE');"
+
+from=fromuser=scott/pw@sqlite:src.db
+to=touser=blake/pw@sqlite:dst.db
+
+eulcp "$from" "workbook=Quarterly Sales" toschema=BLAKE file=sales.wb action=dump
+expect_status 0 dump
+cmp -s sales.wb expected.wb || fail "the dump did not write the document byte for byte"
+grep -q "$(printf 'Dumping Worksheet\r$')" out.txt || fail "standard output does not end its lines in CR LF"
+
+eulcp "$from" "$to" "workbook=Quarterly Sales" toschema=BLAKE file=sales.wb action=load
+expect_status 0 load
+[ "$(sqlite3 dst.db "select hex(DOC_DOCUMENT) from EUL4_DOCUMENTS where DOC_NAME = 'Quarterly Sales_NEW'")" = "$document_hex" ] ||
+  fail "the load did not insert the document byte for byte"
+
+eulcp "$from" "$to" "workbook=Quarterly Sales" toschema=BLAKE file=both.wb action=both -replace
+expect_status 0 both
+cmp -s both.wb expected.wb || fail "the both did not write the document byte for byte"
+[ "$(sqlite3 dst.db "select count(*), min(hex(DOC_DOCUMENT)) from EUL4_DOCUMENTS where DOC_NAME = 'Quarterly Sales'")" = "1|$document_hex" ] ||
+  fail "the both did not copy the document"
+
+eulcp "$from" workbook=Missing toschema=BLAKE file=missing.wb action=dump
+expect_status 1 "a missing workbook"
+eulcp bogus
+expect_status 2 "a wrong command line"
+
+echo "windows-smoke: the zip's eulcp.exe dumps, loads and copies under Wine"
