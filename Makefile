@@ -40,7 +40,7 @@ windows: deps-windows
 test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	@grep -h -B2 '^\[  SKIPPED \] [A-Za-z]' $(WINDOWS_BUILD)/Testing/Temporary/LastTest.log || true
+	@grep -h -B2 '^\[  SKIPPED \] [A-Za-z].* ms)$$' $(WINDOWS_BUILD)/Testing/Temporary/LastTest.log || true
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
