@@ -1,7 +1,7 @@
 # SQLite compiled into the program from the official amalgamation, which scripts/fetch-sqlite.sh
 # puts, checked, into the build tree.
 set(EULCP_SQLITE_DIR ${CMAKE_BINARY_DIR}/_deps/sqlite)
-if(NOT EXISTS ${EULCP_SQLITE_DIR}/sqlite3.c)
+if(NOT EXISTS ${EULCP_SQLITE_DIR}/sqlite3.c OR NOT EXISTS ${EULCP_SQLITE_DIR}/shell.c)
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-sqlite.sh ${EULCP_SQLITE_DIR}
                   RESULT_VARIABLE fetched)
   if(NOT fetched EQUAL 0)

@@ -493,14 +493,10 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
     seen.push_back(std::to_string(values.listed.doc_id));
     return true;
   };
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, every_row, out), statement_outcome::failed);
-  std::rewind(out);
-  std::string report;
-  for (int c; (c = std::fgetc(out)) != EOF;) report.push_back(static_cast<char>(c));
-  std::fclose(out);
-  EXPECT_EQ(report, oracle_report("ORA-01406: fetched column value was truncated"));
+  captured_output out;
+  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, every_row, out.file()),
+            statement_outcome::failed);
+  EXPECT_EQ(out.text(), oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));
 }
 

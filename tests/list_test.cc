@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,7 +120,7 @@ TEST_F(list_fixture, KeepsWhatTheFiltersNameAndTakesTheirTextLiterally) {
     args.emplace_back("-csv");
     process_result r = list(args);
     EXPECT_EQ(r.status, 0) << c.filters[0] << r.err;
-    EXPECT_EQ(listed_ids(r.out), c.ids) << c.filters[0];
+    EXPECT_EQ(listed_ids(r.out_bytes), c.ids) << c.filters[0];
 
     process_result table = list(c.filters);
     std::string count =
@@ -133,22 +132,13 @@ TEST_F(list_fixture, KeepsWhatTheFiltersNameAndTakesTheirTextLiterally) {
 // What the sqlite3 shell's own CSV reader makes of a file, one text per field.
 std::vector<std::vector<std::string>> parsed_by_sqlite_shell(const fs::path& csv,
                                                              const fs::path& dir) {
-  std::string shell;
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest = path;
-    while (!rest.empty() && shell.empty()) {
-      std::string_view folder = rest.substr(0, rest.find(':'));
-      rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
-      if (fs::path candidate = fs::path(folder) / "sqlite3"; fs::exists(candidate))
-        shell = candidate.string();
-    }
-  }
+  std::string shell = utf8(program_on_path("sqlite3"));
   if (shell.empty()) return {};
   fs::path db = dir / "parsed.db";
-  process_result r = run_program({shell, db.string(), ".import --csv " + csv.string() + " t"});
+  process_result r = run_program({shell, utf8(db), ".import --csv " + utf8(csv) + " t"});
   EXPECT_EQ(r.status, 0) << r.err;
   sqlite3* raw = nullptr;
-  sqlite3_open_v2(db.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(utf8(db).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> handle(raw, sqlite3_close);
   sqlite3_stmt* stmt = nullptr;
   std::vector<std::vector<std::string>> rows;
@@ -171,7 +161,7 @@ TEST_F(list_fixture, CsvIsAloneOnStandardOutputAndReadsBackWhole) {
           {text("two\r\nlines, \"quoted\"")});
   process_result r = list({"-csv", "fromschema=adams"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.out_bytes,
             "id,owner,name,bytes,updated,shares\r\n"
             "12,adams,a_b,2,2021-01-01 00:00:00,0\r\n"
             "13,adams,\"two\r\nlines, \"\"quoted\"\"\",3,2021-01-01 00:00:00,0\r\n");
@@ -179,7 +169,7 @@ TEST_F(list_fixture, CsvIsAloneOnStandardOutputAndReadsBackWhole) {
   EXPECT_NE(after_banner(r.err), r.err) << "the banner goes to standard error";
 
   fs::path csv = dir / "list.csv";
-  write_file(csv, list({"-csv"}).out);
+  write_file(csv, list({"-csv"}).out_bytes);
   std::vector<std::vector<std::string>> rows = parsed_by_sqlite_shell(csv, dir.path());
   if (rows.empty()) GTEST_SKIP() << "no sqlite3 shell to read the CSV with";
   ASSERT_EQ(rows.size(), 9u);
@@ -219,7 +209,7 @@ TEST_F(list_fixture, NeedsNoOtherOptionAndCountsOneOrNone) {
                                         "0 workbooks\n");
   process_result csv = list({"-csv"});
   EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.out, "id,owner,name,bytes,updated,shares\r\n");
+  EXPECT_EQ(csv.out_bytes, "id,owner,name,bytes,updated,shares\r\n");
 }
 
 // A statement that fails is reported once, on standard error when standard output is CSV, and
@@ -269,7 +259,7 @@ TEST(ListVersion3, ListsOwnerNameAndBytes) {
   r = run_eulcp({fromuser, "action=list", "-v3", "fromschema=Scott", "workbook=E", "-csv"},
                 options);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "owner,name,bytes\r\nscott,budget,1\r\nSCOTT,Sales,5\r\n");
+  EXPECT_EQ(r.out_bytes, "owner,name,bytes\r\nscott,budget,1\r\nSCOTT,Sales,5\r\n");
 }
 
 }  // namespace

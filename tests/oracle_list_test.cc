@@ -83,7 +83,7 @@ TEST(OracleList, Version3WithoutFiltersBindsThemEmptyAndCsvNeedsOnePass) {
       "Budget\nint 7\n");
   process_result r = client.run({"fromuser=scott/tiger@orcl", "action=list", "-v3", "-csv"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "owner,name,bytes\r\nSCOTT,Sales,12\r\nADAMS,Budget,7\r\n");
+  EXPECT_EQ(r.out_bytes, "owner,name,bytes\r\nSCOTT,Sales,12\r\nADAMS,Budget,7\r\n");
   EXPECT_EQ(after_banner(r.err), downloading);
   std::vector<std::vector<std::string>> statements = statement_calls(client.calls());
   ASSERT_EQ(statements.size(), 1u);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -121,6 +122,18 @@ fs::path test_program_folder() {
 
 std::FILE* open_stream(const fs::path& p, const char* mode) {
   return std::fopen(p.c_str(), mode);
+}
+
+fs::path program_on_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    std::string_view folder = rest.substr(0, rest.find(':'));
+    rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
+    if (fs::path candidate = fs::path(folder) / name; !folder.empty() && fs::exists(candidate))
+      return candidate;
+  }
+  return {};
 }
 
 void set_environment(const std::string& name, const std::string& value) {

@@ -207,6 +207,16 @@ std::FILE* open_stream(const fs::path& p, const char* mode) {
   return _wfopen(p.c_str(), wide(mode).c_str());
 }
 
+fs::path program_on_path(std::string_view name) {
+  std::wstring file = wide(name) + L".exe";
+  DWORD n = SearchPathW(nullptr, file.c_str(), nullptr, 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring found(n, L'\0');
+  n = SearchPathW(nullptr, file.c_str(), nullptr, n, found.data(), nullptr);
+  found.resize(n);
+  return n == 0 ? fs::path() : fs::path(found);
+}
+
 void set_environment(const std::string& name, const std::string& value) {
   // The C runtime keeps its own copy, which a library's getenv reads.
   _wputenv_s(wide(name).c_str(), wide(value).c_str());

@@ -53,6 +53,9 @@ std::filesystem::path test_program_folder();
 // std::fopen for any path.
 std::FILE* open_stream(const std::filesystem::path& p, const char* mode);
 
+// The program of that name in a folder on PATH; empty when there is none.
+std::filesystem::path program_on_path(std::string_view name);
+
 // Sets a variable of this process's environment, for a library loaded into it.
 void set_environment(const std::string& name, const std::string& value);
 // The variable that names the folders searched first for the Oracle client.
