@@ -29,7 +29,7 @@ test: build
 # build-windows/eulcp.exe and the zip that carries it, cross-built with MinGW-w64. The tests of
 # test-windows share the build tree.
 deps-windows:
-	@scripts/install-deps-windows.sh
+	@scripts/install-deps.sh windows
 
 windows: deps-windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -1,13 +1,21 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever the build and the tests need and this machine lacks.
+# Usage: scripts/install-deps.sh [windows]   (windows: what the cross-build and its tests under Wine
+# need instead).
 set -eu
 
-# groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
-packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
+if [ "${1:-}" = windows ]; then
+  packages="cmake make g++-mingw-w64-x86-64-posix googletest wine64 npm sqlite3"
+else
+  # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
+  packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
+fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# npm may come with the machine's own Node.js instead of Debian's package.
+case " $missing " in *" npm "*) command -v npm >/dev/null && missing=$(echo "$missing" | sed 's/ npm//') ;; esac
 [ -z "$missing" ] && exit 0
 
 echo "Installing:$missing"

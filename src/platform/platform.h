@@ -84,7 +84,14 @@ class output_file {
  public:
   output_file() = default;
   output_file(output_file&& other) noexcept : handle_(other.handle_) { other.handle_ = closed; }
-  output_file& operator=(output_file&& other) noexcept;
+  output_file& operator=(output_file&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = other.handle_;
+      other.handle_ = closed;
+    }
+    return *this;
+  }
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
   ~output_file() { close(); }

@@ -172,15 +172,6 @@ bool resolve_links(const std::string& path, std::string& resolved) {
   return false;
 }
 
-output_file& output_file::operator=(output_file&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = closed;
-  }
-  return *this;
-}
-
 bool output_file::create_new(const std::string& path) {
   close();
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -183,15 +183,6 @@ bool resolve_links(const std::string& path, std::string& resolved) {
   return true;
 }
 
-output_file& output_file::operator=(output_file&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = closed;
-  }
-  return *this;
-}
-
 bool output_file::create_new(const std::string& path) {
   close();
   // CREATE_NEW fails on any name that exists, a link among them, so nothing is reached through one.
