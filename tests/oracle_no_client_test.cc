@@ -96,6 +96,21 @@ TEST(OracleWithoutClient, ClientThatDoesNotLoadSaysWhy) {
   expect_no_password(r, "tiger");
 }
 
+// Windows answers as if there were no client at all; the administrator must hear what is missing.
+TEST(OracleWithoutClient, ClientLackingALibraryItNeedsSaysSo) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  process_result r = run_with_libraries(
+      needs_absent_library_dir(), {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                                   "file=" + utf8(dir / "wb"), "action=dump"});
+  EXPECT_EQ(r.status, 1);
+  std::string name = platform::client_library_names().front();
+  EXPECT_EQ(after_banner(r.out),
+            oracle_report(
+                ("Oracle client does not load: " + missing_library_problem(name)).substr(0, 70)));
+  expect_no_password(r, "tiger");
+}
+
 // The stand-in under the name the client has in `folder`.
 std::filesystem::path copy_standin_as_client(const std::filesystem::path& folder) {
   std::filesystem::path name = client_in_oracle_home(folder).filename();

@@ -13,6 +13,9 @@ fs::path standin_library_dir() {
 fs::path partial_standin_library_dir() {
   return beside_test_program(EULCP_OCI_PARTIAL_STANDIN_DIR);
 }
+fs::path needs_absent_library_dir() {
+  return beside_test_program(EULCP_OCI_NEEDS_ABSENT_DIR);
+}
 
 standin_client::standin_client(std::string_view script, fs::path library_dir)
     : library_dir_(std::move(library_dir)) {

@@ -12,9 +12,11 @@
 
 namespace eulcp::testing {
 
-// The folders holding the stand-in client library, whole or without OCIStmtPrepare2.
+// The folders holding the stand-in client library, whole or without OCIStmtPrepare2, and a
+// client that lacks a library it is linked with.
 std::filesystem::path standin_library_dir();
 std::filesystem::path partial_standin_library_dir();
+std::filesystem::path needs_absent_library_dir();
 
 // One run of the program with the stand-in first on the library path, answering from `script`
 // (the format is in tests/oci_standin/standin_script.h).

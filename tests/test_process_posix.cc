@@ -156,6 +156,11 @@ std::string not_a_library_problem(const std::string& file_name) {
   return file_name + ": invalid ELF header";
 }
 
+// The loader names the library it could not find, not the client that needs it.
+std::string missing_library_problem(const std::string&) {
+  return "libabsent_library.so: cannot open shared object file: No such file or directory";
+}
+
 std::string local_time_text() {
   // time() may read a coarse clock that lags the one SQLite reads by a few milliseconds.
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

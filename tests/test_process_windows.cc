@@ -258,6 +258,10 @@ std::string not_a_library_problem(const std::string& file_name) {
   return message.find(file_name) == std::string::npos ? file_name + ": " + message : message;
 }
 
+std::string missing_library_problem(const std::string& file_name) {
+  return file_name + ": a library it needs is missing";
+}
+
 std::string local_time_text() {
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};

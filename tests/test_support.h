@@ -67,6 +67,8 @@ std::string wine_version();
 std::filesystem::path client_in_oracle_home(const std::filesystem::path& home);
 // What the platform's loader says of a file by that name that is no library.
 std::string not_a_library_problem(const std::string& file_name);
+// What eulcp says of the client `file_name` that needs the test's absent library.
+std::string missing_library_problem(const std::string& file_name);
 
 // A new empty folder, removed with everything in it when the object goes.
 class scratch_dir {

@@ -279,7 +279,14 @@ void* load_library(const std::string& name, std::string& problem) {
   DWORD code = GetLastError();
   SetThreadErrorMode(previous_mode, nullptr);
   if (module != nullptr) return reinterpret_cast<void*>(module);
-  if (code != ERROR_MOD_NOT_FOUND) problem = load_problem(name, system_message(code));
+  if (code != ERROR_MOD_NOT_FOUND) {
+    problem = load_problem(name, system_message(code));
+  } else if (HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    // Windows answers the same for a client that is there but lacks a library it needs; opened as
+    // plain data, which needs none of them, the client shows that it is there.
+    FreeLibrary(data);
+    problem = name + ": a library it needs is missing";
+  }
   return nullptr;
 }
 
