@@ -117,11 +117,16 @@ echo
 run_shown "$program" "fromuser=eul_owner/demo_pw@sqlite:$v4" "workbook=Monthly Sales" \
   toschema=ANALYST "file=$demo/monthly_sales.wb" action=both
 
-echo "== Copying Budget 2004 from the version 3 EUL, in the place of FINANCE's Budget 2004"
+echo "== Copying Budget 2004 from the version 3 EUL, in the place of FINANCE's Budget 2004,"
+echo "   keeping who may see it"
 echo
 run_shown "$program" "fromuser=eul3_owner/demo_pw@sqlite:$v3" "touser=eul_owner/demo_pw@sqlite:$v4" \
-  "workbook=budget 2004" toschema=FINANCE "file=$demo/budget_2004.wb" action=both -replace -v3
+  "workbook=budget 2004" toschema=FINANCE "file=$demo/budget_2004.wb" action=both -replace -keepshares -v3
 
 echo "== After"
 echo
 show_v4
+
+echo "== What the version 4 EUL holds now, as eulcp lists it"
+echo
+run_shown "$program" "fromuser=eul_owner/demo_pw@sqlite:$v4" action=list
