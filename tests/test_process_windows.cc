@@ -151,11 +151,17 @@ process_result run_program(const std::vector<std::string>& args, const process_o
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(
-            program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-            environment.data(),
-            options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
-            &startup, &started)) {
+    auto start = [&] {
+      return CreateProcessW(
+          program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+          environment.data(),
+          options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
+          &started);
+    };
+    // Wine has been seen, once, to refuse a start with an internal error while another Wine
+    // process was starting; a second try is the program's start, not a retry of its run.
+    bool begun = start() || (GetLastError() == ERROR_INTERNAL_ERROR && start());
+    if (!begun) {
       r.status = 127;  // as a shell says of a program it cannot start
       r.err = "cannot start " + args[0] + ": error " + std::to_string(GetLastError());
       return r;
