@@ -1,7 +1,8 @@
 #!/bin/sh
 # The program as an administrator gets it: the zip of the Windows build unpacked into a fresh
 # folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
-# shell makes from the zip's own schema/. Nothing of the build tree is used but the zip.
+# shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock.
+# Nothing of the build tree is used but the zip.
 # Usage: scripts/windows-smoke.sh BUILD
 set -eu
 
@@ -64,4 +65,51 @@ expect_status 1 "a missing workbook"
 eulcp bogus
 expect_status 2 "a wrong command line"
 
-echo "windows-smoke: the zip's eulcp.exe dumps, loads and copies under Wine"
+# Ctrl+C while the run waits for an EUL that another program has locked: Wine hands SIGINT to the
+# console handler as Windows hands it Ctrl+C. The lock is the sqlite3 shell's exclusive transaction,
+# held while its input stays open.
+interrupt_while_locked() {
+  eul=$1
+  shift
+  rm -f lock.in
+  mkfifo lock.in
+  sqlite3 "$eul" <lock.in >/dev/null 2>&1 &
+  holder=$!
+  exec 8>lock.in
+  # The shell waits out the reads below that look whether it holds the lock yet.
+  printf '.timeout 10000\nBEGIN EXCLUSIVE;\n' >&8
+  tries=0
+  while sqlite3 "$eul" "select count(*) from EUL4_EUL_USERS" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "the sqlite3 shell did not lock $eul"
+    sleep 0.1
+  done
+  "$scripts/wine-run.sh" "$build/wine-prefix" ./eulcp.exe "$@" >out.txt 2>err.txt &
+  run=$!
+  # The EUL is open once the run has connected, which it does after it set up its console
+  # handler; the 5-second wait for the lock follows.
+  tries=0
+  until ls -l "/proc/$run/fd" 2>/dev/null | grep -q "/$eul\$"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || fail "eulcp.exe did not open $eul"
+    sleep 0.1
+  done
+  sleep 0.5
+  kill -INT "$run"
+  status=0
+  wait "$run" || status=$?
+  exec 8>&-
+  wait "$holder" || true
+}
+
+before=$(sqlite3 dst.db "select count(*) from EUL4_DOCUMENTS")
+interrupt_while_locked src.db "$from" "workbook=Quarterly Sales" toschema=BLAKE file=late.wb action=dump
+expect_status 130 "Ctrl+C during a dump"
+grep -q "$(printf '^Interrupted\r$')" err.txt || fail "Ctrl+C did not say Interrupted: $(cat err.txt)"
+[ -z "$(find . -name '.late.wb.eulcp-*')" ] || fail "Ctrl+C left the dump's hidden file"
+interrupt_while_locked dst.db "$from" "$to" "workbook=Quarterly Sales" toschema=BLAKE file=sales.wb action=load
+expect_status 130 "Ctrl+C during a load"
+[ "$(sqlite3 dst.db "select count(*) from EUL4_DOCUMENTS")" = "$before" ] ||
+  fail "Ctrl+C during a load left a row"
+
+echo "windows-smoke: the zip's eulcp.exe dumps, loads and copies under Wine, and ends on Ctrl+C"
