@@ -114,19 +114,26 @@ statement_outcome execute_statement(runtime& rt, host_values& values, int number
   return values.ca.sqlcode == 0 ? statement_outcome::done : statement_outcome::no_row;
 }
 
-statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
-  statement_outcome outcome = execute_statement(rt, values, number);
+namespace {
+
+// A failure is reported once, unless an interrupt broke the statement: that is the run's report.
+statement_outcome executed_and_reported(runtime& rt, host_values& values, int number,
+                                        const row_visitor* each_row, std::FILE* out) {
+  statement_outcome outcome = execute_statement(rt, values, number, each_row);
   if (outcome == statement_outcome::failed && interruption::notice() == 0)
     report_oracle_error(values.ca, out);
   return outcome;
 }
 
+}  // namespace
+
+statement_outcome run_statement(runtime& rt, host_values& values, int number, std::FILE* out) {
+  return executed_and_reported(rt, values, number, nullptr, out);
+}
+
 statement_outcome run_query(runtime& rt, host_values& values, int number,
                             const row_visitor& each_row, std::FILE* out) {
-  statement_outcome outcome = execute_statement(rt, values, number, &each_row);
-  if (outcome == statement_outcome::failed && interruption::notice() == 0)
-    report_oracle_error(values.ca, out);
-  return outcome;
+  return executed_and_reported(rt, values, number, &each_row, out);
 }
 
 int report_oracle_error(const sqlca& ca, std::FILE* out) {

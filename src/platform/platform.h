@@ -72,6 +72,17 @@ std::FILE* open_for_reading(const std::string& path);
 // The characters that separate the folders of a path.
 std::string_view path_separators();
 
+// The folder part of a path ("." when it names none) and the name at its end.
+inline std::string folder_of(const std::string& path) {
+  std::size_t at = path.find_last_of(path_separators());
+  if (at == std::string::npos) return ".";
+  return path.substr(0, at == 0 ? 1 : at);
+}
+inline std::string name_of(const std::string& path) {
+  std::size_t at = path.find_last_of(path_separators());
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
 // Whether the path itself is a symbolic link, whether or not the file it names exists.
 bool is_link(const std::string& path);
 

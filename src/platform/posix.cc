@@ -130,16 +130,6 @@ bool is_link(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-namespace {
-
-std::string folder_part(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 bool resolve_links(const std::string& path, std::string& resolved) {
   std::string at = path;
   constexpr int most_links = 40;  // as many as the system itself follows in one path
@@ -157,13 +147,13 @@ bool resolve_links(const std::string& path, std::string& resolved) {
       ssize_t n = ::readlink(at.c_str(), buffer, sizeof buffer - 1);
       if (n <= 0) return false;
       std::string points_at(buffer, static_cast<std::size_t>(n));
-      at = points_at.front() == '/' ? points_at : folder_part(at) + "/" + points_at;
+      at = points_at.front() == '/' ? points_at : folder_of(at) + "/" + points_at;
       continue;
     }
     if (errno != ENOENT) return false;
-    std::string name = at.substr(at.rfind('/') + 1);
+    std::string name = name_of(at);
     if (name.empty() || name == "." || name == "..") return false;
-    if (::realpath(folder_part(at).c_str(), buffer) == nullptr) return false;
+    if (::realpath(folder_of(at).c_str(), buffer) == nullptr) return false;
     std::string folder = buffer;
     resolved = folder + (folder.back() == '/' ? "" : "/") + name;
     return true;

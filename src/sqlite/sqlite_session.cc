@@ -114,15 +114,8 @@ class sqlite_session final : public session {
     if (rc == SQLITE_DONE) return no_row_status();
     if (rc != SQLITE_ROW) return error();
 
-    std::vector<pending_output> row;
-    for (std::size_t column = 0; column < sql.outputs.size(); ++column) {
-      const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[column])];
-      pending_output out;
-      out.var = &var;
-      if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed())
-        return s;
-      row.push_back(std::move(out));
-    }
+    std::vector<pending_output> row(sql.outputs.size());
+    if (db_status s = fetch_row(stmt.get(), sql, vars, row); s.failed()) return s;
     rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
@@ -138,15 +131,7 @@ class sqlite_session final : public session {
     std::vector<pending_output> row(sql.outputs.size());
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      for (std::size_t column = 0; column < row.size(); ++column) {
-        pending_output& out = row[column];
-        out.var = &vars[static_cast<std::size_t>(sql.outputs[column])];
-        out.integer = 0;
-        out.text.clear();
-        out.byte_count = 0;
-        if (db_status s = fetch_column(stmt.get(), static_cast<int>(column), out); s.failed())
-          return s;
-      }
+      if (db_status s = fetch_row(stmt.get(), sql, vars, row); s.failed()) return s;
       for (const pending_output& out : row) store(out);
       if (!each_row()) return db_ok();
     }
@@ -330,6 +315,21 @@ class sqlite_session final : public session {
     if (rc != SQLITE_DONE) return error();
     if (!found) return no_sequence_status();
     value = *found;
+    return db_ok();
+  }
+
+  // The current row's values into `row`, one per output, none stored yet.
+  static db_status fetch_row(sqlite3_stmt* stmt, const sql_shape& sql,
+                             std::span<const host_variable> vars,
+                             std::vector<pending_output>& row) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      pending_output& out = row[column];
+      out.var = &vars[static_cast<std::size_t>(sql.outputs[column])];
+      out.integer = 0;
+      out.text.clear();  // keeps its storage for the next row
+      out.byte_count = 0;
+      if (db_status s = fetch_column(stmt, static_cast<int>(column), out); s.failed()) return s;
+    }
     return db_ok();
   }
 

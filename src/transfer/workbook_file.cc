@@ -7,18 +7,6 @@
 namespace eulcp {
 namespace {
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.find_last_of(platform::path_separators());
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return path.substr(0, 1);
-  return path.substr(0, slash);
-}
-
-std::string base_name_of(const std::string& path) {
-  std::size_t slash = path.find_last_of(platform::path_separators());
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What the new file's name adds to the target's: "." before it, ".eulcp-" and 8 letters behind.
 constexpr std::string_view hidden_mark = ".eulcp-";
 constexpr std::size_t random_letters = 8;
@@ -44,9 +32,9 @@ bool create_beside(const std::string& target, platform::output_file& file, std::
   std::mt19937 pick(seed());
   std::uniform_int_distribution<int> letter(0, sizeof letters - 2);
   std::string_view separators = platform::path_separators();
-  std::string folder = directory_of(target);
+  std::string folder = platform::folder_of(target);
   if (separators.find(folder.back()) == std::string_view::npos) folder += separators.front();
-  std::string base = base_name_of(target);
+  std::string base = platform::name_of(target);
   std::size_t room = longest_name - hidden_extra;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = folder;
