@@ -11,6 +11,7 @@
 #include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "engines/engine_choice.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -75,7 +76,8 @@ class catalogue_on_sqlite : public ::testing::Test {
   }
 
   scratch_dir dir;
-  std::unique_ptr<runtime> rt = std::make_unique<runtime>();
+  engine_choice engines;
+  std::unique_ptr<runtime> rt = std::make_unique<runtime>(engines.opener());
   host_values values;
   std::string reports;
 };

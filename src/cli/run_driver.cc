@@ -8,6 +8,7 @@
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "engines/engine_choice.h"
 #include "transfer/dump_workbook.h"
 #include "transfer/list_workbooks.h"
 #include "transfer/load_workbook.h"
@@ -90,7 +91,8 @@ exit_status list(run_context& c) {
 
 // The run with its sessions, all of them ended when it returns.
 exit_status run_with_sessions(const run_options& options) {
-  runtime rt;
+  engine_choice engines;  // outlives every session the runtime opens
+  runtime rt(engines.opener());
   host_values values;
   run_context context{options, rt, values};
   // A list needs neither; an absent text binds as an empty one.

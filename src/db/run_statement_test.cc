@@ -75,13 +75,19 @@ TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
 }
 
 TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
-  runtime rt;
+  std::string asked;
+  runtime rt([&](std::string_view text, db_status& status) -> std::unique_ptr<session> {
+    asked = text;
+    status = {-1, "the engine's own words"};
+    return nullptr;
+  });
   host_values values;
   values.connect_string.assign("u/p@sqlite:");
   captured out;
   EXPECT_EQ(run_statement(rt, values, stmt::source_connect, out.file()), statement_outcome::failed);
+  EXPECT_EQ(asked, "u/p@sqlite:");
   EXPECT_FALSE(rt.has_session());
-  EXPECT_TRUE(out.text().starts_with(heading + "\n")) << out.text();
+  EXPECT_EQ(out.text(), heading + "\nthe engine's own words \n");
 }
 
 TEST(RunStatement, ADocumentStatementWithoutItsBlockFailsBeforeTheEngine) {

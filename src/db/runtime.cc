@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "db/connect_text.h"
 #include "db/interruption.h"
-#include "sqlite/sqlite_session.h"
 
 namespace eulcp {
 
@@ -18,13 +16,12 @@ runtime::~runtime() {
 }
 
 db_status runtime::connect(std::string_view connect_text) {
-  connect_parts parts = split_connect_text(connect_text);
   db_status status;
   std::unique_ptr<session> opened;
-  if (parts.identifier.starts_with(embedded_prefix))
-    opened = open_sqlite_session(parts.identifier.substr(embedded_prefix.size()), status);
+  if (open_)
+    opened = open_(connect_text, status);
   else
-    opened = oracle_.connect(parts, status);
+    status = {-1, "no engine opens sessions in this runtime"};
   if (opened) {
     current_ = opened.get();
     sessions_.push_back(std::move(opened));

@@ -1,7 +1,8 @@
-// The runtime interface that run_statement calls: it opens sessions on CONNECT, picking the engine
-// from the connect identifier, and hands every other statement to the current session.
+// The runtime interface that run_statement calls: it opens sessions on CONNECT through the opener
+// it is given, which picks the engine, and hands every other statement to the current session.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -10,7 +11,6 @@
 #include "db/session.h"
 #include "db/sqlca.h"
 #include "db/statement_catalogue.h"
-#include "oracle/oracle_engine.h"
 
 namespace eulcp {
 
@@ -21,9 +21,15 @@ struct statement_call {
   const row_visitor* each_row = nullptr;  // a query of many rows: where each row goes
 };
 
+// Opens a session for a connect text; on failure returns null and says why in `status`.
+using session_opener =
+    std::function<std::unique_ptr<session>(std::string_view connect_text, db_status& status)>;
+
 class runtime {
  public:
+  // Without an opener every CONNECT fails.
   runtime() = default;
+  explicit runtime(session_opener open) : open_(std::move(open)) {}
   runtime(const runtime&) = delete;
   runtime& operator=(const runtime&) = delete;
   // Sessions still open at the end are rolled back and logged off.
@@ -38,8 +44,7 @@ class runtime {
   db_status connect(std::string_view connect_text);
   db_status release_current();
 
-  // Declared first so that it outlives every session it opened.
-  oracle_engine oracle_;
+  session_opener open_;
   std::vector<std::unique_ptr<session>> sessions_;
   session* current_ = nullptr;
 };
