@@ -118,6 +118,9 @@ class output_file {
   // Writes every byte, resuming after short writes; false at the first failure, and when an
   // interrupt comes while a pipe or device is not taking the bytes.
   bool write_all(const unsigned char* bytes, std::size_t count);
+  // Makes what was written reach the disk before anything else happens to the file; false when
+  // the platform says it did not.
+  bool flush_to_disk();
   // False when the file was not open or the close failed.
   bool close();
   bool is_open() const { return handle_ != closed; }
@@ -136,6 +139,10 @@ bool empty_before_replace(const std::string& path);
 bool replace_file(const std::string& from, const std::string& to);
 
 bool remove_file(const std::string& path);
+
+// Makes a folder's entries (a file renamed into it, a file created) reach the disk, where the
+// platform needs that asked of the folder itself; true where it does not.
+bool flush_folder(const std::string& path);
 
 // ---- Shared libraries
 

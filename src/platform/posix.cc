@@ -210,6 +210,10 @@ bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+bool output_file::flush_to_disk() {
+  return is_open() && ::fsync(static_cast<int>(handle_)) == 0;
+}
+
 bool output_file::close() {
   if (!is_open()) return false;
   int fd = static_cast<int>(handle_);
@@ -231,6 +235,14 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 bool remove_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
+}
+
+bool flush_folder(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
 }
 
 namespace {

@@ -225,6 +225,10 @@ bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+bool output_file::flush_to_disk() {
+  return is_open() && FlushFileBuffers(handle_of(handle_)) != 0;
+}
+
 bool output_file::close() {
   if (!is_open()) return false;
   HANDLE h = handle_of(handle_);
@@ -263,6 +267,11 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 bool remove_file(const std::string& path) {
   return DeleteFileW(wide(path).c_str()) != 0;
+}
+
+// A rename written through (MOVEFILE_WRITE_THROUGH) carries the folder's entry to the disk.
+bool flush_folder(const std::string&) {
+  return true;
 }
 
 void* load_library(const std::string& name, std::string& problem) {
