@@ -18,7 +18,7 @@ struct option_key {
 };
 
 // A new key must not begin with an older one, or the older key would take its arguments.
-constexpr std::array<option_key, 15> option_table{{
+constexpr std::array<option_key, 17> option_table{{
     {"fromuser=", &run_options::fromuser, nullptr},
     {"touser=", &run_options::touser, nullptr},
     {"workbook=", &run_options::workbook, nullptr},
@@ -34,6 +34,8 @@ constexpr std::array<option_key, 15> option_table{{
     {"-csv", nullptr, &run_options::csv},
     {"-verify", nullptr, &run_options::verify},
     {"-keepshares", nullptr, &run_options::keepshares},
+    {"-all", nullptr, &run_options::all},
+    {"-copyshares", nullptr, &run_options::copyshares},
 }};
 
 // The values that are copied into fixed-capacity variables.
@@ -47,6 +49,15 @@ constexpr std::array<capacity_rule, 3> capacity_rules{{
     {"touser=", &run_options::touser, 50},
     {"fromschema=", &run_options::fromschema, 255},
 }};
+
+// A list reads one EUL and copies nothing: it needs neither a target nor a file. A set may
+// take every workbook and every owner; its both copies from EUL to EUL, without a file.
+bool required_given(const run_options& o) {
+  if (o.lists()) return o.fromuser.has_value();
+  if (!o.fromuser || !o.action) return false;
+  if (!o.all) return o.workbook && o.file && o.toschema;
+  return o.file || o.acts_on("both");
+}
 
 const option_key* match(std::string_view arg) {
   for (const option_key& k : option_table)
@@ -76,16 +87,16 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
     else
       o.*(k->flag) = true;
   }
-  // A list reads one EUL and copies nothing: it needs neither a target nor a file.
-  bool required_given = o.lists() ? o.fromuser.has_value()
-                                  : o.fromuser && o.workbook && o.file && o.toschema && o.action;
   if (o.help) {
     result.verdict = scan_verdict::help;
   } else if (o.version) {
     result.verdict = scan_verdict::version;
-  } else if (!o.lists() && o.v3 && !o.touser) {
+  } else if (!o.lists() && o.v3 && !o.touser && !(o.all && o.acts_on("dump"))) {
+    // A set's dump needs no target, whatever the version of its source.
     result.verdict = scan_verdict::help_refused;
-  } else if (!required_given || (o.keepshares && !o.replace)) {
+  } else if (!required_given(o) || (o.keepshares && !o.replace) || (o.copyshares && o.v3) ||
+             (o.all && o.v3 && o.acts_on("load"))) {
+    // A version 3 EUL has no shares, and a folder no version.
     result.verdict = scan_verdict::usage;
   } else {
     for (const capacity_rule& rule : capacity_rules) {

@@ -14,6 +14,7 @@ inline constexpr std::string_view list_action = "list";
 // A text is absent until its option is given; given with nothing after its key, it is empty.
 struct run_options {
   bool lists() const { return action && *action == list_action; }
+  bool acts_on(std::string_view name) const { return action && *action == name; }
 
   std::optional<std::string> fromuser{};
   std::optional<std::string> touser{};
@@ -29,14 +30,16 @@ struct run_options {
   bool csv = false;         // action=list: the list as CSV, everything else on standard error
   bool verify = false;      // the load reads its copy back before committing it
   bool keepshares = false;  // with -replace: the access privileges move to the copy
+  bool all = false;         // every workbook of a selection, in one run and one transaction
+  bool copyshares = false;  // the source's shares carried to the copy by user and role name
 
   friend bool operator==(const run_options&, const run_options&) = default;
 };
 
 enum class scan_verdict {
   go_on,
-  usage,           // an argument matched no key, a required option is missing, or -keepshares
-                   // came without -replace
+  usage,           // an argument matched no key, a required option is missing, or a flag came
+                   // without the option it needs or with one it cannot go with
   help,            // -help or /?
   help_refused,    // -v3 without touser=
   value_too_long,  // a value does not fit the variable it is copied into

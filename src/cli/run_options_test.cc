@@ -26,7 +26,8 @@ void PrintTo(const run_options& o, std::ostream* os) {
   text("file=", o.file);
   text("action=", o.action);
   *os << "help=" << o.help << " replace=" << o.replace << " v3=" << o.v3 << " version=" << o.version
-      << " csv=" << o.csv << " verify=" << o.verify << " keepshares=" << o.keepshares;
+      << " csv=" << o.csv << " verify=" << o.verify << " keepshares=" << o.keepshares
+      << " all=" << o.all << " copyshares=" << o.copyshares;
 }
 
 namespace {
@@ -146,7 +147,58 @@ INSTANTIATE_TEST_SUITE_P(
         verdict_case{"-v3 without touser= is answered before -keepshares",
                      with_required({"-keepshares", "-v3"}), scan_verdict::help_refused},
         verdict_case{"-ve stops short of -verify", with_required({"-ve"}), scan_verdict::usage},
-        verdict_case{"-cs stops short of -csv", with_required({"-cs"}), scan_verdict::usage}));
+        verdict_case{"-cs stops short of -csv", with_required({"-cs"}), scan_verdict::usage},
+        verdict_case{"a set's dump needs a folder only",
+                     {"fromuser=u", "action=dump", "-all", "file=F"},
+                     scan_verdict::go_on},
+        verdict_case{"a set's load needs a folder only",
+                     {"fromuser=u", "action=load", "-all", "file=F", "touser=t"},
+                     scan_verdict::go_on},
+        verdict_case{"a set's dump without file=",
+                     {"fromuser=u", "action=dump", "-all"},
+                     scan_verdict::usage},
+        verdict_case{"a set's load without file=",
+                     {"fromuser=u", "action=load", "-all", "touser=t"},
+                     scan_verdict::usage},
+        verdict_case{"a set's both copies without a file",
+                     {"fromuser=u", "action=both", "-all", "touser=t"},
+                     scan_verdict::go_on},
+        verdict_case{"a set needs fromuser=", {"action=both", "-all"}, scan_verdict::usage},
+        verdict_case{"a set needs action=", {"fromuser=u", "-all", "file=F"}, scan_verdict::usage},
+        verdict_case{"a set's dump of a version 3 EUL needs no touser=",
+                     {"fromuser=u", "action=dump", "-all", "-v3", "file=F"},
+                     scan_verdict::go_on},
+        verdict_case{"a set's both of a version 3 EUL needs touser=",
+                     {"fromuser=u", "action=both", "-all", "-v3"},
+                     scan_verdict::help_refused},
+        verdict_case{"a folder has no version to give -v3",
+                     {"fromuser=u", "touser=t", "action=load", "-all", "-v3", "file=F"},
+                     scan_verdict::usage},
+        verdict_case{"-v3 in a single load stays as it was",
+                     with_required({"-v3", "touser=t", "action=load"}), scan_verdict::go_on},
+        verdict_case{"-copyshares in a single copy", with_required({"-copyshares"}),
+                     scan_verdict::go_on},
+        verdict_case{"-copyshares with -v3", with_required({"-copyshares", "-v3", "touser=t"}),
+                     scan_verdict::usage},
+        verdict_case{"-copyshares with -v3 in a set",
+                     {"fromuser=u", "touser=t", "action=both", "-all", "-v3", "-copyshares"},
+                     scan_verdict::usage},
+        verdict_case{"-al stops short of -all", with_required({"-al"}), scan_verdict::usage},
+        verdict_case{"-co stops short of -copyshares", with_required({"-co"}),
+                     scan_verdict::usage}));
+
+TEST(OptionScan, NoKeyBeginsWithAnotherKey) {
+  // The scan takes the first key an argument begins with: a key that begins with another could
+  // never be given.
+  std::vector<std::string_view> keys = option_keys();
+  for (std::string_view a : keys) {
+    for (std::string_view b : keys) {
+      if (a != b) {
+        EXPECT_FALSE(a.starts_with(b)) << a << " begins with " << b;
+      }
+    }
+  }
+}
 
 TEST(OptionScan, EveryRequiredOptionIsNeeded) {
   const args all = with_required({});
