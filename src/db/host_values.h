@@ -22,6 +22,19 @@ struct workbook_row {
   std::int32_t notm = 0;
   std::int32_t new_doc_id = 0;
   std::int32_t target_eu_id = 0;
+  // What a set's dump writes to its manifest besides the columns a copy inserts.
+  varchar<4000> doc_description;
+  varchar<255> doc_created_date;
+  varchar<255> doc_updated_date;
+};
+
+// One share (EUL4_ACCESS_PRIVS row) of a source workbook, and the target's user or role of its
+// grantee's name.
+struct share_row {
+  varchar<255> grantee;
+  varchar<255> ap_type;
+  std::int32_t priv_level = 0;
+  std::int32_t grantee_eu_id = 0;
 };
 
 // One row of a list, as each fetch leaves it; a version 3 list fills owner, name and bytes.
@@ -48,6 +61,9 @@ struct host_values {
   // The owner that a list keeps (fromschema=); empty keeps every owner.
   varchar<255> owner_filter;
   listed_workbook listed;
+  share_row share;
+  // How many ids a set takes from the sequence in one step.
+  std::int32_t id_count = 0;
   // The CHARZ inputs: the workbook= and toschema= texts.
   const char* workbook_name = "";
   const char* target_owner = "";

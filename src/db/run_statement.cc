@@ -67,6 +67,22 @@ void* address_of(host_values& v, slot s) {
       return &v.listed.shares;
     case slot::read_back_buffer:
       return v.read_back.address();
+    case slot::doc_description:
+      return &r.doc_description;
+    case slot::doc_created_date:
+      return &r.doc_created_date;
+    case slot::doc_updated_date:
+      return &r.doc_updated_date;
+    case slot::share_grantee:
+      return &v.share.grantee;
+    case slot::share_type:
+      return &v.share.ap_type;
+    case slot::share_priv_level:
+      return &v.share.priv_level;
+    case slot::grantee_eu_id:
+      return &v.share.grantee_eu_id;
+    case slot::id_count:
+      return &v.id_count;
   }
   return nullptr;
 }
@@ -75,7 +91,7 @@ const document_block& block_of(const host_values& v, slot s) {
   return s == slot::read_back_buffer ? v.read_back : v.document_buffer;
 }
 
-constexpr std::size_t most_variables = 12;
+constexpr std::size_t most_variables = 16;
 constexpr std::int32_t statement_failed_code = -1;
 
 statement_outcome interrupted(sqlca& ca) {

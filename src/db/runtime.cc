@@ -38,6 +38,18 @@ db_status runtime::release_current() {
   return status;
 }
 
+std::size_t runtime::current_session() const {
+  for (std::size_t k = 0; k < sessions_.size(); ++k)
+    if (sessions_[k].get() == current_) return k;
+  return sessions_.size();
+}
+
+bool runtime::use_session(std::size_t number) {
+  if (number >= sessions_.size()) return false;
+  current_ = sessions_[number].get();
+  return true;
+}
+
 void runtime::execute(const statement_call& call, sqlca& ca) {
   db_status status;
   if (call.kind == statement_kind::connect) {

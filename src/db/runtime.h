@@ -40,6 +40,12 @@ class runtime {
 
   bool has_session() const { return current_ != nullptr; }
 
+  // The open sessions in the order they were opened, from 0. A set reads its source while the
+  // target's transaction stays open, so either may be made current again.
+  std::size_t current_session() const;
+  // False, and nothing changed, when no session of that number is open.
+  bool use_session(std::size_t number);
+
  private:
   db_status connect(std::string_view connect_text);
   db_status release_current();

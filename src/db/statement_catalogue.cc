@@ -87,9 +87,43 @@ constexpr host_variable_descriptor replaced_vars[] = {in_text(doc_name), in_int(
 constexpr host_variable_descriptor move_shares_vars[] = {in_int(new_doc_id), in_text(doc_name),
                                                          in_int(new_doc_id)};
 constexpr host_variable_descriptor delete_replaced_vars[] = {in_text(doc_name), in_int(new_doc_id)};
+// A set's workbook is found by the id its list gave; the descriptive columns go to its manifest.
+constexpr host_variable_descriptor v4_set_row_vars[] = {out_text(doc_name),
+                                                        out_text(source_developer_key),
+                                                        out_text(doc_description, 4000),
+                                                        out_int(source_doc_length),
+                                                        out_int(doc_batch),
+                                                        out_text(doc_content_type),
+                                                        out_int(doc_element_state),
+                                                        out_text(doc_created_by),
+                                                        out_text(doc_created_date),
+                                                        out_text(doc_updated_by),
+                                                        out_text(doc_updated_date),
+                                                        out_int(notm),
+                                                        in_int(source_doc_id)};
+constexpr host_variable_descriptor v4_set_document_vars[] = {document(out), in_int(source_doc_id)};
+constexpr host_variable_descriptor v3_set_row_vars[] = {
+    out_text(doc_name),       out_text(doc_description, 4000), out_int(source_doc_length),
+    out_int(doc_batch),       out_text(doc_content_type),      out_text(doc_created_by),
+    out_text(doc_updated_by), out_text(doc_updated_date),      out_int(notm),
+    in_charz(workbook_name),  in_text(source_schema)};
+constexpr host_variable_descriptor shares_vars[] = {out_text(share_grantee), out_text(share_type),
+                                                    out_int(share_priv_level),
+                                                    in_int(source_doc_id)};
+constexpr host_variable_descriptor new_ids_vars[] = {out_int(new_doc_id), in_int(id_count)};
+constexpr host_variable_descriptor grantee_vars[] = {out_int(grantee_eu_id),
+                                                     in_text(share_grantee)};
+constexpr host_variable_descriptor insert_share_vars[] = {
+    in_text(share_type), in_int(grantee_eu_id), in_int(new_doc_id), in_int(share_priv_level)};
+constexpr host_variable_descriptor insert_share_unless_vars[] = {
+    in_text(share_type),      in_int(grantee_eu_id), in_int(new_doc_id),
+    in_int(share_priv_level), in_int(new_doc_id),    in_int(grantee_eu_id)};
 
 constexpr std::string_view owner_sql =
     "select EU_ID into :b0  from EUL4_EUL_USERS where upper(EU_USERNAME)=upper(:b1)";
+
+constexpr std::string_view target_owner_sql =
+    "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)";
 
 using enum statement_kind;
 
@@ -126,8 +160,7 @@ constexpr statement_descriptor entries[statement_count] = {
      v4_row_vars},
     {select_into, "select EUL4_ID_SEQ.nextval  into :b0  from DUAL ", new_id_vars},
     {connect, {}, connect_vars},
-    {select_into, "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)",
-     target_owner_vars},
+    {select_into, target_owner_sql, target_owner_vars},
     {delete_rows,
      "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
      "where DOC_NAME=:b0)",
@@ -176,6 +209,42 @@ constexpr statement_descriptor entries[statement_count] = {
      move_shares_vars},
     {delete_rows, "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_ID<>:b1)",
      delete_replaced_vars},
+    {select_into,
+     "select DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_DESCRIPTION ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
+     ",DOC_ELEMENT_STATE ,DOC_CREATED_BY ,TO_CHAR(DOC_CREATED_DATE,'YYYY-MM-DD HH24:MI:SS') "
+     ",DOC_UPDATED_BY ,TO_CHAR(DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,NOTM into "
+     ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11  from EUL4_DOCUMENTS where DOC_ID=:b12",
+     v4_set_row_vars},
+    {select_into, "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
+     v4_set_document_vars},
+    {select_into,
+     "select DOCUMENT_NAME ,DESCRIPTION ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' "
+     ",MODIFIED_BY ,MODIFIED_BY ,TO_CHAR(MODIFIED_DATE,'YYYY-MM-DD HH24:MI:SS') ,0 into "
+     ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8  from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b9) "
+     "and UPPER(OWNER)=UPPER(:b10))",
+     v3_set_row_vars},
+    {select_rows,
+     "select U.EU_USERNAME ,P.AP_TYPE ,P.AP_PRIV_LEVEL into :b0,:b1,:b2  from EUL4_ACCESS_PRIVS P "
+     "left join EUL4_EUL_USERS U on U.EU_ID=P.AP_EU_ID where P.GD_DOC_ID=:b3 order by P.AP_ID",
+     shares_vars},
+    // The ids of a whole set in one round trip.
+    {select_rows, "select EUL4_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
+     new_ids_vars},
+    {select_rows, "select EUL_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
+     new_ids_vars},
+    {select_into, target_owner_sql, grantee_vars},
+    {insert,
+     "insert into EUL4_ACCESS_PRIVS "
+     "(AP_ID,AP_TYPE,AP_EU_ID,GD_DOC_ID,AP_PRIV_LEVEL,AP_ELEMENT_STATE,"
+     "NOTM) values (EUL4_ID_SEQ.nextval,:b0,:b1,:b2,:b3,0,0)",
+     insert_share_vars},
+    // A grantee that the copy already holds a moved share of gets no second one.
+    {insert,
+     "insert into EUL4_ACCESS_PRIVS "
+     "(AP_ID,AP_TYPE,AP_EU_ID,GD_DOC_ID,AP_PRIV_LEVEL,AP_ELEMENT_STATE,"
+     "NOTM) select EUL4_ID_SEQ.nextval ,:b0 ,:b1 ,:b2 ,:b3 ,0 ,0  from DUAL where not exists "
+     "(select AP_ID  from EUL4_ACCESS_PRIVS where (GD_DOC_ID=:b4 and AP_EU_ID=:b5))",
+     insert_share_unless_vars},
 };
 
 }  // namespace

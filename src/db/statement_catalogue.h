@@ -54,6 +54,14 @@ enum class slot : std::uint8_t {
   listed_updated,
   listed_shares,
   read_back_buffer,
+  doc_description,
+  doc_created_date,
+  doc_updated_date,
+  share_grantee,
+  share_type,
+  share_priv_level,
+  grantee_eu_id,
+  id_count,
 };
 
 struct host_variable_descriptor {
@@ -69,7 +77,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 25;
+inline constexpr int statement_count = 34;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -98,6 +106,15 @@ inline constexpr int read_back_copy = 22;
 inline constexpr int drop_repeated_shares = 23;
 inline constexpr int move_shares_to_copy = 24;
 inline constexpr int delete_replaced_documents = 25;
+inline constexpr int v4_set_row = 26;
+inline constexpr int v4_set_document = 27;
+inline constexpr int v3_set_row = 28;
+inline constexpr int document_shares = 29;
+inline constexpr int v4_new_ids = 30;
+inline constexpr int v3_new_ids = 31;
+inline constexpr int grantee_in_target = 32;
+inline constexpr int insert_share = 33;
+inline constexpr int insert_share_unless_held = 34;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

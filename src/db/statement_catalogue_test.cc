@@ -69,11 +69,12 @@ TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
 TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   using enum statement_kind;
   constexpr statement_kind kinds[statement_count] = {
-      select_into, select_into, select_into,         select_into,   select_into,
-      select_into, select_into, select_into,         select_into,   select_into,
-      connect,     select_into, delete_rows,         delete_rows,   insert,
-      commit_work, connect,     commit_work_release, rollback_work, select_rows,
-      select_rows, select_into, delete_rows,         update_rows,   delete_rows};
+      select_into,   select_into, select_into, select_into, select_into, select_into,
+      select_into,   select_into, select_into, select_into, connect,     select_into,
+      delete_rows,   delete_rows, insert,      commit_work, connect,     commit_work_release,
+      rollback_work, select_rows, select_rows, select_into, delete_rows, update_rows,
+      delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
+      select_rows,   select_into, insert,      insert};
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& e = statement_catalogue(n);
     EXPECT_EQ(e.kind, kinds[n - 1]) << n;
@@ -100,8 +101,8 @@ TEST(StatementCatalogue, OwnerLookupsTwiceAlike) {
     EXPECT_TRUE(same_value(size.variables[k], content.variables[k]));
 }
 
-// A 100-character content type in the dump, 50 for connect texts, 255 for names, and the
-// document's declared room.
+// A 100-character content type in the dump, 50 for connect texts, 4000 for a description (as
+// Oracle's longest VARCHAR2), 255 for names, and the document's declared room.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
   for (int n = 1; n <= statement_count; ++n) {
     for (const host_variable_descriptor& v : statement_catalogue(n).variables) {
@@ -111,9 +112,10 @@ TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
           EXPECT_TRUE(v.value == slot::document_buffer || v.value == slot::read_back_buffer) << n;
           break;
         case host_type::varchar:
-          EXPECT_EQ(v.capacity, v.value == slot::content_type     ? 100
-                                : v.value == slot::connect_string ? 50
-                                                                  : 255)
+          EXPECT_EQ(v.capacity, v.value == slot::content_type      ? 100
+                                : v.value == slot::connect_string  ? 50
+                                : v.value == slot::doc_description ? 4000
+                                                                   : 255)
               << n;
           break;
         case host_type::charz:

@@ -76,6 +76,33 @@ std::optional<to_char_call> to_char_at(std::string_view sql, std::size_t i) {
   return to_char_call{sql.substr(open + 1, comma - open - 1), std::move(*format), close + 1};
 }
 
+constexpr std::string_view level_column = "EULCP_LEVEL";
+
+// Where " connect by level<=" begins outside literals, and the placeholder that follows it; npos
+// when the text has no such tail.
+std::size_t connect_by_level(std::string_view sql, std::string& limit) {
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    if (sql[i] == '\'') {
+      i = literal_end(sql, i) - 1;
+      continue;
+    }
+    if (!word_at(sql, i, "connect")) continue;
+    std::size_t k = skip_blanks(sql, i + 7);
+    if (!word_at(sql, k, "by")) continue;
+    k = skip_blanks(sql, k + 2);
+    if (!word_at(sql, k, "level")) continue;
+    k = skip_blanks(sql, k + 5);
+    if (sql.substr(k, 2) != "<=") continue;
+    k = skip_blanks(sql, k + 2);
+    std::size_t end = k + 1;
+    while (end < sql.size() && is_word_char(sql[end])) ++end;
+    if (k >= sql.size() || sql[k] != ':' || skip_blanks(sql, end) != sql.size()) continue;
+    limit = std::string(sql.substr(k, end - k));
+    return i;
+  }
+  return std::string_view::npos;
+}
+
 void rewrite_into(std::string_view sql, sqlite_text& out) {
   for (std::size_t i = 0; i < sql.size();) {
     char c = sql[i];
@@ -100,7 +127,12 @@ void rewrite_into(std::string_view sql, sqlite_text& out) {
     } else if (equal_ignoring_case(sql.substr(end, nextval.size()), nextval) &&
                (end + nextval.size() == sql.size() || !is_word_char(sql[end + nextval.size()]))) {
       out.sequences.emplace_back(word);
-      out.text.append(std::string(sequence_parameter) + std::to_string(out.sequences.size()));
+      std::string parameter =
+          std::string(sequence_parameter) + std::to_string(out.sequences.size());
+      if (out.level_limit.empty())
+        out.text.append(parameter);
+      else
+        out.text.append("(" + parameter + "+" + std::string(level_column) + "-1)");
       end += nextval.size();
     } else if (equal_ignoring_case(word, "to_char") && (to_char = to_char_at(sql, end))) {
       // The expression may hold rewrites of its own.
@@ -120,7 +152,20 @@ void rewrite_into(std::string_view sql, sqlite_text& out) {
 sqlite_text to_sqlite_dialect(std::string_view sql) {
   sqlite_text out;
   out.text.reserve(sql.size() + 64);
-  rewrite_into(sql, out);
+  std::string limit;
+  std::size_t tail = connect_by_level(sql, limit);
+  if (tail == std::string_view::npos) {
+    rewrite_into(sql, out);
+    return out;
+  }
+  out.level_limit = limit;
+  rewrite_into(sql.substr(0, tail), out);
+  const std::string level(level_column);
+  out.text.append(" cross join (with recursive EULCP_LEVELS(" + level +
+                  ") as (select 1 union all "
+                  "select " +
+                  level + "+1 from EULCP_LEVELS where " + level + "<" + limit + ") select " +
+                  level + " from EULCP_LEVELS)");
   return out;
 }
 

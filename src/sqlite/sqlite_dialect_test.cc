@@ -32,6 +32,16 @@ TEST_P(rewrites, OfTheDialect) {
 INSTANTIATE_TEST_SUITE_P(
     SqliteDialect, rewrites,
     ::testing::Values(
+        dialect_case{"many ids in one step",
+                     "select EUL4_ID_SEQ.nextval  from DUAL connect by level<=:b1",
+                     "select (:nextval_1+EULCP_LEVEL-1)  from DUAL  cross join (with recursive "
+                     "EULCP_LEVELS(EULCP_LEVEL) as (select 1 union all select EULCP_LEVEL+1 from "
+                     "EULCP_LEVELS where EULCP_LEVEL<:b1) select EULCP_LEVEL from EULCP_LEVELS)",
+                     {"EUL4_ID_SEQ"}},
+        dialect_case{"connect by level in a literal is left alone",
+                     "select 'connect by level<=:b1' from DUAL",
+                     "select 'connect by level<=:b1' from DUAL",
+                     {}},
         dialect_case{"a sequence read",
                      "select EUL_ID_SEQ.nextval   from DUAL ",
                      "select :nextval_1   from DUAL ",

@@ -185,7 +185,14 @@ class sqlite_session final : public session {
       if (name.starts_with(sequence_parameter)) {
         std::size_t k = std::stoul(std::string(name.substr(sequence_parameter.size())));
         std::int64_t value = 0;
-        s = next_sequence_value(dialect.sequences[k - 1], value);
+        std::int32_t rows = 1;
+        if (!dialect.level_limit.empty()) {
+          const host_variable* limit = input_named(dialect.level_limit, sql, vars);
+          if (limit == nullptr || limit->type != host_type::integer) return not_all_bound_status();
+          std::memcpy(&rows, limit->address, sizeof rows);
+          if (rows < 1) rows = 1;  // as Oracle's CONNECT BY LEVEL gives one row at the least
+        }
+        s = next_sequence_value(dialect.sequences[k - 1], rows, value);
         if (!s.failed()) sqlite3_bind_int64(raw, index, value);
       } else {
         s = bind_placeholder(raw, index, name, sql, vars);
@@ -252,16 +259,21 @@ class sqlite_session final : public session {
 
   // A :bN placeholder binds the host variable at the position where :bN first stands; the
   // catalogue repeats a placeholder only where its positions carry the same value.
-  db_status bind_placeholder(sqlite3_stmt* stmt, int index, std::string_view name,
-                             const sql_shape& sql, std::span<const host_variable> vars) {
-    const host_variable* var = nullptr;
+  static const host_variable* input_named(std::string_view name, const sql_shape& sql,
+                                          std::span<const host_variable> vars) {
     for (const placeholder& p : sql.inputs) {
       if (name == ":b" + std::to_string(p.number) || name == ":B" + std::to_string(p.number)) {
         if (static_cast<std::size_t>(p.position) < vars.size())
-          var = &vars[static_cast<std::size_t>(p.position)];
+          return &vars[static_cast<std::size_t>(p.position)];
         break;
       }
     }
+    return nullptr;
+  }
+
+  db_status bind_placeholder(sqlite3_stmt* stmt, int index, std::string_view name,
+                             const sql_shape& sql, std::span<const host_variable> vars) {
+    const host_variable* var = input_named(name, sql, vars);
     if (var == nullptr) return not_all_bound_status();
     int rc = SQLITE_OK;
     switch (var->type) {
@@ -297,10 +309,11 @@ class sqlite_session final : public session {
   }
 
   // As in Oracle, the advance is not part of any transaction: outside one it is permanent at once.
-  db_status next_sequence_value(const std::string& name, std::int64_t& value) {
+  // `count` values at once; `value` is the first of them.
+  db_status next_sequence_value(const std::string& name, std::int32_t count, std::int64_t& value) {
     constexpr const char* advance =
-        "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + 1 WHERE SEQUENCE_NAME = ?1 "
-        "RETURNING NEXT_VALUE - 1";
+        "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + ?2 WHERE SEQUENCE_NAME = ?1 "
+        "RETURNING NEXT_VALUE - ?2";
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db_.get(), advance, -1, &raw, nullptr) != SQLITE_OK) {
       std::string_view message = sqlite3_errmsg(db_.get());
@@ -309,6 +322,7 @@ class sqlite_session final : public session {
     }
     statement_handle stmt(raw);
     sqlite3_bind_text(raw, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_int(raw, 2, count);
     std::optional<std::int64_t> found;
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) found = sqlite3_column_int64(raw, 0);
