@@ -9,6 +9,7 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
+#include "transfer/both_set.h"
 #include "transfer/dump_workbook.h"
 #include "transfer/list_workbooks.h"
 #include "transfer/load_workbook.h"
@@ -28,9 +29,23 @@ transfer_result dump(run_context& c) {
 
 transfer_result load(run_context& c) {
   const run_options& o = c.options;
-  return load_workbook(
-      c.rt, c.values,
-      {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3, o.verify, o.keepshares});
+  return load_workbook(c.rt, c.values,
+                       {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3, o.verify,
+                        o.keepshares, o.copyshares});
+}
+
+set_copy_request set_request(const run_options& o) {
+  return {o.touser ? &*o.touser : nullptr,
+          o.toschema ? &*o.toschema : nullptr,
+          o.replace,
+          o.keepshares,
+          o.verify,
+          o.copyshares,
+          o.v3};
+}
+
+transfer_result both_of_set(run_context& c) {
+  return both_set(c.rt, c.values, set_request(c.options));
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -43,12 +58,13 @@ struct action_entry {
   std::string_view name;
   std::string_view heading;
   transfer_result (*perform)(run_context&);
+  transfer_result (*perform_set)(run_context&);  // with -all
 };
 
 constexpr std::array<action_entry, 3> actions{{
-    {"dump", dumping_heading, dump},
-    {"load", loading_heading, load},
-    {"both", loading_heading, both},
+    {"dump", dumping_heading, dump, nullptr},
+    {"load", loading_heading, load, nullptr},
+    {"both", loading_heading, both, both_of_set},
 }};
 
 // With fromschema= the owner is given; else it is the user of a connect text that has a '/'.
@@ -107,7 +123,9 @@ exit_status run_with_sessions(const run_options& options) {
     return exit_failed;
   print_download_connected(connect_user_name(values.connect_string.view()), notes);
   if (options.lists()) return list(context);
-  derive_source_schema(options, values);
+  // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
+  if (options.all && options.fromschema) values.owner_filter.assign(*options.fromschema);
+  if (!options.all) derive_source_schema(options, values);
 
   exit_status status = exit_refused;
   const action_entry* chosen = nullptr;
@@ -117,7 +135,8 @@ exit_status run_with_sessions(const run_options& options) {
     print_heading(no_action_heading);
   } else {
     print_heading(chosen->heading);
-    transfer_result r = chosen->perform(context);
+    auto perform = options.all ? chosen->perform_set : chosen->perform;
+    transfer_result r = perform != nullptr ? perform(context) : transfer_result::failed;
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }

@@ -27,6 +27,9 @@ class console_session {
   unsigned previous_ = 0;
 };
 
+// Whether the stream goes to a terminal (a console on Windows), where a person reads it.
+bool is_terminal(std::FILE* stream);
+
 // Makes a stream write its bytes as they are, line ends included: a text that must keep its own
 // CR LF (CSV) is not to have them translated again.
 void write_unchanged(std::FILE* stream);

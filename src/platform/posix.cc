@@ -25,6 +25,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 console_session::console_session() = default;
 console_session::~console_session() = default;
 
+bool is_terminal(std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 // Streams carry bytes unchanged here already.
 void write_unchanged(std::FILE*) {}
 

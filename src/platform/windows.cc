@@ -103,6 +103,13 @@ console_session::~console_session() {
 }
 
 // A stream in text mode would write every LF as CR LF, also the CR LF already there.
+// A console answers GetConsoleMode; a file, a pipe and the NUL device do not.
+bool is_terminal(std::FILE* stream) {
+  DWORD mode = 0;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
 void write_unchanged(std::FILE* stream) {
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);

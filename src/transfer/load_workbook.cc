@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "db/connect_text.h"
 #include "db/run_statement.h"
 #include "platform/platform.h"
+#include "transfer/carry_shares.h"
 #include "transfer/file_size.h"
+#include "transfer/load_steps.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/verify_copy.h"
 
@@ -30,37 +33,6 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
   }
   return std::ferror(f) == 0;
 }
-
-class load_steps {
- public:
-  load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
-
-  // Runs one statement; a failure undoes the open work of the current session.
-  bool run(int number, statement_outcome& outcome) {
-    outcome = run_statement(rt_, values_, number);
-    if (outcome == statement_outcome::failed) roll_back();
-    return outcome != statement_outcome::failed;
-  }
-  bool run(int number) {
-    statement_outcome ignored;
-    return run(number, ignored);
-  }
-  void roll_back() {
-    if (run_statement(rt_, values_, stmt::rollback_work) == statement_outcome::failed)
-      rollback_failed_ = true;
-  }
-
-  // How a load that went wrong ends: when its work could not be undone, nothing more may run on
-  // any session, above all not the commit that ends the run.
-  transfer_result failure() const {
-    return rollback_failed_ ? transfer_result::stop_run : transfer_result::failed;
-  }
-
- private:
-  runtime& rt_;
-  host_values& values_;
-  bool rollback_failed_ = false;
-};
 
 // Reads the whole file into the document block; false when the load must end.
 transfer_result read_workbook_file(host_values& values, const std::string& path) {
@@ -112,6 +84,9 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
     print_name_too_long(row.doc_name.view());
     return steps.failure();
   }
+  // Read while the source session is the current one; the copy takes them in the target.
+  std::vector<source_share> shares;
+  if (request.copyshares && !read_source_shares(rt, values, shares)) return steps.failure();
   // The id comes from the source EUL's sequence, before the target session exists.
   if (!steps.run(request.v3 ? stmt::v3_new_id : stmt::v4_new_id)) return steps.failure();
 
@@ -141,6 +116,8 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   if (keep_shares &&
       (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
        !steps.run(stmt::delete_replaced_documents)))
+    return steps.failure();
+  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares))
     return steps.failure();
   if (request.verify && !verify_copy(rt, values)) {
     steps.roll_back();

@@ -17,6 +17,7 @@ struct load_request {
   bool v3;
   bool verify = false;      // the copy is read back and compared before the commit
   bool keepshares = false;  // with replace: the access privileges move to the copy
+  bool copyshares = false;  // the source's shares carried to the copy by grantee name
 };
 
 transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request);

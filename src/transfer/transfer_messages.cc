@@ -80,4 +80,61 @@ void print_file_status_problem() {
   std::perror("Problem getting information");
 }
 
+// Sets of workbooks (-all).
+
+void print_dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
+                  std::string_view file) {
+  std::printf("Dumped %.*s of %.*s: %d bytes to %.*s\n", width(name), name.data(), width(owner),
+              owner.data(), static_cast<int>(bytes), width(file), file.data());
+}
+
+void print_dumped_count(long count) {
+  if (count == 1)
+    std::fputs("1 workbook dumped\n", stdout);
+  else
+    std::printf("%ld workbooks dumped\n", count);
+}
+
+void print_copied(std::string_view name, std::string_view owner, std::string_view copy_name,
+                  std::string_view copy_owner, std::int32_t bytes) {
+  std::printf("Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(name), name.data(),
+              width(owner), owner.data(), width(copy_name), copy_name.data(), width(copy_owner),
+              copy_owner.data(), static_cast<int>(bytes));
+}
+
+void print_copied_count(long count) {
+  if (count == 1)
+    std::fputs("1 workbook copied\n", stdout);
+  else
+    std::printf("%ld workbooks copied\n", count);
+}
+
+void print_set_rolled_back() {
+  std::fputs("The run was rolled back: no workbook was copied\n", stdout);
+}
+
+void print_folder_not_written() {
+  std::fputs("The folder was not written: no workbook was dumped\n", stdout);
+}
+
+void print_no_owner(std::string_view workbook) {
+  std::printf("Workbook %.*s has no owner: give toschema=\n", width(workbook), workbook.data());
+}
+
+void print_repeated_name(std::string_view name) {
+  std::printf(
+      "Workbooks named %.*s are more than one in the set: -keepshares cannot tell which keeps the "
+      "shares\n",
+      width(name), name.data());
+}
+
+void print_no_document() {
+  std::fputs("The workbook holds no document\n", stdout);
+}
+
+void print_not_shared(std::string_view grantee) {
+  std::printf("Not shared with %.*s: no such user or role in the target EUL\n", width(grantee),
+              grantee.data());
+}
+
 }  // namespace eulcp

@@ -23,4 +23,18 @@ void print_verified(std::int32_t bytes, std::string_view name);
 void print_copy_differs(std::string_view name);
 void print_file_status_problem();  // the perror line, on standard error
 
+// Sets of workbooks (-all).
+void print_dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
+                  std::string_view file);
+void print_dumped_count(long count);
+void print_copied(std::string_view name, std::string_view owner, std::string_view copy_name,
+                  std::string_view copy_owner, std::int32_t bytes);
+void print_copied_count(long count);
+void print_set_rolled_back();
+void print_folder_not_written();
+void print_no_owner(std::string_view workbook);
+void print_repeated_name(std::string_view name);
+void print_not_shared(std::string_view grantee);
+void print_no_document();
+
 }  // namespace eulcp

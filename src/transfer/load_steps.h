@@ -1,0 +1,42 @@
+// The statements of a load, each failure undoing the open work of the current session.
+#pragma once
+
+#include "db/host_values.h"
+#include "db/run_statement.h"
+#include "db/runtime.h"
+#include "transfer/transfer_result.h"
+
+namespace eulcp {
+
+class load_steps {
+ public:
+  load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
+
+  // Runs one statement; a failure undoes the open work of the current session.
+  bool run(int number, statement_outcome& outcome) {
+    outcome = run_statement(rt_, values_, number);
+    if (outcome == statement_outcome::failed) roll_back();
+    return outcome != statement_outcome::failed;
+  }
+  bool run(int number) {
+    statement_outcome ignored;
+    return run(number, ignored);
+  }
+  void roll_back() {
+    if (run_statement(rt_, values_, stmt::rollback_work) == statement_outcome::failed)
+      rollback_failed_ = true;
+  }
+
+  // How a load that went wrong ends: when its work could not be undone, nothing more may run on
+  // any session, above all not the commit that ends the run.
+  transfer_result failure() const {
+    return rollback_failed_ ? transfer_result::stop_run : transfer_result::failed;
+  }
+
+ private:
+  runtime& rt_;
+  host_values& values_;
+  bool rollback_failed_ = false;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,36 @@
+#include "transfer/set_member_read.h"
+
+#include "db/run_statement.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+
+bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
+  workbook_row& row = values.row;
+  row.source_doc_id = member.doc_id;
+  values.workbook_name = member.name.c_str();
+  values.source_schema.assign(member.owner);  // the EUL held it, so it fits
+  statement_outcome found = run_statement(rt, values, v3 ? stmt::v3_set_row : stmt::v4_set_row);
+  if (found == statement_outcome::no_row) print_not_in_source(member.name);
+  if (found != statement_outcome::done) return false;
+
+  // The recorded length sizes the room: a stored document longer than it is refused.
+  std::int32_t room = row.source_doc_length < 0                   ? 0
+                      : row.source_doc_length > document_capacity ? document_capacity
+                                                                  : row.source_doc_length;
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(room))) {
+    print_no_memory(room);
+    return false;
+  }
+  found = run_statement(rt, values, v3 ? stmt::v3_document_content : stmt::v4_set_document);
+  if (found == statement_outcome::no_row) print_not_in_source(member.name);
+  if (found != statement_outcome::done) return false;
+  values.document_length = values.document_buffer.length_word();
+  if (values.document_length <= 0) {
+    print_no_document();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eulcp

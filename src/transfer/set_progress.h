@@ -1,0 +1,48 @@
+// The progress of a set on standard error, when that is a terminal: one line redrawn in place,
+// at most ten times a second, and cleared at the end. Anywhere else it shows nothing.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace eulcp {
+
+// What the line says: "12 of 200 workbooks, 600000 bytes: NAME", the name shown safely (a
+// control character as '?') and cut short.
+std::string progress_text(std::size_t done, std::size_t total, std::int64_t bytes,
+                          std::string_view name);
+
+class set_progress {
+ public:
+  explicit set_progress(std::size_t total);
+  ~set_progress();
+  set_progress(const set_progress&) = delete;
+  set_progress& operator=(const set_progress&) = delete;
+
+  // The workbook now under way.
+  void begin(std::string_view name);
+  // It is done, with this many bytes.
+  void done(std::int64_t bytes);
+  // Before a line goes to standard output: where both are the terminal, the line would land in
+  // the middle of the progress.
+  void make_room();
+  void clear();
+
+ private:
+  void draw(bool now);
+
+  bool shown_;       // standard error is a terminal
+  bool share_line_;  // and standard output is one too
+  std::size_t total_;
+  std::size_t done_ = 0;
+  std::int64_t bytes_ = 0;
+  std::string name_;
+  std::size_t drawn_ = 0;  // the length of the line on the terminal
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace eulcp
