@@ -33,8 +33,7 @@ std::vector<int> statements_run(const std::vector<std::string>& log) {
   for (const std::vector<std::string>& calls : statement_calls(log))
     for (int n = 1; n <= statement_count; ++n) {
       const statement_descriptor& e = statement_catalogue(n);
-      if (!e.sql.empty() &&
-          calls.front().find("sql=\"" + shape_sql(e.sql).text + "\"") != std::string::npos) {
+      if (!e.sql.empty() && prepared_sql(log, calls) == shape_sql(e.sql).text) {
         numbers.push_back(n);
         break;
       }

@@ -15,11 +15,13 @@ const std::string downloading = "\nConnected to EUL for DOWNLOAD as user: scott\
 // iterations, then a fetch per row and the one that finds no more.
 std::vector<std::string> query_calls(int number, int handle, const std::vector<std::string>& binds,
                                      const std::vector<std::string>& defines, int rows,
-                                     int last_fetch = 100) {
+                                     int last_fetch = 100, bool first_run = true) {
   std::string stmt = "stmt" + std::to_string(handle);
-  std::vector<std::string> calls{"OCIStmtPrepare2 svc1 err1 sql=\"" +
-                                 shape_sql(statement_catalogue(number).sql).text +
-                                 "\" key=null language=1 mode=0 = 0 -> " + stmt};
+  std::vector<std::string> calls;
+  if (first_run)
+    calls.push_back("OCIStmtPrepare2 svc1 err1 sql=\"" +
+                    shape_sql(statement_catalogue(number).sql).text +
+                    "\" key=null language=1 mode=0 = 0 -> " + stmt);
   for (std::size_t k = 0; k < binds.size(); ++k)
     calls.push_back("OCIBindByPos " + stmt + " err1 pos=" + std::to_string(k + 1) + " " +
                     binds[k].substr(0, binds[k].find('|')) +
@@ -36,7 +38,6 @@ std::vector<std::string> query_calls(int number, int handle, const std::vector<s
     calls.push_back("OCIStmtFetch2 " + stmt + " err1 nrows=1 orientation=2 offset=0 mode=0 = 0");
   calls.push_back("OCIStmtFetch2 " + stmt +
                   " err1 nrows=1 orientation=2 offset=0 mode=0 = " + std::to_string(last_fetch));
-  calls.push_back("OCIStmtRelease " + stmt + " err1 key=null mode=0 = 0");
   return calls;
 }
 
@@ -70,7 +71,8 @@ TEST(OracleList, RunsTheQueryTwiceFetchingEachRowAndCommitsNothing) {
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0], query_calls(stmt::v4_list, 1, binds, defines, 2));
-  EXPECT_EQ(statements[1], query_calls(stmt::v4_list, 2, binds, defines, 2));
+  // The second pass runs the statement the first prepared.
+  EXPECT_EQ(statements[1], query_calls(stmt::v4_list, 1, binds, defines, 2, 100, false));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd"}),
       (std::vector<std::string>{"OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1"}));

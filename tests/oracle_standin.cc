@@ -43,17 +43,46 @@ std::vector<std::string> standin_client::calls() const {
 }
 
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls) {
-  std::vector<std::vector<std::string>> statements;
-  bool inside = false;
+  std::vector<std::vector<std::string>> runs;
+  bool open = false;
+  bool executed = false;
   for (const std::string& line : calls) {
-    if (line.starts_with("OCIStmtPrepare2 ")) {
-      statements.emplace_back();
-      inside = true;
+    bool prepare = line.starts_with("OCIStmtPrepare2 ");
+    bool binding = line.starts_with("OCIBindByPos ") || line.starts_with("OCIDefineByPos ");
+    bool running = line.starts_with("OCIStmtExecute ") || line.starts_with("  bind ") ||
+                   line.starts_with("OCIStmtFetch2 ");
+    if (prepare || (binding && (!open || executed))) {
+      runs.emplace_back();
+      open = true;
+      executed = false;
+    } else if (!binding && !running) {
+      open = false;
     }
-    if (inside) statements.back().push_back(line);
-    if (line.starts_with("OCIStmtRelease ")) inside = false;
+    if (!open) continue;
+    runs.back().push_back(line);
+    if (line.starts_with("OCIStmtExecute ")) executed = true;
   }
-  return statements;
+  return runs;
+}
+
+std::string statement_handle_of(const std::vector<std::string>& run) {
+  if (run.empty()) return {};
+  const std::string& first = run.front();
+  if (first.starts_with("OCIStmtPrepare2 ")) return first.substr(first.rfind(' ') + 1);
+  std::size_t from = first.find(' ') + 1;
+  return first.substr(from, first.find(' ', from) - from);
+}
+
+std::string prepared_sql(const std::vector<std::string>& calls,
+                         const std::vector<std::string>& run) {
+  std::string handle = statement_handle_of(run);
+  for (const std::string& line : calls) {
+    if (line.starts_with("OCIStmtPrepare2 ") && line.ends_with("-> " + handle)) {
+      std::size_t from = line.find(" sql=\"") + 6;
+      return line.substr(from, line.find("\" key=", from) - from);
+    }
+  }
+  return {};
 }
 
 std::vector<std::string> calls_named(const std::vector<std::string>& calls,

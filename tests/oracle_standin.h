@@ -38,8 +38,14 @@ class standin_client {
   std::filesystem::path library_dir_;
 };
 
-// The calls of each statement, from its OCIStmtPrepare2 to its OCIStmtRelease.
+// The calls of each run of a statement, in order: its OCIStmtPrepare2 when the run is the
+// statement's first in its session (a statement is prepared once per session and released as the
+// session ends), then its binds and defines, its execute with the values bound, and its fetches.
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls);
+// The statement handle ("stmt3") of one such run, and the SQL text it was prepared with.
+std::string statement_handle_of(const std::vector<std::string>& run);
+std::string prepared_sql(const std::vector<std::string>& calls,
+                         const std::vector<std::string>& run);
 // The calls with one of these names, in order, without their arguments past the handles.
 std::vector<std::string> calls_named(const std::vector<std::string>& calls,
                                      std::initializer_list<std::string_view> names);

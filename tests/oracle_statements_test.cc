@@ -3,6 +3,8 @@
 // every session ends as the run requires.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "db/sql_shape.h"
 #include "db/statement_catalogue.h"
 #include "oracle_standin.h"
@@ -51,14 +53,17 @@ bind document_in(std::string_view bytes) {
 }
 
 // The calls one statement makes when it succeeds: a SELECT finds its one row and then no other.
-std::vector<std::string> calls_of(const statement& s, int handle, std::string_view session) {
+// Its text is prepared at its first run in the session only.
+std::vector<std::string> calls_of(const statement& s, int handle, std::string_view session,
+                                  bool first_run) {
   std::string stmt = "stmt" + std::to_string(handle);
   std::string svc = "svc" + std::string(session);
   std::string err = "err" + std::string(session);
   const statement_descriptor& entry = statement_catalogue(s.number);
-  std::vector<std::string> calls{"OCIStmtPrepare2 " + svc + " " + err + " sql=\"" +
-                                 shape_sql(entry.sql).text +
-                                 "\" key=null language=1 mode=0 = 0 -> " + stmt};
+  std::vector<std::string> calls;
+  if (first_run)
+    calls.push_back("OCIStmtPrepare2 " + svc + " " + err + " sql=\"" + shape_sql(entry.sql).text +
+                    "\" key=null language=1 mode=0 = 0 -> " + stmt);
   for (std::size_t k = 0; k < s.binds.size(); ++k)
     calls.push_back("OCIBindByPos " + stmt + " " + err + " pos=" + std::to_string(k + 1) +
                     " value_sz=" + std::to_string(s.binds[k].value_sz) +
@@ -75,18 +80,28 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   if (entry.kind == statement_kind::select_into)
     calls.push_back("OCIStmtFetch2 " + stmt + " " + err +
                     " nrows=1 orientation=2 offset=0 mode=0 = 100");
-  calls.push_back("OCIStmtRelease " + stmt + " " + err + " key=null mode=0 = 0");
   return calls;
 }
 
+// The handles are numbered in the order the texts are first prepared, once per session.
 void expect_statements(const std::vector<std::string>& log,
                        const std::vector<std::pair<statement, std::string_view>>& expected) {
   std::vector<std::vector<std::string>> seen = statement_calls(log);
   ASSERT_EQ(seen.size(), expected.size());
+  std::map<std::pair<std::string, std::string>, int> handles;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("statement " + std::to_string(expected[i].first.number));
-    EXPECT_EQ(seen[i], calls_of(expected[i].first, static_cast<int>(i + 1), expected[i].second));
+    const auto& [s, session] = expected[i];
+    SCOPED_TRACE("statement " + std::to_string(s.number));
+    auto key =
+        std::make_pair(shape_sql(statement_catalogue(s.number).sql).text, std::string(session));
+    bool first_run = !handles.contains(key);
+    if (first_run) handles[key] = static_cast<int>(handles.size()) + 1;
+    EXPECT_EQ(seen[i], calls_of(s, handles[key], session, first_run));
   }
+  // Every prepared statement is released, each once, before its session ends.
+  std::size_t releases = 0;
+  for (const std::string& line : log) releases += line.starts_with("OCIStmtRelease ") ? 1 : 0;
+  EXPECT_EQ(releases, handles.size());
 }
 
 // Every handle is freed, the environment last.
@@ -246,9 +261,9 @@ TEST(OracleStatements, LargestDocumentInOnePiece) {
       document_calls.push_back(line);
   EXPECT_EQ(document_calls,
             (std::vector<std::string>{
-                "OCIDefineByPos stmt4 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
+                "OCIDefineByPos stmt3 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
                 "rcode=set mode=0 = 0",
-                "OCIBindByPos stmt8 err1 pos=12 value_sz=10000004 dty=95 ind=null alen=null "
+                "OCIBindByPos stmt7 err1 pos=12 value_sz=10000004 dty=95 ind=null alen=null "
                 "rcode=null maxarr_len=0 curele=null mode=0 = 0",
                 "  bind 12 lvb 10000000 fnv1a=" + fnv1a(document)}));
 }

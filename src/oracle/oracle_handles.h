@@ -1,7 +1,9 @@
 // Owners for the OCI handles of the engine: each frees its handle when it goes.
 #pragma once
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "oracle/oci_api.h"
 
@@ -56,10 +58,23 @@ class oci_statement {
   oci::handle* get() const { return handle_; }
   oci::handle** out() { return &handle_; }
 
+  // The bind and define handles by position from 0, null until OCI makes them. Binding again
+  // with the handle of an earlier bind reuses it, so a statement run for every workbook of a set
+  // keeps one handle per position.
+  oci::handle*& bind_at(std::size_t k) { return slot(binds_, k); }
+  oci::handle*& define_at(std::size_t k) { return slot(defines_, k); }
+
  private:
+  static oci::handle*& slot(std::vector<oci::handle*>& handles, std::size_t k) {
+    if (handles.size() <= k) handles.resize(k + 1, nullptr);
+    return handles[k];
+  }
+
   const oci::functions& api_;
   oci::handle* error_;
   oci::handle* handle_ = nullptr;
+  std::vector<oci::handle*> binds_;  // freed with the statement
+  std::vector<oci::handle*> defines_;
 };
 
 }  // namespace eulcp

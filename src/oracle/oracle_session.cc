@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "db/sqlca.h"
@@ -25,7 +27,10 @@ class oracle_session final : public session {
         server_(api, oci::htype_server),
         context_(api, oci::htype_svcctx),
         user_(api, oci::htype_session) {}
-  ~oracle_session() override { log_off(); }
+  ~oracle_session() override {
+    prepared_.clear();  // released while the session they belong to stands
+    log_off();
+  }
   oracle_session(const oracle_session&) = delete;
   oracle_session& operator=(const oracle_session&) = delete;
 
@@ -64,8 +69,9 @@ class oracle_session final : public session {
   }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
-    oci_statement stmt(api_, error_.get());
-    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci_statement* prepared = nullptr;
+    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
+    oci_statement& stmt = *prepared;
     std::deque<output_column> columns;
     if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
 
@@ -95,8 +101,9 @@ class oracle_session final : public session {
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
                         const row_visitor& each_row) override {
-    oci_statement stmt(api_, error_.get());
-    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci_statement* prepared = nullptr;
+    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
+    oci_statement& stmt = *prepared;
     std::deque<output_column> columns;
     if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
 
@@ -120,8 +127,9 @@ class oracle_session final : public session {
   }
 
   db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
-    oci_statement stmt(api_, error_.get());
-    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci_statement* prepared = nullptr;
+    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
+    oci_statement& stmt = *prepared;
     oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
                                       nullptr, oci::default_mode);
     // A DELETE that meets no row is done, whichever way the client says so.
@@ -162,22 +170,32 @@ class oracle_session final : public session {
 
   // The first placeholder left in the text is position 1, and so on, each binding the host
   // variable at its place in the original text.
+  // Each text is prepared once per session and kept: a set runs the same statements once per
+  // workbook, and the server parses each of them once. The binds are made anew every time, as
+  // a document's block moves from one workbook to the next.
   db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
-                             oci_statement& stmt) {
-    oci::sword rc =
-        api_.stmt_prepare2(context_.get(), stmt.out(), error_.get(),
-                           reinterpret_cast<const oci::oratext*>(sql.text.data()),
-                           size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+                             oci_statement*& prepared) {
+    auto found = prepared_.find(sql.text);
+    if (found == prepared_.end()) {
+      auto stmt = std::make_unique<oci_statement>(api_, error_.get());
+      oci::sword rc =
+          api_.stmt_prepare2(context_.get(), stmt->out(), error_.get(),
+                             reinterpret_cast<const oci::oratext*>(sql.text.data()),
+                             size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
+      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      found = prepared_.emplace(sql.text, std::move(stmt)).first;
+    }
+    prepared = found->second.get();
+    oci_statement& stmt = *prepared;
+    oci::sword rc = oci::success;
     for (std::size_t k = 0; k < sql.inputs.size(); ++k) {
       auto at = static_cast<std::size_t>(sql.inputs[k].position);
       if (at >= vars.size()) return not_all_bound_status();
       input_bind plan;
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
-      oci::handle* bind = nullptr;
-      rc = api_.bind_by_pos(stmt.get(), &bind, error_.get(), static_cast<oci::ub4>(k + 1),
-                            plan.value, plan.size, plan.type, nullptr, nullptr, nullptr, 0, nullptr,
-                            oci::default_mode);
+      rc = api_.bind_by_pos(stmt.get(), &stmt.bind_at(k), error_.get(),
+                            static_cast<oci::ub4>(k + 1), plan.value, plan.size, plan.type, nullptr,
+                            nullptr, nullptr, 0, nullptr, oci::default_mode);
       if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     }
     return db_ok();
@@ -191,11 +209,10 @@ class oracle_session final : public session {
       if (at >= vars.size()) return not_all_bound_status();
       if (vars[at].type == host_type::charz) return charz_output_status();
       output_column& column = columns.emplace_back(vars[at]);
-      oci::handle* define = nullptr;
-      oci::sword rc =
-          api_.define_by_pos(stmt.get(), &define, error_.get(), static_cast<oci::ub4>(c + 1),
-                             column.buffer(), column.size(), column.type(), column.indicator(),
-                             nullptr, column.return_code(), oci::default_mode);
+      oci::sword rc = api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
+                                         static_cast<oci::ub4>(c + 1), column.buffer(),
+                                         column.size(), column.type(), column.indicator(), nullptr,
+                                         column.return_code(), oci::default_mode);
       if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     }
     return db_ok();
@@ -233,6 +250,7 @@ class oracle_session final : public session {
   bool attached_ = false;
   bool begun_ = false;
   std::atomic<bool> broken_{false};
+  std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
 };
 
 }  // namespace

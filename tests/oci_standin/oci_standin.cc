@@ -95,6 +95,14 @@ struct handle {
   bool executed = false;  // a query has run and its rows may be fetched
 };
 
+// A handle that an earlier bind or define of this statement made; anything else passed in is
+// taken as no handle at all.
+bool is_child(const handle* stmt, const void* given, unsigned type) {
+  for (const handle* child : stmt->children)
+    if (child == given && child->type == type) return true;
+  return false;
+}
+
 std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -674,9 +682,12 @@ int OCIBindByPos(void* stmtp, void** bindpp, void* errhp, unsigned position, voi
     rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
   } else {
     stmt->binds[position] = {valuep, value_sz, dty};
-    handle* b = c.make(standin::htype_bind);
-    stmt->children.push_back(b);
-    *bindpp = b;
+    // A handle of an earlier bind of this statement is used again, as the client does.
+    if (!standin::is_child(stmt, *bindpp, standin::htype_bind)) {
+      handle* b = c.make(standin::htype_bind);
+      stmt->children.push_back(b);
+      *bindpp = b;
+    }
   }
   c.write(line + standin::returns(rc));
   return rc;
@@ -702,9 +713,11 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
   } else {
     stmt->defines[position] = {valuep, value_sz, dty, static_cast<std::int16_t*>(indp),
                                rlenp,  rcodep};
-    handle* d = c.make(standin::htype_define);
-    stmt->children.push_back(d);
-    *defnpp = d;
+    if (!standin::is_child(stmt, *defnpp, standin::htype_define)) {
+      handle* d = c.make(standin::htype_define);
+      stmt->children.push_back(d);
+      *defnpp = d;
+    }
   }
   c.write(line + standin::returns(rc));
   return rc;
