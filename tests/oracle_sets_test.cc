@@ -1,0 +1,114 @@
+// Sets and carried shares against the stand-in Oracle client: each statement text prepared once
+// per session however many workbooks the set holds, the ids of a set in one query, and the binds
+// of the statements that read a set's workbooks and give a copy its shares.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "db/sql_shape.h"
+#include "db/statement_catalogue.h"
+#include "oracle_standin.h"
+
+namespace eulcp::testing {
+namespace {
+
+constexpr std::string_view loading = "\nLoading Worksheet\n\n";
+
+// Two workbooks in the list, SCOTT's Sales shared once and KING's Budget not at all; each is
+// read by its id, then its document. The target knows every owner and grantee as 77.
+const std::string two_workbooks =
+    "when from EUL4_DOCUMENTS D left join\n"
+    "row\nint 10\ntext SCOTT\ntext Sales\nint 3000\ntext 2024-01-02 03:04:05\nint 1\n"
+    "row\nint 11\ntext KING\ntext Budget\nint 5\nnull\nint 0\n"
+    "when connect by level\nrow\nint 500\nrow\nint 501\n"
+    "when UPPER(EU_USERNAME)\nrow\nint 77\n"
+    "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext Sales\ntext K1\ntext about sales\n"
+    "int 3000\nint 1\ntext type\nint 0\ntext ANNA\ntext 2020-01-01 00:00:00\ntext BERT\n"
+    "text 2021-01-01 00:00:00\nint 4\n"
+    "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext Budget\ntext K2\nnull\nint 5\nint 2\n"
+    "text type\nint 0\ntext ANNA\nnull\ntext BERT\nnull\nint 5\n"
+    "when select DOC_DOCUMENT\nrow\nbytes 3000\n"
+    "when select DOC_DOCUMENT\nrow\nbytes 5\n"
+    "when from EUL4_ACCESS_PRIVS P\nrow\ntext ALLEN\ntext GD\nint 1\n";
+
+std::vector<std::string> both_all(const std::vector<std::string>& extra) {
+  std::vector<std::string> args{"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
+                                "action=both", "-all"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// The bound values of each run of the statement with this catalogue entry's text.
+std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log, int number) {
+  std::vector<std::vector<std::string>> runs;
+  std::string sql = shape_sql(statement_catalogue(number).sql).text;
+  for (const std::vector<std::string>& run : statement_calls(log)) {
+    if (prepared_sql(log, run) != sql) continue;
+    runs.emplace_back();
+    for (const std::string& line : run)
+      if (line.starts_with("  bind ")) runs.back().push_back(line.substr(2));
+  }
+  return runs;
+}
+
+TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
+  standin_client client(two_workbooks);
+  process_result r = client.run(both_all({"-copyshares"}));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            "\nConnected to EUL for UPLOAD as user: eul4\n\n"
+            "Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"
+            "Copied Budget of KING to Budget_NEW of KING: 5 bytes\n"
+            "2 workbooks copied\n");
+  std::vector<std::string> log = client.calls();
+
+  std::map<std::string, int> prepared;  // session and text
+  for (const std::string& line : log)
+    if (line.starts_with("OCIStmtPrepare2 ")) ++prepared[line.substr(0, line.find(" key="))];
+  for (const auto& [text, times] : prepared) EXPECT_EQ(times, 1) << text;
+
+  EXPECT_EQ(binds_of(log, stmt::v4_new_ids),
+            (std::vector<std::vector<std::string>>{{"bind 1 int 2"}}));
+  EXPECT_EQ(binds_of(log, stmt::v4_set_row),
+            (std::vector<std::vector<std::string>>{{"bind 1 int 10"}, {"bind 1 int 11"}}));
+  // The inserts carry the ids of the one query, the set row's columns and the owner's id.
+  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_document);
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_EQ(inserts[0][0], "bind 1 int 500");
+  EXPECT_EQ(inserts[0][1], "bind 2 vcs \"Sales_NEW\"");
+  EXPECT_EQ(inserts[0][9], "bind 10 int 77");
+  EXPECT_EQ(inserts[0][11], "bind 12 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
+  EXPECT_EQ(inserts[1][0], "bind 1 int 501");
+  EXPECT_EQ(inserts[1][4], "bind 5 int 2");
+  // Only Sales has a share: its grantee is looked up by name and the share inserted for the
+  // copy, its AP_ID from the target's sequence within the statement.
+  EXPECT_EQ(binds_of(log, stmt::document_shares),
+            (std::vector<std::vector<std::string>>{{"bind 1 int 10"}}));
+  EXPECT_EQ(binds_of(log, stmt::insert_share),
+            (std::vector<std::vector<std::string>>{
+                {"bind 1 vcs \"GD\"", "bind 2 int 77", "bind 3 int 500", "bind 4 int 1"}}));
+  // One commit of the whole set on the target, then the end of the run's.
+  EXPECT_EQ(calls_named(log, {"OCITransCommit"}),
+            (std::vector<std::string>{"OCITransCommit svc2 err2", "OCITransCommit svc2 err2"}));
+  EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");
+}
+
+// A failure in the second copy leaves nothing of the first committed.
+TEST(OracleSets, AFailedInsertRollsTheTargetBackAndCommitsNothing) {
+  standin_client client(two_workbooks +
+                        "when insert into EUL4_DOCUMENTS\n"
+                        "when insert into EUL4_DOCUMENTS\nerror 20001 ORA-20001: refused\n");
+  process_result r = client.run(both_all({}));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(
+      text_after(r.out, "Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"),
+      oracle_report("ORA-20001: refused") + "The run was rolled back: no workbook was copied\n");
+  std::vector<std::string> log = client.calls();
+  // The rollback comes first; the run's closing commit then finds nothing open.
+  std::vector<std::string> ends = calls_named(log, {"OCITransCommit", "OCITransRollback"});
+  ASSERT_FALSE(ends.empty());
+  EXPECT_EQ(ends.front(), "OCITransRollback svc2 err2");
+}
+
+}  // namespace
+}  // namespace eulcp::testing
