@@ -33,10 +33,9 @@ bool names_fit(const set_copy_request& request, const std::vector<set_copy>& cop
     }
     if (!fit) return false;
   }
+  // A name as long as the source's own always fits: the source's EUL or manifest held it.
   for (const set_copy& c : copies) {
-    if (copy_name(request, c).size() > longest_name) {
-      if (request.replace)
-        return false;  // no longer than the source's own name, which the EUL holds: never here
+    if (!request.replace && copy_name(request, c).size() > longest_name) {
       print_name_too_long(c.name);
       return false;
     }

@@ -132,6 +132,11 @@ void print_no_document() {
   std::fputs("The workbook holds no document\n", stdout);
 }
 
+void print_manifest_value_too_long(std::string_view file) {
+  std::printf("The record of %.*s in workbooks.csv holds a text longer than 255 characters\n",
+              width(file), file.data());
+}
+
 void print_not_shared(std::string_view grantee) {
   std::printf("Not shared with %.*s: no such user or role in the target EUL\n", width(grantee),
               grantee.data());

@@ -36,5 +36,6 @@ void print_no_owner(std::string_view workbook);
 void print_repeated_name(std::string_view name);
 void print_not_shared(std::string_view grantee);
 void print_no_document();
+void print_manifest_value_too_long(std::string_view file);
 
 }  // namespace eulcp
