@@ -22,6 +22,7 @@ rm -rf "$demo"
 mkdir -p "$demo"
 v3=$demo/v3.db
 v4=$demo/v4.db
+prod=$demo/prod.db
 
 sqlite3 -bail "$v3" <schema/eul3.sql
 sqlite3 -bail "$v3" <<'SQL'
@@ -130,3 +131,24 @@ show_v4
 echo "== What the version 4 EUL holds now, as eulcp lists it"
 echo
 run_shown "$program" "fromuser=eul_owner/demo_pw@sqlite:$v4" action=list
+
+# A production EUL that knows the same users under ids of its own.
+sqlite3 -bail "$prod" <schema/eul4.sql
+sqlite3 -bail "$prod" <<'SQL'
+INSERT INTO EUL4_EUL_USERS (EU_ID, EU_USERNAME) VALUES
+  (900, 'EUL_OWNER'), (901, 'FINANCE'), (902, 'ANALYST');
+UPDATE EUL_SEQUENCES SET NEXT_VALUE = 5000;
+SQL
+
+echo "== Copying every workbook to the production EUL in one run, each to its owner's namesake,"
+echo "   in the place of any of that name there, and shared with the users of the same names"
+echo
+run_shown "$program" "fromuser=eul_owner/demo_pw@sqlite:$v4" "touser=prod_owner/demo_pw@sqlite:$prod" \
+  action=both -all -replace -copyshares
+
+echo "-- $prod: EUL4_ACCESS_PRIVS, the ids the production EUL gives its users"
+sqlite3 -header -column "$prod" \
+  "SELECT AP_ID, AP_EU_ID, EU_USERNAME AS GRANTEE, GD_DOC_ID, DOC_NAME
+     FROM EUL4_ACCESS_PRIVS JOIN EUL4_EUL_USERS ON EU_ID = AP_EU_ID
+     JOIN EUL4_DOCUMENTS ON DOC_ID = GD_DOC_ID ORDER BY AP_ID"
+echo
