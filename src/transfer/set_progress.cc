@@ -20,16 +20,18 @@ std::string shown_name(std::string_view name) {
   std::size_t end = longest_name;
   while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
   out.resize(end);
-  return out + "...";
+  out.append("...");
+  return out;
 }
 
 }  // namespace
 
 std::string progress_text(std::size_t done, std::size_t total, std::int64_t bytes,
                           std::string_view name) {
-  std::string text = std::to_string(done) + " of " + std::to_string(total) + " workbooks, " +
-                     std::to_string(bytes) + " bytes";
-  if (!name.empty()) text += ": " + shown_name(name);
+  std::string text = std::to_string(done);
+  text.append(" of ").append(std::to_string(total)).append(" workbooks, ");
+  text.append(std::to_string(bytes)).append(" bytes");
+  if (!name.empty()) text.append(": ").append(shown_name(name));
   return text;
 }
 
@@ -59,7 +61,9 @@ void set_progress::make_room() {
 
 void set_progress::clear() {
   if (!shown_ || drawn_ == 0) return;
-  std::string blank = "\r" + std::string(drawn_, ' ') + "\r";
+  std::string blank(drawn_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
   std::fputs(blank.c_str(), stderr);
   std::fflush(stderr);
   drawn_ = 0;
@@ -73,8 +77,9 @@ void set_progress::draw(bool now) {
   last_ = at;
   std::fflush(stdout);  // what standard output holds goes first
   std::string text = progress_text(done_, total_, bytes_, name_);
-  std::string line = "\r" + text;
-  if (text.size() < drawn_) line += std::string(drawn_ - text.size(), ' ');
+  std::string line(1, '\r');
+  line.append(text);
+  if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   drawn_ = text.size() > drawn_ ? text.size() : drawn_;
