@@ -38,6 +38,12 @@ db_status runtime::release_current() {
   return status;
 }
 
+const sql_shape& runtime::shape_of(std::string_view sql) {
+  auto found = shapes_.find(sql);
+  if (found == shapes_.end()) found = shapes_.emplace(std::string(sql), shape_sql(sql)).first;
+  return found->second;
+}
+
 std::size_t runtime::current_session() const {
   for (std::size_t k = 0; k < sessions_.size(); ++k)
     if (sessions_[k].get() == current_) return k;
@@ -60,17 +66,17 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
   } else {
     switch (call.kind) {
       case statement_kind::select_into:
-        status = current_->select_into(shape_sql(call.sql), call.variables);
+        status = current_->select_into(shape_of(call.sql), call.variables);
         break;
       case statement_kind::select_rows:
         status = call.each_row == nullptr
                      ? not_all_bound_status()
-                     : current_->select_rows(shape_sql(call.sql), call.variables, *call.each_row);
+                     : current_->select_rows(shape_of(call.sql), call.variables, *call.each_row);
         break;
       case statement_kind::insert:
       case statement_kind::update_rows:
       case statement_kind::delete_rows:
-        status = current_->execute(shape_sql(call.sql), call.variables);
+        status = current_->execute(shape_of(call.sql), call.variables);
         break;
       case statement_kind::commit_work:
         status = current_->commit();

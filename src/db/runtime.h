@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,9 +50,12 @@ class runtime {
 
  private:
   db_status connect(std::string_view connect_text);
+  // Each text is shaped once per run: a set runs the same statements for every workbook.
+  const sql_shape& shape_of(std::string_view sql);
   db_status release_current();
 
   session_opener open_;
+  std::map<std::string, sql_shape, std::less<>> shapes_;
   std::vector<std::unique_ptr<session>> sessions_;
   session* current_ = nullptr;
 };

@@ -3,12 +3,15 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/interruption.h"
@@ -27,6 +30,51 @@ struct statement_finalizer {
 };
 using database_handle = std::unique_ptr<sqlite3, database_closer>;
 using statement_handle = std::unique_ptr<sqlite3_stmt, statement_finalizer>;
+
+// A statement prepared once per session, with what its dialect said of it.
+struct prepared_statement {
+  statement_handle stmt;
+  sqlite_text dialect;
+  bool in_use = false;
+};
+
+// One run of a prepared statement. When it goes the statement is reset, so that it holds no lock
+// and no read transaction between runs, and its bindings are cleared.
+class statement_lease {
+ public:
+  statement_lease() = default;
+  explicit statement_lease(prepared_statement* p) : prepared_(p) { p->in_use = true; }
+  // A statement of this run alone, finalized when the lease goes.
+  explicit statement_lease(std::unique_ptr<prepared_statement> p)
+      : prepared_(p.get()), owned_(std::move(p)) {}
+  ~statement_lease() { release(); }
+  statement_lease(const statement_lease&) = delete;
+  statement_lease& operator=(const statement_lease&) = delete;
+  statement_lease& operator=(statement_lease&& other) noexcept {
+    if (this != &other) {
+      release();
+      prepared_ = std::exchange(other.prepared_, nullptr);
+      owned_ = std::move(other.owned_);
+    }
+    return *this;
+  }
+
+  sqlite3_stmt* get() const { return prepared_->stmt.get(); }
+  const sqlite_text& dialect() const { return prepared_->dialect; }
+
+ private:
+  void release() noexcept {
+    if (prepared_ == nullptr) return;
+    sqlite3_reset(prepared_->stmt.get());
+    sqlite3_clear_bindings(prepared_->stmt.get());
+    prepared_->in_use = false;
+    prepared_ = nullptr;
+    owned_.reset();
+  }
+
+  prepared_statement* prepared_ = nullptr;
+  std::unique_ptr<prepared_statement> owned_;
+};
 
 constexpr auto busy_wait = std::chrono::milliseconds(5000);
 
@@ -107,7 +155,7 @@ class sqlite_session final : public session {
   ~sqlite_session() override { rollback(); }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
-    statement_handle stmt;
+    statement_lease stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     if (std::optional<db_status> s = read_document_in_place(sql, vars, stmt.get())) return *s;
     int rc = sqlite3_step(stmt.get());
@@ -125,7 +173,7 @@ class sqlite_session final : public session {
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
                         const row_visitor& each_row) override {
-    statement_handle stmt;
+    statement_lease stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     // One row's values at a time, the same storage reused for every row.
     std::vector<pending_output> row(sql.outputs.size());
@@ -143,7 +191,7 @@ class sqlite_session final : public session {
       // A change opens a transaction that only commit or rollback ends, as in Oracle.
       if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
     }
-    statement_handle stmt;
+    statement_lease stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -170,14 +218,35 @@ class sqlite_session final : public session {
     return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? db_ok() : error();
   }
 
-  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
-                             statement_handle& stmt) {
-    sqlite_text dialect = to_sqlite_dialect(sql.text);
+  // Each text is prepared once per session: a set runs the same statements for every workbook.
+  // A statement already running (a query whose rows are being handed over) gets a fresh one.
+  db_status lease(const std::string& text, bool rewrite, statement_lease& stmt) {
+    auto found = prepared_.find(text);
+    if (found != prepared_.end() && !found->second->in_use) {
+      stmt = statement_lease(found->second.get());
+      return db_ok();
+    }
+    auto made = std::make_unique<prepared_statement>();
+    made->dialect = rewrite ? to_sqlite_dialect(text) : sqlite_text{text, {}, {}};
+    const std::string& sql = made->dialect.text;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), dialect.text.c_str(), static_cast<int>(dialect.text.size()),
-                           &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) !=
+        SQLITE_OK)
       return error();
-    stmt.reset(raw);
+    made->stmt.reset(raw);
+    if (found != prepared_.end()) {
+      stmt = statement_lease(std::move(made));
+    } else {
+      stmt = statement_lease(prepared_.emplace(text, std::move(made)).first->second.get());
+    }
+    return db_ok();
+  }
+
+  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
+                             statement_lease& stmt) {
+    if (db_status s = lease(sql.text, true, stmt); s.failed()) return s;
+    const sqlite_text& dialect = stmt.dialect();
+    sqlite3_stmt* raw = stmt.get();
     int count = sqlite3_bind_parameter_count(raw);
     for (int index = 1; index <= count; ++index) {
       std::string_view name = sqlite3_bind_parameter_name(raw, index);
@@ -221,10 +290,9 @@ class sqlite_session final : public session {
       return std::nullopt;
 
     std::string rowid_sql = "select _rowid_ " + std::string(text.substr(from));
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_.get(), rowid_sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-      return std::nullopt;
-    statement_handle rows(raw);
+    statement_lease rows;
+    if (lease(rowid_sql, false, rows).failed()) return std::nullopt;
+    sqlite3_stmt* raw = rows.get();
     for (int index = 1; index <= sqlite3_bind_parameter_count(raw); ++index) {
       std::string_view name = sqlite3_bind_parameter_name(raw, index);
       if (name.starts_with(sequence_parameter)) return std::nullopt;  // would advance it twice
@@ -259,10 +327,15 @@ class sqlite_session final : public session {
 
   // A :bN placeholder binds the host variable at the position where :bN first stands; the
   // catalogue repeats a placeholder only where its positions carry the same value.
+  // The variable that ":bN" (or ":BN") binds, by its N; null for any other name.
   static const host_variable* input_named(std::string_view name, const sql_shape& sql,
                                           std::span<const host_variable> vars) {
+    if (name.size() < 3 || name[0] != ':' || (name[1] != 'b' && name[1] != 'B')) return nullptr;
+    int number = 0;
+    auto [end, error] = std::from_chars(name.data() + 2, name.data() + name.size(), number);
+    if (error != std::errc{} || end != name.data() + name.size()) return nullptr;
     for (const placeholder& p : sql.inputs) {
-      if (name == ":b" + std::to_string(p.number) || name == ":B" + std::to_string(p.number)) {
+      if (p.number == number) {
         if (static_cast<std::size_t>(p.position) < vars.size())
           return &vars[static_cast<std::size_t>(p.position)];
         break;
@@ -407,6 +480,8 @@ class sqlite_session final : public session {
 
   std::unique_ptr<lock_wait> waiting_;  // declared first: the database, closed first, uses it
   database_handle db_;
+  // Finalized before the database closes.
+  std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };
 
 }  // namespace
