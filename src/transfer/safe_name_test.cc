@@ -96,11 +96,8 @@ TEST(SetFileNames, TellsApartWhatAFileSystemTakesForOne) {
     std::string path;
   };
   const std::string long_name(250, 'n');
-  const std::string accented = "a" + [] {
-    std::string s;
-    for (int i = 0; i < 150; ++i) s += "\xC3\xA9";
-    return s;
-  }();
+  std::string accented = "a";
+  for (int i = 0; i < 150; ++i) accented += "\xC3\xA9";
   std::string escapes;
   for (int i = 0; i < 66; ++i) escapes += "%25";
   const workbook set[] = {
