@@ -199,6 +199,26 @@ bool rename_folder(const std::string& from, const std::string& to);
 // Removes a folder and everything in it; links inside are removed, never followed.
 bool remove_folder_tree(const std::string& path);
 
+// Everything written to one file system from start() on, made to reach the disk in one step: a
+// writer of many files flushes them all at the end instead of each one as it is written, which
+// costs a disk round trip per file.
+class file_system_flush {
+ public:
+  file_system_flush() = default;
+  file_system_flush(const file_system_flush&) = delete;
+  file_system_flush& operator=(const file_system_flush&) = delete;
+  ~file_system_flush();
+
+  // Watches the file system that holds `path`; false where the platform cannot flush a file
+  // system in one step, and then each file is to be flushed by itself.
+  bool start(const std::string& path);
+  // False when the flush failed or a write since start() did not reach the disk.
+  bool flush();
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
 // A regular file read from inside a folder; closed when the object goes.
 class inside_file {
  public:

@@ -413,6 +413,32 @@ bool remove_folder_tree(const std::string& path) {
   return empty_folder_at(fd) && ::rmdir(path.c_str()) == 0;
 }
 
+file_system_flush::~file_system_flush() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+#ifdef __linux__
+bool file_system_flush::start(const std::string& path) {
+  // The descriptor notes the file system's write errors from its open on: syncfs() reports those
+  // since then (Linux 5.8 and later), as fsync() does a file's.
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  handle_ = fd;
+  return fd >= 0;
+}
+
+bool file_system_flush::flush() {
+  return handle_ >= 0 && ::syncfs(static_cast<int>(handle_)) == 0;
+}
+#else
+bool file_system_flush::start(const std::string&) {
+  return false;
+}
+
+bool file_system_flush::flush() {
+  return false;
+}
+#endif
+
 bool inside_file::open(const std::string& folder, std::string_view relative) {
   close();
   int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

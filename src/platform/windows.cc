@@ -509,6 +509,17 @@ bool remove_folder_tree(const std::string& path) {
   return empty_folder(name) && RemoveDirectoryW(name.c_str());
 }
 
+// A whole volume is flushed only by an administrator: each file is flushed by itself.
+file_system_flush::~file_system_flush() = default;
+
+bool file_system_flush::start(const std::string&) {
+  return false;
+}
+
+bool file_system_flush::flush() {
+  return false;
+}
+
 bool inside_file::open(const std::string& folder, std::string_view relative) {
   close();
   // Each folder on the way is held open, deletion not shared, until the file is: none of them
