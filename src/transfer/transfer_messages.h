@@ -1,6 +1,7 @@
 // Every message that the dump and the load print, with its exact text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,5 +23,12 @@ void print_workbook_count(long count);
 void print_verified(std::int32_t bytes, std::string_view name);
 void print_copy_differs(std::string_view name);
 void print_file_status_problem();  // the perror line, on standard error
+
+// A set of workbooks in a folder.
+void print_output_folder_not_empty(std::string_view folder);
+void print_no_workbooks_manifest(std::string_view folder);
+void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what);
+void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file);
+void print_file_not_matching(std::string_view file);
 
 }  // namespace eulcp
