@@ -13,7 +13,7 @@ namespace eulcp {
 
 // One path component that both Windows and POSIX take as it is and never read as something else:
 // control characters, / \ : * ? " < > | and %, a blank or dot at either end, the first letter of
-// a Windows device name (CON, NUL, COM1, "con.txt"...) and any byte that is not part of
+// a Windows device name (CON, NUL, COM1, CONIN$, "con.txt"...) and any byte that is not part of
 // well-formed UTF-8 become % and two upper-case hex digits. Distinct texts give distinct
 // components; an empty text gives "%00".
 std::string safe_component(std::string_view text);
