@@ -49,7 +49,7 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
   return n;
 }
 
-bool is_special(unsigned char b) {
+bool always_escaped(unsigned char b) {
   return b < 0x20 || b == 0x7F ||
          std::string_view("/\\:*?\"<>|%").find(static_cast<char>(b)) != std::string_view::npos;
 }
@@ -125,7 +125,8 @@ std::string safe_component(std::string_view text) {
     unsigned char b = byte_at(text, i);
     bool at_an_end = i == 0 || i + 1 == text.size();
     std::size_t n = utf8_length(text, i);
-    if (n == 0 || is_special(b) || ((b == ' ' || b == '.') && at_an_end) || (i == 0 && device)) {
+    if (n == 0 || always_escaped(b) || ((b == ' ' || b == '.') && at_an_end) ||
+        (i == 0 && device)) {
       append_escaped(out, b);
       ++i;
       continue;
