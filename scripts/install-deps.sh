@@ -8,7 +8,7 @@ if [ "${1:-}" = windows ]; then
   packages="cmake make g++-mingw-w64-x86-64-posix googletest wine64 npm sqlite3"
 else
   # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
-  packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
+  packages="cmake g++ make pkg-config libsqlite3-dev libssl-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
 fi
 missing=""
 for p in $packages; do

@@ -10,8 +10,10 @@
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
 #include "transfer/both_set.h"
+#include "transfer/dump_set.h"
 #include "transfer/dump_workbook.h"
 #include "transfer/list_workbooks.h"
+#include "transfer/load_set.h"
 #include "transfer/load_workbook.h"
 
 namespace eulcp {
@@ -48,6 +50,14 @@ transfer_result both_of_set(run_context& c) {
   return both_set(c.rt, c.values, set_request(c.options));
 }
 
+transfer_result dump_of_set(run_context& c) {
+  return dump_set(c.rt, c.values, *c.options.file, c.options.v3);
+}
+
+transfer_result load_of_set(run_context& c) {
+  return load_set(c.rt, c.values, *c.options.file, set_request(c.options));
+}
+
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
 transfer_result both(run_context& c) {
   transfer_result r = dump(c);
@@ -62,8 +72,8 @@ struct action_entry {
 };
 
 constexpr std::array<action_entry, 3> actions{{
-    {"dump", dumping_heading, dump, nullptr},
-    {"load", loading_heading, load, nullptr},
+    {"dump", dumping_heading, dump, dump_of_set},
+    {"load", loading_heading, load, load_of_set},
     {"both", loading_heading, both, both_of_set},
 }};
 
@@ -135,8 +145,7 @@ exit_status run_with_sessions(const run_options& options) {
     print_heading(no_action_heading);
   } else {
     print_heading(chosen->heading);
-    auto perform = options.all ? chosen->perform_set : chosen->perform;
-    transfer_result r = perform != nullptr ? perform(context) : transfer_result::failed;
+    transfer_result r = options.all ? chosen->perform_set(context) : chosen->perform(context);
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }

@@ -2,6 +2,8 @@
 // everywhere; each platform converts at its own edge. One implementation file per platform.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -159,5 +161,91 @@ std::vector<std::string> client_library_names();
 
 // What an administrator does to make the client found, for the no-client message.
 std::string_view client_install_hint();
+
+// ---- Sets of workbooks: digests and folders
+
+// SHA-256 from the platform's own cryptography library (libcrypto, CNG).
+class sha256_digest {
+ public:
+  sha256_digest();
+  ~sha256_digest();
+  sha256_digest(const sha256_digest&) = delete;
+  sha256_digest& operator=(const sha256_digest&) = delete;
+
+  // False when the library failed, and from then on.
+  bool update(const unsigned char* bytes, std::size_t count);
+  // The digest of everything given; the object takes nothing more afterwards.
+  bool finish(std::array<unsigned char, 32>& digest);
+
+ private:
+  void* state_ = nullptr;     // the library's hashing state
+  void* provider_ = nullptr;  // the algorithm's provider, where the library has one
+  bool failed_ = false;
+};
+
+enum class folder_state { missing, empty_folder, other };
+
+// What a path names, a link at its end not followed (a link is "other" wherever it points); a
+// path that cannot be looked at is "other" too.
+folder_state state_of_folder(const std::string& path);
+
+// A new folder that only its owner may read, where the platform has permission bits; false, with
+// errno set (EEXIST when the name is taken, ENAMETOOLONG when it is too long).
+bool create_private_folder(const std::string& path);
+// A new folder with the permissions that new folders get.
+bool create_folder(const std::string& path);
+// Gives a folder the permission bits that a new folder would get now (the umask's; ACLs that the
+// folder inherits included); nothing where the platform has none.
+bool give_default_folder_mode(const std::string& path);
+// Moves a folder to a name that is missing or names an empty folder.
+bool rename_folder(const std::string& from, const std::string& to);
+// Removes a folder and everything in it; links inside are removed, never followed.
+bool remove_folder_tree(const std::string& path);
+
+// Everything written to one file system from start() on, made to reach the disk in one step: a
+// writer of many files flushes them all at the end instead of each one as it is written, which
+// costs a disk round trip per file.
+class file_system_flush {
+ public:
+  file_system_flush() = default;
+  file_system_flush(const file_system_flush&) = delete;
+  file_system_flush& operator=(const file_system_flush&) = delete;
+  ~file_system_flush();
+
+  // Watches the file system that holds `path`; false where the platform cannot flush a file
+  // system in one step, and then each file is to be flushed by itself.
+  bool start(const std::string& path);
+  // False when the flush failed or a write since start() did not reach the disk.
+  bool flush();
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+// A regular file read from inside a folder; closed when the object goes.
+class inside_file {
+ public:
+  inside_file() = default;
+  inside_file(const inside_file&) = delete;
+  inside_file& operator=(const inside_file&) = delete;
+  ~inside_file() { close(); }
+
+  // Opens `relative` (its parts separated by "/") inside `folder` only when it is a regular file
+  // reached through no link: neither the file nor a folder between `folder` and it may be one
+  // (`folder` itself is taken as it is named). False, with errno set (ENOENT when it is missing),
+  // otherwise.
+  bool open(const std::string& folder, std::string_view relative);
+  // The file's size when it was opened.
+  std::int64_t size() const { return size_; }
+  // Reads up to `count` bytes, fewer only at the file's end; false when a read fails.
+  bool read(unsigned char* into, std::size_t count, std::size_t& got);
+  void close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;
+  std::int64_t size_ = 0;
+};
 
 }  // namespace eulcp::platform

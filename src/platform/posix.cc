@@ -1,6 +1,8 @@
 // Linux and the other POSIX systems.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -12,6 +14,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 #include "platform/platform.h"
@@ -295,6 +299,206 @@ std::vector<std::string> client_library_names() {
 
 std::string_view client_install_hint() {
   return "install Instant Client and set LD_LIBRARY_PATH";
+}
+
+// ---- Sets of workbooks: digests and folders
+
+sha256_digest::sha256_digest() {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  state_ = context;
+  failed_ = context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1;
+}
+
+sha256_digest::~sha256_digest() {
+  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(state_));
+}
+
+bool sha256_digest::update(const unsigned char* bytes, std::size_t count) {
+  if (!failed_ && count > 0)
+    failed_ = EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(state_), bytes, count) != 1;
+  return !failed_;
+}
+
+bool sha256_digest::finish(std::array<unsigned char, 32>& digest) {
+  unsigned int length = 0;
+  if (!failed_)
+    failed_ = EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(state_), digest.data(), &length) != 1 ||
+              length != digest.size();
+  bool done = !failed_;
+  failed_ = true;  // the context is spent
+  return done;
+}
+
+namespace {
+
+struct folder_stream_closer {
+  void operator()(DIR* d) const noexcept { ::closedir(d); }
+};
+using folder_stream = std::unique_ptr<DIR, folder_stream_closer>;
+
+bool is_dot_or_dot_dot(const char* name) {
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Empties the folder open as `fd` (which the call takes over), depth first, by names relative to
+// it: nothing is reached through a link, and a folder swapped for a link meanwhile is not entered.
+bool empty_folder_at(int fd) {
+  folder_stream folder(::fdopendir(fd));
+  if (!folder) {
+    ::close(fd);
+    return false;
+  }
+  bool emptied = true;
+  while (dirent* entry = ::readdir(folder.get())) {
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      emptied = false;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      int inner = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner < 0 || !empty_folder_at(inner) || ::unlinkat(fd, entry->d_name, AT_REMOVEDIR) != 0)
+        emptied = false;
+    } else if (::unlinkat(fd, entry->d_name, 0) != 0) {
+      emptied = false;
+    }
+  }
+  return emptied;
+}
+
+}  // namespace
+
+folder_state state_of_folder(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? folder_state::missing : folder_state::other;
+  if (!S_ISDIR(st.st_mode)) return folder_state::other;
+  folder_stream folder(::opendir(path.c_str()));
+  if (!folder) return folder_state::other;
+  while (dirent* entry = ::readdir(folder.get()))
+    if (!is_dot_or_dot_dot(entry->d_name)) return folder_state::other;
+  return folder_state::empty_folder;
+}
+
+bool create_private_folder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+bool create_folder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool give_default_folder_mode(const std::string& path) {
+  // A folder made inside it shows what the umask and any inherited ACL make of a new folder's
+  // bits; reading the umask instead would change it for every thread for a moment.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string probe =
+        path + "/.eulcp-mode-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    if (::mkdir(probe.c_str(), 0777) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    struct stat st {};
+    bool known = ::stat(probe.c_str(), &st) == 0;
+    bool removed = ::rmdir(probe.c_str()) == 0;
+    return known && removed && ::chmod(path.c_str(), st.st_mode & 0777) == 0;
+  }
+  return false;
+}
+
+bool rename_folder(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_folder_tree(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  return empty_folder_at(fd) && ::rmdir(path.c_str()) == 0;
+}
+
+file_system_flush::~file_system_flush() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+#ifdef __linux__
+bool file_system_flush::start(const std::string& path) {
+  // The descriptor notes the file system's write errors from its open on: syncfs() reports those
+  // since then (Linux 5.8 and later), as fsync() does a file's.
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  handle_ = fd;
+  return fd >= 0;
+}
+
+bool file_system_flush::flush() {
+  return handle_ >= 0 && ::syncfs(static_cast<int>(handle_)) == 0;
+}
+#else
+bool file_system_flush::start(const std::string&) {
+  return false;
+}
+
+bool file_system_flush::flush() {
+  return false;
+}
+#endif
+
+bool inside_file::open(const std::string& folder, std::string_view relative) {
+  close();
+  int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return false;
+  for (;;) {
+    std::size_t slash = relative.find('/');
+    std::string part(relative.substr(0, slash));
+    if (part == "..") {
+      ::close(at);
+      errno = EINVAL;
+      return false;
+    }
+    if (slash != std::string_view::npos) {
+      relative.remove_prefix(slash + 1);
+      if (part.empty() || part == ".") continue;
+      int inner = ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(at);
+      if (inner < 0) return false;
+      at = inner;
+      continue;
+    }
+    // Without blocking: a FIFO in its place would wait for a writer.
+    int fd = ::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int saved = errno;
+    ::close(at);
+    errno = saved;
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = EINVAL;
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle_ = fd;
+    size_ = static_cast<std::int64_t>(st.st_size);
+    return true;
+  }
+}
+
+bool inside_file::read(unsigned char* into, std::size_t count, std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n = ::read(static_cast<int>(handle_), into + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void inside_file::close() {
+  if (is_open()) ::close(static_cast<int>(handle_));
+  handle_ = closed;
+  size_ = 0;
 }
 
 }  // namespace eulcp::platform

@@ -2,6 +2,7 @@
 // API; inside the program it is UTF-8.
 #include <windows.h>
 // After windows.h, which they need.
+#include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 
 #include "platform/platform.h"
 
@@ -319,6 +321,275 @@ std::vector<std::string> client_library_names() {
 
 std::string_view client_install_hint() {
   return "put the Instant Client folder on PATH";
+}
+
+// ---- Sets of workbooks: digests and folders
+
+namespace {
+
+BCRYPT_ALG_HANDLE algorithm_of(void* p) {
+  return static_cast<BCRYPT_ALG_HANDLE>(p);
+}
+BCRYPT_HASH_HANDLE hash_of(void* p) {
+  return static_cast<BCRYPT_HASH_HANDLE>(p);
+}
+
+}  // namespace
+
+sha256_digest::sha256_digest() {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  // Since Windows 7 CNG keeps the hash object's memory itself when given none.
+  failed_ = !BCRYPT_SUCCESS(
+                BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
+            !BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+  provider_ = algorithm;
+  state_ = hash;
+}
+
+sha256_digest::~sha256_digest() {
+  if (state_ != nullptr) BCryptDestroyHash(hash_of(state_));
+  if (provider_ != nullptr) BCryptCloseAlgorithmProvider(algorithm_of(provider_), 0);
+}
+
+bool sha256_digest::update(const unsigned char* bytes, std::size_t count) {
+  constexpr std::size_t most_per_call = 1 << 30;  // the call counts in 32 bits
+  while (!failed_ && count > 0) {
+    std::size_t n = count < most_per_call ? count : most_per_call;
+    failed_ = !BCRYPT_SUCCESS(BCryptHashData(hash_of(state_), const_cast<unsigned char*>(bytes),
+                                             static_cast<ULONG>(n), 0));
+    bytes += n;
+    count -= n;
+  }
+  return !failed_;
+}
+
+bool sha256_digest::finish(std::array<unsigned char, 32>& digest) {
+  if (!failed_)
+    failed_ = !BCRYPT_SUCCESS(
+        BCryptFinishHash(hash_of(state_), digest.data(), static_cast<ULONG>(digest.size()), 0));
+  bool done = !failed_;
+  failed_ = true;  // the hash object is spent
+  return done;
+}
+
+namespace {
+
+// Windows' paths reach past MAX_PATH characters only in their extended form, which takes a full
+// path with backslashes and no "." or ".." in it.
+std::wstring long_path(std::string_view path) {
+  std::wstring name = wide(path);
+  constexpr std::size_t room = MAX_PATH - 12;  // a folder's path leaves room for an 8.3 name
+  if (name.size() < room || name.starts_with(L"\\\\?\\")) return name;
+  DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool is_dot_or_dot_dot(const wchar_t* name) {
+  return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
+struct find_closer {
+  void operator()(HANDLE h) const noexcept { FindClose(h); }
+};
+using find_handle = std::unique_ptr<void, find_closer>;
+
+// The first entry of a folder other than "." and ".."; null when it cannot be listed.
+find_handle first_entry(const std::wstring& folder, WIN32_FIND_DATAW& entry) {
+  HANDLE h = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
+                              FindExSearchNameMatch, nullptr, 0);
+  return find_handle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+bool set_errno_for_folder() {
+  DWORD code = GetLastError();
+  if (code == ERROR_FILENAME_EXCED_RANGE) {
+    errno = ENAMETOOLONG;
+  } else {
+    set_errno_from_last_error();
+  }
+  return false;
+}
+
+// Removes what the folder holds, depth first; a link (a junction, a symbolic link) is removed
+// itself, never entered.
+bool empty_folder(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry{};
+  find_handle listing = first_entry(folder, entry);
+  if (!listing) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool emptied = true;
+  do {
+    if (is_dot_or_dot_dot(entry.cFileName)) continue;
+    std::wstring path = folder + L"\\" + entry.cFileName;
+    DWORD attributes = entry.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    bool folder_entry = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    bool removed = false;
+    if (folder_entry && !link) {
+      removed = empty_folder(path) && RemoveDirectoryW(path.c_str());
+    } else if (folder_entry) {
+      removed = RemoveDirectoryW(path.c_str());
+    } else {
+      removed = DeleteFileW(path.c_str());
+    }
+    emptied = emptied && removed;
+  } while (FindNextFileW(listing.get(), &entry));
+  return emptied;
+}
+
+struct handle_closer {
+  void operator()(HANDLE h) const noexcept { CloseHandle(h); }
+};
+using held_handle = std::unique_ptr<void, handle_closer>;
+
+// Opens a path itself, a link not followed; null when it cannot be.
+held_handle open_itself(const std::wstring& path, DWORD access, DWORD share, DWORD flags) {
+  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                         flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return nullptr;
+  }
+  return held_handle(h);
+}
+
+}  // namespace
+
+folder_state state_of_folder(const std::string& path) {
+  std::wstring name = long_path(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? folder_state::missing
+                                                                        : folder_state::other;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return folder_state::other;
+  WIN32_FIND_DATAW entry{};
+  find_handle listing = first_entry(name, entry);
+  if (!listing) return folder_state::other;
+  do {
+    if (!is_dot_or_dot_dot(entry.cFileName)) return folder_state::other;
+  } while (FindNextFileW(listing.get(), &entry));
+  return folder_state::empty_folder;
+}
+
+// A new folder takes its security from its parent's inherited entries; the hidden folder lies
+// beside its target, whose folder decides who may read either.
+bool create_private_folder(const std::string& path) {
+  return CreateDirectoryW(long_path(path).c_str(), nullptr) != 0 || set_errno_for_folder();
+}
+
+bool create_folder(const std::string& path) {
+  return CreateDirectoryW(long_path(path).c_str(), nullptr) != 0 || set_errno_for_folder();
+}
+
+bool give_default_folder_mode(const std::string&) {
+  return true;
+}
+
+// Windows moves a folder only to a name that is free: an empty folder there goes first.
+bool rename_folder(const std::string& from, const std::string& to) {
+  std::wstring target = long_path(to);
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !RemoveDirectoryW(target.c_str())))
+    return false;
+  return MoveFileExW(long_path(from).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool remove_folder_tree(const std::string& path) {
+  std::wstring name = long_path(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return false;
+  return empty_folder(name) && RemoveDirectoryW(name.c_str());
+}
+
+// A whole volume is flushed only by an administrator: each file is flushed by itself.
+file_system_flush::~file_system_flush() = default;
+
+bool file_system_flush::start(const std::string&) {
+  return false;
+}
+
+bool file_system_flush::flush() {
+  return false;
+}
+
+bool inside_file::open(const std::string& folder, std::string_view relative) {
+  close();
+  // Each folder on the way is held open, deletion not shared, until the file is: none of them
+  // can be swapped for a link meanwhile.
+  std::vector<held_handle> folders;
+  std::string path = folder;
+  for (;;) {
+    std::size_t slash = relative.find('/');
+    std::string_view part = relative.substr(0, slash);
+    if (part == ".." || part.find_first_of("\\:") != std::string_view::npos) {
+      errno = EINVAL;
+      return false;
+    }
+    path.append("\\").append(part);
+    std::wstring name = long_path(path);
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (slash != std::string_view::npos) {
+      relative.remove_prefix(slash + 1);
+      held_handle h = open_itself(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  FILE_FLAG_BACKUP_SEMANTICS);
+      if (!h) return false;
+      if (!GetFileInformationByHandle(h.get(), &facts) ||
+          (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+          (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        errno = ELOOP;
+        return false;
+      }
+      folders.push_back(std::move(h));
+      continue;
+    }
+    held_handle h = open_itself(name, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!h) return false;
+    // A device answers to some names in any folder (NUL, CON): it is no disk file.
+    if (GetFileType(h.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.get(), &facts) ||
+        (facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      errno = EINVAL;
+      return false;
+    }
+    size_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) |
+                                      facts.nFileSizeLow);
+    handle_ = reinterpret_cast<std::intptr_t>(h.release());
+    return true;
+  }
+}
+
+bool inside_file::read(unsigned char* into, std::size_t count, std::size_t& got) {
+  constexpr std::size_t most_per_call = 1 << 24;
+  got = 0;
+  while (got < count) {
+    std::size_t want = count - got < most_per_call ? count - got : most_per_call;
+    DWORD n = 0;
+    if (!ReadFile(handle_of(handle_), into + got, static_cast<DWORD>(want), &n, nullptr))
+      return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+void inside_file::close() {
+  if (is_open()) CloseHandle(handle_of(handle_));
+  handle_ = closed;
+  size_ = 0;
 }
 
 }  // namespace eulcp::platform

@@ -142,4 +142,26 @@ void print_not_shared(std::string_view grantee) {
               grantee.data());
 }
 
+void print_output_folder_not_empty(std::string_view folder) {
+  std::printf("The output folder %.*s is not empty\n", width(folder), folder.data());
+}
+
+void print_no_workbooks_manifest(std::string_view folder) {
+  std::printf("The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
+}
+
+void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
+  std::printf("%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
+              static_cast<unsigned long long>(line), width(what), what.data());
+}
+
+void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file) {
+  std::printf("%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
+              manifest.data(), static_cast<unsigned long long>(line), width(file), file.data());
+}
+
+void print_file_not_matching(std::string_view file) {
+  std::printf("The file %.*s does not match workbooks.csv\n", width(file), file.data());
+}
+
 }  // namespace eulcp

@@ -1,6 +1,7 @@
 // Every message that the dump and the load print, with its exact text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,5 +38,12 @@ void print_repeated_name(std::string_view name);
 void print_not_shared(std::string_view grantee);
 void print_no_document();
 void print_manifest_value_too_long(std::string_view file);
+
+// A set of workbooks in a folder.
+void print_output_folder_not_empty(std::string_view folder);
+void print_no_workbooks_manifest(std::string_view folder);
+void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what);
+void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file);
+void print_file_not_matching(std::string_view file);
 
 }  // namespace eulcp

@@ -1,0 +1,130 @@
+// The folder operations of the platform seam, on the platform's own file system (under Wine a
+// Windows one).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace eulcp::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::names_in;
+using testing::scratch_dir;
+using testing::utf8;
+using testing::write_file;
+
+TEST(FolderState, TellsMissingEmptyAndAnythingElseApart) {
+  scratch_dir dir;
+  fs::create_directory(dir / "empty");
+  fs::create_directory(dir / "full");
+  write_file(dir / "full" / "x", "x");
+  fs::create_directory(dir / "holds_a_folder");
+  fs::create_directory(dir / "holds_a_folder" / "inner");
+  write_file(dir / "file", "");
+  EXPECT_EQ(state_of_folder(utf8(dir / "missing")), folder_state::missing);
+  EXPECT_EQ(state_of_folder(utf8(dir / "missing" / "below")), folder_state::missing);
+  EXPECT_EQ(state_of_folder(utf8(dir / "empty")), folder_state::empty_folder);
+  EXPECT_EQ(state_of_folder(utf8(dir / "full")), folder_state::other);
+  EXPECT_EQ(state_of_folder(utf8(dir / "holds_a_folder")), folder_state::other);
+  EXPECT_EQ(state_of_folder(utf8(dir / "file")), folder_state::other);
+}
+
+TEST(CreateFolder, MakesANewFolderAndRefusesATakenName) {
+  scratch_dir dir;
+  for (auto create : {create_folder, create_private_folder}) {
+    std::string path = utf8(dir / "f\xC3\xA9");
+    ASSERT_TRUE(create(path));
+    EXPECT_TRUE(fs::is_directory(dir / "f\xC3\xA9"));
+    EXPECT_FALSE(create(path));
+    EXPECT_EQ(errno, EEXIST);
+    fs::remove(dir / "f\xC3\xA9");
+  }
+}
+
+TEST(RenameFolder, MovesOntoAMissingNameOrAnEmptyFolderOnly) {
+  scratch_dir dir;
+  fs::create_directory(dir / "a");
+  write_file(dir / "a" / "doc", "1");
+  ASSERT_TRUE(rename_folder(utf8(dir / "a"), utf8(dir / "b")));
+  fs::create_directory(dir / "empty");
+  ASSERT_TRUE(rename_folder(utf8(dir / "b"), utf8(dir / "empty")));
+  EXPECT_EQ(testing::read_file(dir / "empty" / "doc"), "1");
+  fs::create_directory(dir / "c");
+  fs::create_directory(dir / "full");
+  write_file(dir / "full" / "keep", "2");
+  EXPECT_FALSE(rename_folder(utf8(dir / "c"), utf8(dir / "full")));
+  write_file(dir / "file", "3");
+  EXPECT_FALSE(rename_folder(utf8(dir / "c"), utf8(dir / "file")));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"c", "empty", "file", "full"}));
+  EXPECT_EQ(testing::read_file(dir / "full" / "keep"), "2");
+  EXPECT_EQ(testing::read_file(dir / "file"), "3");
+}
+
+TEST(RemoveFolderTree, RemovesEverythingInside) {
+  scratch_dir dir;
+  fs::create_directories(dir / "t" / "a" / "b");
+  write_file(dir / "t" / "x", "x");
+  write_file(dir / "t" / "a" / "y", "y");
+  write_file(dir / "t" / "a" / "b" / "z", "z");
+  fs::permissions(dir / "t" / "a" / "y", fs::perms::owner_read);  // read-only on Windows too
+  EXPECT_TRUE(remove_folder_tree(utf8(dir / "t")));
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_FALSE(remove_folder_tree(utf8(dir / "t")));
+}
+
+TEST(InsideFile, ReadsARegularFileInsideTheFolder) {
+  scratch_dir dir;
+  fs::create_directories(dir / "o" / "p");
+  std::string bytes = testing::every_byte_value(70'000);
+  write_file(dir / "o" / "p" / "w.dis", bytes);
+  inside_file file;
+  ASSERT_TRUE(file.open(utf8(dir.path()), "o/p/w.dis"));
+  EXPECT_EQ(file.size(), 70'000);
+  std::string read(80'000, '\0');
+  std::size_t got = 0;
+  ASSERT_TRUE(file.read(reinterpret_cast<unsigned char*>(read.data()), read.size(), got));
+  EXPECT_EQ(read.substr(0, got), bytes);
+}
+
+TEST(InsideFile, RefusesWhatIsNoRegularFileInsideTheFolder) {
+  scratch_dir dir;
+  fs::create_directories(dir / "o");
+  write_file(dir / "o" / "w.dis", "w");
+  write_file(dir / "top", "t");
+  struct refused_case {
+    std::string relative;
+    int error;  // 0: any
+  };
+  const refused_case cases[] = {
+      {"o/missing.dis", ENOENT},
+      {"missing/w.dis", ENOENT},
+      {"o", 0},
+      {"o/", 0},
+      {"../top", 0},
+      {"o/../o/w.dis", 0},
+      {"top/x", 0},
+      {"", 0},
+      {"o/NUL", 0},
+      {"o/con", 0},
+  };
+  for (const refused_case& c : cases) {
+    inside_file file;
+    errno = 0;
+    bool opened = file.open(utf8(dir / "o" / ".."), c.relative);
+    int error = errno;
+    EXPECT_FALSE(opened) << c.relative;
+    if (c.error != 0) {
+      EXPECT_EQ(error, c.error) << c.relative;
+    }
+    EXPECT_FALSE(file.is_open()) << c.relative;
+  }
+}
+
+}  // namespace
+}  // namespace eulcp::platform

@@ -1,0 +1,16 @@
+// action=dump -all: every workbook of a selection into a folder, with its manifests.
+#pragma once
+
+#include <string_view>
+
+#include "db/host_values.h"
+#include "db/runtime.h"
+#include "transfer/transfer_result.h"
+
+namespace eulcp {
+
+// The set is what a list with the same filters shows of the current session's EUL. The folder
+// holds the whole set or does not appear; the run changes no row.
+transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3);
+
+}  // namespace eulcp

@@ -1,0 +1,136 @@
+#include "transfer/set_folder_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "transfer/sha256_text.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+void print_problem(const manifest_problem& problem) {
+  if (problem.outside) {
+    print_file_outside_folder(problem.manifest, problem.line, problem.file);
+  } else {
+    print_manifest_problem(problem.manifest, problem.line, problem.what);
+  }
+}
+
+}  // namespace
+
+std::string set_folder_reader::path_of(std::string_view file) const {
+  bool ends_in_separator =
+      platform::path_separators().find(folder_.back()) != std::string_view::npos;
+  std::string path;
+  path.reserve(folder_.size() + 1 + file.size());
+  path.append(folder_);
+  if (!ends_in_separator) path.push_back('/');
+  path.append(file);
+  return path;
+}
+
+bool set_folder_reader::read_manifest(std::string_view name, std::string& text, bool& missing) {
+  missing = false;
+  platform::inside_file file;
+  if (!file.open(folder_, name)) {
+    missing = errno == ENOENT;
+    if (!missing) print_unable_to_open(path_of(name));
+    return false;
+  }
+  // A manifest that grew since it was opened is read as long as it was then.
+  text.resize(static_cast<std::size_t>(file.size()));
+  std::size_t got = 0;
+  if (!file.read(reinterpret_cast<unsigned char*>(text.data()), text.size(), got)) {
+    print_input_not_read(path_of(name));
+    return false;
+  }
+  text.resize(got);
+  return true;
+}
+
+bool set_folder_reader::open(std::string_view folder) {
+  folder_ = folder.empty() ? std::string(".") : std::string(folder);
+  workbooks_.clear();
+  shares_.clear();
+  shares_by_file_.clear();
+
+  std::string text;
+  bool missing = false;
+  manifest_problem problem;
+  if (!read_manifest(workbooks_manifest_name, text, missing)) {
+    if (missing) print_no_workbooks_manifest(folder);
+    return false;
+  }
+  if (!read_workbooks_manifest(text, workbooks_, problem)) {
+    print_problem(problem);
+    return false;
+  }
+  if (!read_manifest(shares_manifest_name, text, missing)) return missing;
+  if (!read_shares_manifest(text, workbooks_, shares_, problem)) {
+    print_problem(problem);
+    return false;
+  }
+  shares_by_file_.resize(shares_.size());
+  for (std::size_t i = 0; i < shares_.size(); ++i) shares_by_file_[i] = i;
+  std::stable_sort(
+      shares_by_file_.begin(), shares_by_file_.end(),
+      [this](std::size_t a, std::size_t b) { return shares_[a].file < shares_[b].file; });
+  return true;
+}
+
+std::vector<manifest_share> set_folder_reader::shares_of(std::string_view file) const {
+  auto first =
+      std::lower_bound(shares_by_file_.begin(), shares_by_file_.end(), file,
+                       [this](std::size_t i, std::string_view f) { return shares_[i].file < f; });
+  std::vector<manifest_share> found;
+  for (auto at = first; at != shares_by_file_.end() && shares_[*at].file == file; ++at)
+    found.push_back(shares_[*at]);
+  return found;
+}
+
+bool set_folder_reader::read(const manifest_workbook& record, document_block& into) {
+  std::string path = path_of(record.file);
+  platform::inside_file file;
+  if (!file.open(folder_, record.file)) {
+    print_unable_to_open(path);
+    return false;
+  }
+  std::int64_t size = file.size();
+  if (size > document_capacity) {
+    print_input_too_large(path);
+    return false;
+  }
+  if (size != record.bytes) {
+    print_file_not_matching(record.file);
+    return false;
+  }
+  if (!into.allocate(static_cast<std::size_t>(size))) {
+    print_no_memory(size);
+    return false;
+  }
+  // One byte more than the record says, into the block's spare room: a file that grew since it
+  // was opened does not match either.
+  std::size_t got = 0;
+  if (!file.read(into.bytes(), static_cast<std::size_t>(size) + 1, got)) {
+    into.release();
+    print_input_not_read(path);
+    return false;
+  }
+  std::string digest;
+  if (got == static_cast<std::size_t>(size) && !sha256_hex(into.bytes(), got, digest)) {
+    into.release();
+    print_input_not_read(path);
+    return false;
+  }
+  if (got != static_cast<std::size_t>(size) || digest != record.sha256) {
+    into.release();
+    print_file_not_matching(record.file);
+    return false;
+  }
+  into.set_length_word(static_cast<std::int32_t>(got));
+  return true;
+}
+
+}  // namespace eulcp

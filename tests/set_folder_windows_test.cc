@@ -1,0 +1,67 @@
+// The folder of a set of workbooks on Windows: a symbolic link planted inside it is refused.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+#include "transfer/set_folder_reader.h"
+#include "transfer/set_folder_writer.h"
+
+namespace eulcp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Call>
+std::string printed(Call call) {
+  ::testing::internal::CaptureStdout();
+  call();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+  return out;
+}
+
+// A symbolic link, where this Windows lets the user make one; false otherwise.
+bool make_link(const fs::path& link, const fs::path& target, bool folder) {
+  DWORD flags =
+      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+  CreateSymbolicLinkW(link.c_str(), target.c_str(), flags);
+  DWORD attributes = GetFileAttributesW(link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+TEST(SetFolderWindows, RefusesAWorkbookFileOrOwnerFolderThatIsALink) {
+  scratch_dir dir;
+  std::string out = utf8(dir / "out");
+  manifest_workbook a;
+  a.owner = "SCOTT";
+  a.name = "a";
+  {
+    set_folder_writer writer;
+    ASSERT_TRUE(writer.open(out));
+    ASSERT_TRUE(writer.add(a, reinterpret_cast<const unsigned char*>("document a"), 10));
+    ASSERT_TRUE(writer.commit());
+  }
+  fs::copy(dir / "out", dir / "copy", fs::copy_options::recursive);
+
+  fs::remove(dir / "out" / "SCOTT" / "a.dis");
+  if (!make_link(dir / "out" / "SCOTT" / "a.dis", dir / "copy" / "SCOTT" / "a.dis", false))
+    GTEST_SKIP() << (wine_version().empty() ? "this Windows" : "Wine " + wine_version())
+                 << " makes no symbolic links for this user";
+  set_folder_reader reader;
+  ASSERT_TRUE(reader.open(out));
+  document_block block;
+  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(a, block)); }),
+            "unable to open " + out + "/SCOTT/a.dis\n");
+
+  fs::remove_all(dir / "out" / "SCOTT");
+  ASSERT_TRUE(make_link(dir / "out" / "SCOTT", dir / "copy" / "SCOTT", true));
+  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(a, block)); }),
+            "unable to open " + out + "/SCOTT/a.dis\n");
+}
+
+}  // namespace
+}  // namespace eulcp::testing
