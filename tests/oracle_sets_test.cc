@@ -71,13 +71,15 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
             (std::vector<std::vector<std::string>>{{"bind 1 int 2"}}));
   EXPECT_EQ(binds_of(log, stmt::v4_set_row),
             (std::vector<std::vector<std::string>>{{"bind 1 int 10"}, {"bind 1 int 11"}}));
-  // The inserts carry the ids of the one query, the set row's columns and the owner's id.
-  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_document);
+  // The inserts carry the ids of the one query, the set row's columns (the description too) and
+  // the owner's id.
+  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_set_document);
   ASSERT_EQ(inserts.size(), 2u);
   EXPECT_EQ(inserts[0][0], "bind 1 int 500");
   EXPECT_EQ(inserts[0][1], "bind 2 vcs \"Sales_NEW\"");
   EXPECT_EQ(inserts[0][9], "bind 10 int 77");
-  EXPECT_EQ(inserts[0][11], "bind 12 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
+  EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
+  EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
   EXPECT_EQ(inserts[1][0], "bind 1 int 501");
   EXPECT_EQ(inserts[1][4], "bind 5 int 2");
   // Only Sales has a share: its grantee is looked up by name and the share inserted for the

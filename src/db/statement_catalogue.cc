@@ -115,6 +115,21 @@ constexpr host_variable_descriptor grantee_vars[] = {out_int(grantee_eu_id),
                                                      in_text(share_grantee)};
 constexpr host_variable_descriptor insert_share_vars[] = {
     in_text(share_type), in_int(grantee_eu_id), in_int(new_doc_id), in_int(share_priv_level)};
+// A set's copy carries the description too, so that a folder restores what it holds.
+constexpr host_variable_descriptor insert_set_vars[] = {
+    in_int(new_doc_id),
+    in_text(doc_name),
+    in_int(new_doc_id),
+    in_int(document_length),
+    in_int(doc_batch),
+    in_text(doc_content_type),
+    in_text(doc_created_by),
+    in_text(doc_updated_by),
+    in_int(notm),
+    in_int(target_eu_id),
+    in_int(doc_element_state),
+    {in, host_type::varchar, 4000, doc_description},
+    document(in)};
 constexpr host_variable_descriptor insert_share_unless_vars[] = {
     in_text(share_type),      in_int(grantee_eu_id), in_int(new_doc_id),
     in_int(share_priv_level), in_int(new_doc_id),    in_int(grantee_eu_id)};
@@ -245,6 +260,13 @@ constexpr statement_descriptor entries[statement_count] = {
      "NOTM) select EUL4_ID_SEQ.nextval ,:b0 ,:b1 ,:b2 ,:b3 ,0 ,0  from DUAL where not exists "
      "(select AP_ID  from EUL4_ACCESS_PRIVS where (GD_DOC_ID=:b4 and AP_EU_ID=:b5))",
      insert_share_unless_vars},
+    {insert,
+     "insert into EUL4_DOCUMENTS "
+     "(DOC_ID,DOC_NAME,DOC_DEVELOPER_KEY,DOC_LENGTH,DOC_BATCH,DOC_CONTENT_TYPE,DOC_CREATED_BY,"
+     "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_description,doc_created_date,doc_"
+     "updated_date,doc_document) values "
+     "(:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11,sysdate,sysdate,:b12)",
+     insert_set_vars},
 };
 
 }  // namespace

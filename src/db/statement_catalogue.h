@@ -77,7 +77,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 34;
+inline constexpr int statement_count = 35;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -115,6 +115,7 @@ inline constexpr int v3_new_ids = 31;
 inline constexpr int grantee_in_target = 32;
 inline constexpr int insert_share = 33;
 inline constexpr int insert_share_unless_held = 34;
+inline constexpr int insert_set_document = 35;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

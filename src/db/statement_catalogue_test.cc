@@ -74,7 +74,7 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       delete_rows,   delete_rows, insert,      commit_work, connect,     commit_work_release,
       rollback_work, select_rows, select_rows, select_into, delete_rows, update_rows,
       delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
-      select_rows,   select_into, insert,      insert};
+      select_rows,   select_into, insert,      insert,      insert};
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& e = statement_catalogue(n);
     EXPECT_EQ(e.kind, kinds[n - 1]) << n;

@@ -155,7 +155,7 @@ class set_copier {
     row.new_doc_id = ids_[k];
     row.target_eu_id = owner_ids_[std::string(owner_of(copies_[k]))];
     row.doc_name.assign(copy_name(request_, copies_[k]));  // its length was checked
-    if (!steps_.run(stmt::insert_document)) return false;
+    if (!steps_.run(stmt::insert_set_document)) return false;
     bool keep_shares = request_.replace && request_.keepshares;
     if (keep_shares &&
         (!steps_.run(stmt::drop_repeated_shares) || !steps_.run(stmt::move_shares_to_copy) ||

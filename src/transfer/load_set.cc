@@ -20,7 +20,8 @@ bool fill_row(const manifest_workbook& r, workbook_row& row) {
   row.doc_element_state = as_int(r.element_state);
   row.notm = as_int(r.notm);
   return row.doc_name.assign(r.name) && row.doc_content_type.assign(r.content_type) &&
-         row.doc_created_by.assign(r.created_by) && row.doc_updated_by.assign(r.updated_by);
+         row.doc_created_by.assign(r.created_by) && row.doc_updated_by.assign(r.updated_by) &&
+         row.doc_description.assign(r.description);
 }
 
 // Every record of the set fits before anything is changed.

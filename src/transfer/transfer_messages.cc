@@ -133,7 +133,7 @@ void print_no_document() {
 }
 
 void print_manifest_value_too_long(std::string_view file) {
-  std::printf("The record of %.*s in workbooks.csv holds a text longer than 255 characters\n",
+  std::printf("The record of %.*s in workbooks.csv holds a text longer than its column\n",
               width(file), file.data());
 }
 
