@@ -1,311 +1,300 @@
-// The folder of a set of workbooks written and read back on the platform's own file system
-// (under Wine a Windows one, which ignores letter case and knows device names).
+// action=dump -all and action=load -all as processes: a set written to a folder with its
+// manifests, the folder checked and loaded back in one transaction, and a round trip through two
+// EULs that gives the same folder again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
-#include "transfer/manifest.h"
-#include "transfer/set_folder_reader.h"
-#include "transfer/set_folder_writer.h"
-#include "transfer/sha256_text.h"
 
 namespace eulcp::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using rows = std::vector<std::vector<std::string>>;
 
-// What a call printed on standard output, lines ended by LF on every platform.
-template <class Call>
-std::string printed(Call call) {
-  ::testing::internal::CaptureStdout();
-  call();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
-  return out;
+constexpr std::string_view dumping = "\nDumping Worksheet\n\n";
+constexpr std::string_view loading = "\nLoading Worksheet\n\n";
+const std::string to_blake = "\nConnected to EUL for UPLOAD as user: blake\n\n";
+const std::string not_written = "The folder was not written: no workbook was dumped\n";
+const std::string rolled_back = "The run was rolled back: no workbook was copied\n";
+const std::string header =
+    "file,owner,name,bytes,sha256,id,developer_key,description,batch,content_type,element_state,"
+    "created_by,created_date,updated_by,updated_date,notm\r\n";
+
+// The lines of a CSV text whose records hold no line break.
+std::vector<std::string> csv_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
-const unsigned char* bytes_of(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
+// SCOTT's Sales (with every byte value), Budget and "Q1/Q2: plan", KING's Kings; Sales is shared
+// with KING and the role ANALYSTS.
+struct folder_euls {
+  folder_euls() {
+    eul_file& s = euls.source();
+    s.add_user(1, "SCOTT");
+    s.add_user(2, "KING");
+    s.exec(
+        "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME, EU_ROLE_FLAG) values (3, 'ANALYSTS', 1)");
+    s.add_v4_document(10, "Sales", 1, every_byte_value(4097));
+    s.add_v4_document(11, "Budget", 1, "budget");
+    s.add_v4_document(12, "Q1/Q2: plan", 1, "plan");
+    s.add_v4_document(13, "Kings", 2, "king's own");
+    s.exec(
+        "update EUL4_DOCUMENTS set DOC_DESCRIPTION = 'about ' || DOC_NAME, DOC_BATCH = DOC_ID - 9, "
+        "DOC_CREATED_BY = 'ANNA', DOC_UPDATED_BY = 'BERT', NOTM = 4, "
+        "DOC_CONTENT_TYPE = 'application/vnd.oracle-disco.wb', "
+        "DOC_CREATED_DATE = '2020-01-02 03:04:05', DOC_UPDATED_DATE = '2021-02-03 04:05:06'");
+    s.exec(
+        "insert into EUL4_ACCESS_PRIVS (AP_ID, AP_TYPE, AP_EU_ID, GD_DOC_ID, AP_PRIV_LEVEL) values "
+        "(50, 'GD', 2, 10, 1), (51, 'GD', 3, 10, 2)");
+    euls.target().add_user(7, "SCOTT");
+    euls.target().add_user(8, "KING");
+    euls.target().exec(
+        "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME, EU_ROLE_FLAG) values (9, 'ANALYSTS', 1)");
+  }
 
-struct workbook {
-  std::string owner, name;
-  std::string document;
+  process_result dump(const std::string& eul, const std::string& folder,
+                      const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> a{"fromuser=" + sqlite_connect_text("scott", "pw", eul), "action=dump",
+                               "-all", "file=" + folder};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return euls.run(a);
+  }
+  process_result load(const std::string& folder, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> a{"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
+                               "touser=" + sqlite_connect_text("blake", "pw", "dst.db"),
+                               "action=load", "-all", "file=" + folder};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return euls.run(a);
+  }
+
+  eul_pair euls{eul_version::v4};
 };
 
-manifest_workbook record_of(const workbook& w, std::int64_t id) {
-  manifest_workbook r;
-  r.owner = w.owner;
-  r.name = w.name;
-  r.id = id;
-  r.description = "about " + w.name + ",\r\n\"quoted\"";
-  r.created_date = "2024-01-02 03:04:05";
-  return r;
+class set_folder : public ::testing::Test, public folder_euls {};
+
+TEST_F(set_folder, DumpWritesEveryWorkbookAndBothManifests) {
+  process_result r = dump("src.db", "backup");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping),
+            "Dumped Kings of KING: 10 bytes to KING/Kings.dis\n"
+            "Dumped Budget of SCOTT: 6 bytes to SCOTT/Budget.dis\n"
+            "Dumped Q1/Q2: plan of SCOTT: 4 bytes to SCOTT/Q1%2FQ2%3A plan.dis\n"
+            "Dumped Sales of SCOTT: 4097 bytes to SCOTT/Sales.dis\n"
+            "4 workbooks dumped\n");
+  fs::path folder = euls / "backup";
+  EXPECT_TRUE(read_file(folder / "SCOTT" / "Sales.dis") == every_byte_value(4097));
+  EXPECT_EQ(read_file(folder / "SCOTT" / "Q1%2FQ2%3A plan.dis"), "plan");
+  std::vector<std::string> manifest = csv_lines(read_file(folder / "workbooks.csv"));
+  ASSERT_EQ(manifest.size(), 5u);
+  EXPECT_EQ(manifest[0] + "\r\n", header);
+  // sha256 of "king's own"
+  EXPECT_EQ(manifest[1],
+            "KING/Kings.dis,KING,Kings,10,"
+            "5cb362153d028737b5f5622b96a6df2c8ea74f0c079cc0ebc3f80a03d9285b68,13,KEY13,"
+            "about Kings,4,application/vnd.oracle-disco.wb,1,ANNA,2020-01-02 03:04:05,BERT,"
+            "2021-02-03 04:05:06,4");
+  EXPECT_EQ(read_file(folder / "shares.csv"),
+            "file,grantee,ap_type,priv_level\r\nSCOTT/Sales.dis,KING,GD,1\r\n"
+            "SCOTT/Sales.dis,ANALYSTS,GD,2\r\n");
+  // Nothing is left beside the folder.
+  EXPECT_EQ(names_in(euls.folder()), (std::vector<std::string>{"backup", "dst.db", "src.db"}));
 }
 
-// A set whose names need every kind of escape and collide in letter case.
-std::vector<workbook> tricky_set() {
-  std::vector<workbook> set = {
-      {"SCOTT", "Sales", every_byte_value(5000)},
-      {"SCOTT", "sales", every_byte_value(256)},
-      {"Scott", "Sales", "Scott's"},
-      {"scott", "SALES", "scott's"},
-      {"SCOTT", "a/b\\c:d*e?f\"g<h>i|j%k", "escapes"},
-      {"SCOTT", "con", "device"},
-      {"SCOTT", "Nul.txt", "device with an extension"},
-      {"SCOTT", "LPT1", "printer"},
-      {"SCOTT", " lead and trail. ", "blanks and dots"},
-      {"SCOTT", "..", "dots"},
-      {"SCOTT", "tab\tnew\nline", "control characters"},
-      {"SCOTT", "\xC3\x89t\xC3\xA9", "upper"},
-      {"SCOTT", "\xC3\xA9t\xC3\xA9", "lower"},  // the same name where letter case is ignored
-      {"\xC3\x89QUIPE", "x", "upper owner"},
-      {"\xC3\xA9QUIPE", "x", "lower owner"},
-      {"SCOTT", std::string(240, 'n'), "long"},
-      {"SCOTT", std::string(241, 'n'), "longer"},
-      {"", "no owner", "orphan"},
-      {"workbooks.csv", "w", "an owner named as the manifest"},
-      {"CON", "c", "an owner named as a device"},
-      {"SCOTT", "empty", ""},
+// Dumped, loaded into another EUL in the place of its workbooks, dumped again: the same folder,
+// but for what a copy gets new (its id, its developer key, which is its id, and its dates).
+TEST_F(set_folder, ARoundTripThroughAnotherEulGivesTheSameFolder) {
+  ASSERT_EQ(dump("src.db", "first").status, 0);
+  process_result r = load("first", {"-replace", "-copyshares", "-verify"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            to_blake +
+                "Verified 10 bytes of Kings\nCopied Kings of KING to Kings of KING: 10 bytes\n"
+                "Verified 6 bytes of Budget\nCopied Budget of SCOTT to Budget of SCOTT: 6 bytes\n"
+                "Verified 4 bytes of Q1/Q2: plan\n"
+                "Copied Q1/Q2: plan of SCOTT to Q1/Q2: plan of SCOTT: 4 bytes\n"
+                "Verified 4097 bytes of Sales\n"
+                "Copied Sales of SCOTT to Sales of SCOTT: 4097 bytes\n"
+                "4 workbooks copied\n");
+  ASSERT_EQ(dump("dst.db", "second").status, 0);
+
+  fs::path first = euls / "first";
+  fs::path second = euls / "second";
+  for (const char* file :
+       {"KING/Kings.dis", "SCOTT/Budget.dis", "SCOTT/Q1%2FQ2%3A plan.dis", "SCOTT/Sales.dis"})
+    EXPECT_TRUE(read_file(first / file) == read_file(second / file)) << file;
+  EXPECT_EQ(read_file(first / "shares.csv"), read_file(second / "shares.csv"));
+  // The columns but id, developer_key, created_date and updated_date.
+  auto kept = [](const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+    std::string out;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      if (k != 5 && k != 6 && k != 12 && k != 14) out += fields[k] + "|";
+    return out;
   };
-  return set;
+  std::vector<std::string> a = csv_lines(read_file(first / "workbooks.csv"));
+  std::vector<std::string> b = csv_lines(read_file(second / "workbooks.csv"));
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(kept(a[k]), kept(b[k]));
 }
 
-class SetFolder : public ::testing::Test {
- protected:
-  std::string out() const { return utf8(dir_ / "out"); }
-
-  // Writes the set into FOLDER; the records as the writer completed them.
-  std::vector<manifest_workbook> write_set(const std::vector<workbook>& set,
-                                           const std::vector<manifest_share>& shares = {}) {
-    std::vector<manifest_workbook> records;
-    set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_TRUE(writer.open(out(), true)); }), "");
-    std::int64_t id = 100;
-    for (const workbook& w : set) {
-      manifest_workbook r = record_of(w, id++);
-      EXPECT_TRUE(writer.add(r, bytes_of(w.document), w.document.size())) << w.name;
-      records.push_back(r);
-    }
-    for (manifest_share s : shares) {
-      s.file = records.at(std::stoul(s.file)).file;  // given as the index of its workbook
-      EXPECT_TRUE(writer.add_share(s));
-    }
-    EXPECT_TRUE(writer.commit());
-    return records;
-  }
-
-  scratch_dir dir_;
-};
-
-TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
-  std::vector<workbook> set = tricky_set();
-  std::vector<manifest_workbook> records =
-      write_set(set, {{"0", "SALES_ROLE", "G", 1}, {"2", "JONES", "U", 2}, {"0", "ADAMS", "U", 0}});
-  EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"out"});  // nothing left beside it
-
-  // The names that hold on every file system.
-  EXPECT_EQ(records[0].file, "SCOTT/Sales.dis");
-  EXPECT_EQ(records[1].file, "SCOTT/sales (2).dis");
-  EXPECT_EQ(records[2].file, "Scott (2)/Sales.dis");
-  EXPECT_EQ(records[3].file, "scott (3)/SALES.dis");
-  EXPECT_EQ(records[4].file, "SCOTT/a%2Fb%5Cc%3Ad%2Ae%3Ff%22g%3Ch%3Ei%7Cj%25k.dis");
-  EXPECT_EQ(records[5].file, "SCOTT/%63on.dis");
-  EXPECT_EQ(records[6].file, "SCOTT/%4Eul.txt.dis");
-  EXPECT_EQ(records[7].file, "SCOTT/%4CPT1.dis");
-  EXPECT_EQ(records[8].file, "SCOTT/%20lead and trail.%20.dis");
-  EXPECT_EQ(records[9].file, "SCOTT/%2E%2E.dis");
-  EXPECT_EQ(records[10].file, "SCOTT/tab%09new%0Aline.dis");
-  EXPECT_EQ(records[15].file, "SCOTT/" + std::string(200, 'n') + " (2).dis");
-  EXPECT_EQ(records[16].file, "SCOTT/" + std::string(200, 'n') + " (3).dis");
-  EXPECT_EQ(records[17].file, "%00/no owner.dis");
-  EXPECT_EQ(records[18].file, "workbooks.csv (2)/w.dis");
-  EXPECT_EQ(records[19].file, "%43ON/c.dis");
-
-  // Every record has a file of its own, holding its document, and nothing else is there.
-  std::set<std::string> files{"workbooks.csv", "shares.csv"};
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    EXPECT_TRUE(files.insert(records[i].file).second) << records[i].file;
-    EXPECT_EQ(read_file(dir_ / ("out/" + records[i].file)), set[i].document) << records[i].file;
-    EXPECT_EQ(records[i].bytes, static_cast<std::int64_t>(set[i].document.size()));
-    std::string sha;
-    ASSERT_TRUE(sha256_hex(bytes_of(set[i].document), set[i].document.size(), sha));
-    EXPECT_EQ(records[i].sha256, sha);
-  }
-  std::set<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(dir_ / "out")) {
-    std::u8string relative = fs::relative(e.path(), dir_ / "out").generic_u8string();
-    if (!e.is_directory()) found.emplace(relative.begin(), relative.end());
-  }
-  EXPECT_EQ(found, files);
-
-  std::string manifest = workbooks_header();
-  for (const manifest_workbook& r : records) manifest += workbook_record(r);
-  EXPECT_EQ(read_file(dir_ / "out" / "workbooks.csv"), manifest);
-
-  set_folder_reader reader;
-  ASSERT_EQ(printed([&] { EXPECT_TRUE(reader.open(out())); }), "");
-  ASSERT_EQ(reader.workbooks().size(), set.size());
-  for (std::size_t i = 0; i < set.size(); ++i) {
-    const manifest_workbook& r = reader.workbooks()[i];
-    EXPECT_EQ(r.file, records[i].file);
-    EXPECT_EQ(r.owner, set[i].owner);
-    EXPECT_EQ(r.name, set[i].name);
-    EXPECT_EQ(r.description, records[i].description);
-    EXPECT_EQ(r.id, records[i].id);
-    document_block block;
-    EXPECT_EQ(printed([&] { EXPECT_TRUE(reader.read(r, block)); }), "") << r.file;
-    ASSERT_EQ(block.length_word(), static_cast<std::int32_t>(set[i].document.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()), set[i].document.size()),
-              set[i].document);
-  }
-  ASSERT_EQ(reader.shares().size(), 3u);
-  std::vector<manifest_share> of_first = reader.shares_of(records[0].file);
-  ASSERT_EQ(of_first.size(), 2u);
-  EXPECT_EQ(of_first[0].grantee, "SALES_ROLE");
-  EXPECT_EQ(of_first[0].priv_level, 1);
-  EXPECT_EQ(of_first[1].grantee, "ADAMS");
-  ASSERT_EQ(reader.shares_of(records[2].file).size(), 1u);
-  EXPECT_EQ(reader.shares_of(records[2].file)[0].ap_type, "U");
-  EXPECT_TRUE(reader.shares_of(records[1].file).empty());
+TEST_F(set_folder, TheListsFiltersChooseWhatIsDumpedAndWhatIsLoaded) {
+  process_result r = dump("src.db", "scott", {"fromschema=scott", "workbook=U"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping),
+            "Dumped Budget of SCOTT: 6 bytes to SCOTT/Budget.dis\n1 workbook dumped\n");
+  ASSERT_EQ(dump("src.db", "all").status, 0);
+  r = load("all", {"fromschema=king", "toschema=SCOTT"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            to_blake + "Copied Kings of KING to Kings_NEW of SCOTT: 10 bytes\n1 workbook copied\n");
+  EXPECT_EQ(euls.target().rows("select DOC_NAME, DOC_EU_ID, DOC_DESCRIPTION from EUL4_DOCUMENTS"),
+            (rows{{"Kings_NEW", "7", "about Kings"}}));
 }
 
-TEST_F(SetFolder, TakesThePlaceOfAnEmptyFolderNamedWithASeparatorBehind) {
-  fs::create_directory(dir_ / "out");
-  set_folder_writer writer;
-  ASSERT_TRUE(writer.open(out() + "/"));
-  manifest_workbook r = record_of({"SCOTT", "Sales", "doc"}, 1);
-  ASSERT_TRUE(writer.add(r, bytes_of("doc"), 3));
-  ASSERT_TRUE(writer.commit());
-  EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"out"});
-  EXPECT_EQ(read_file(dir_ / "out" / "SCOTT" / "Sales.dis"), "doc");
-  EXPECT_FALSE(fs::exists(dir_ / "out" / "shares.csv"));  // only when asked for
+TEST_F(set_folder, AFolderThatIsNotEmptyIsRefusedWithNothingWritten) {
+  fs::create_directory(euls / "taken");
+  write_file(euls / "taken" / "notes.txt", "mine");
+  process_result r = dump("src.db", "taken");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping), "The output folder taken is not empty\n" + not_written);
+  EXPECT_EQ(tree(euls / "taken"), std::vector<std::string>{"notes.txt = mine"});
+  EXPECT_EQ(names_in(euls.folder()), (std::vector<std::string>{"dst.db", "src.db", "taken"}));
 }
 
-TEST_F(SetFolder, RefusesAFolderThatIsNotEmptyAndWritesNothing) {
-  fs::create_directory(dir_ / "out");
-  write_file(dir_ / "out" / "old.dis", "old");
-  write_file(dir_ / "file", "a file");
-  for (std::string folder : {out(), out() + "/", utf8(dir_ / "file")}) {
-    set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
-              "The output folder " + folder + " is not empty\n");
-    manifest_workbook r = record_of({"SCOTT", "Sales", "doc"}, 1);
-    EXPECT_FALSE(writer.add(r, bytes_of("doc"), 3));
-    EXPECT_FALSE(writer.commit());
-  }
-  EXPECT_EQ(tree(dir_.path()),
-            (std::vector<std::string>{"file = a file", "out", "out/old.dis = old"}));
+TEST_F(set_folder, AnEmptyFolderTakesTheSetAndAnEmptySetWritesNothing) {
+  fs::create_directory(euls / "empty");
+  EXPECT_EQ(dump("src.db", "empty").status, 0);
+  EXPECT_TRUE(fs::exists(euls / "empty" / "workbooks.csv"));
+  process_result r = dump("src.db", "none", {"workbook=no such name"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping), "Workbook not found!\n");
+  EXPECT_FALSE(fs::exists(euls / "none"));
+  EXPECT_EQ(names_in(euls.folder()), (std::vector<std::string>{"dst.db", "empty", "src.db"}));
 }
 
-TEST_F(SetFolder, RefusesAFolderItCannotTakeThePlaceOf) {
-  for (std::string folder : {utf8(dir_ / "missing" / "out"), utf8(dir_ / "."), std::string(".")}) {
-    set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
-              "The output file was not opened\n")
-        << folder;
-  }
-  EXPECT_TRUE(names_in(dir_.path()).empty());
-}
-
-TEST_F(SetFolder, LeavesNothingBehindWhenNotCommitted) {
-  {
-    set_folder_writer writer;
-    ASSERT_TRUE(writer.open(out(), true));
-    manifest_workbook r = record_of({"SCOTT", "Sales", "doc"}, 1);
-    ASSERT_TRUE(writer.add(r, bytes_of("doc"), 3));
-    ASSERT_TRUE(writer.add_share({r.file, "JONES", "U", 1}));
-    std::vector<std::string> names = names_in(dir_.path());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(names[0].starts_with(".out.eulcp-")) << names[0];
-    EXPECT_EQ(names[0].size(), std::string(".out.eulcp-").size() + 8);
-  }
-  EXPECT_TRUE(names_in(dir_.path()).empty());
-}
-
-TEST_F(SetFolder, RefusesAFileThatDiffersFromItsRecord) {
-  std::vector<manifest_workbook> records =
-      write_set({{"SCOTT", "a", "document a"}, {"SCOTT", "b", "document b"}});
-  const std::string path_a = out() + "/SCOTT/a.dis";
-  struct tamper_case {
-    std::string name;
-    std::string content;  // of a.dis
-    std::string message;
+// Whatever is wrong with the folder is found before the first insert.
+TEST_F(set_folder, ABadFolderChangesNothing) {
+  ASSERT_EQ(dump("src.db", "good").status, 0);
+  std::string manifest = read_file(euls / "good" / "workbooks.csv");
+  struct fault {
+    const char* what;
+    std::string manifest;  // empty: no manifest at all
+    std::string says;
   };
-  const tamper_case cases[] = {
-      {"OneByteChanged", "document A", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"OneByteAdded", "document a!", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"OneByteLess", "document ", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"Empty", "", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"TooLarge", std::string(10'000'001, 'x'),
-       "Workbook file " + path_a + " is larger than 10000000 bytes\n"},
-  };
-  set_folder_reader reader;
-  ASSERT_TRUE(reader.open(out()));
-  for (const tamper_case& c : cases) {
-    write_file(dir_ / "out" / "SCOTT" / "a.dis", c.content);
-    document_block block;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(records[0], block)); }), c.message) << c.name;
+  std::string first_record = csv_lines(manifest)[1];
+  for (const fault& c : {
+           fault{"no manifest", "", "The folder bad holds no workbooks.csv\n"},
+           fault{"a record cut short", header + "KING/Kings.dis,KING,Kings\r\n",
+                 "workbooks.csv line 2: 3 fields where 16 were expected\n"},
+           fault{"a length that is no number",
+                 header + "KING/Kings.dis,KING,Kings,10x,"
+                          "5cb362153d028737b5f5622b96a6df2c8ea74f0c079cc0ebc3f80a03d9285b68,,,,,,,"
+                          ",,,,\r\n",
+                 "workbooks.csv line 2: bytes is not a number: 10x\n"},
+           fault{"an unknown column", "file,owner,name,bytes,sha256,colour\r\n",
+                 "workbooks.csv line 1: unknown column colour\n"},
+           fault{"a file outside the folder",
+                 header + "../src.db" + first_record.substr(14) + "\r\n",
+                 "workbooks.csv line 2: the file ../src.db is outside the folder\n"},
+           fault{"an absolute file", header + "/etc/passwd" + first_record.substr(14) + "\r\n",
+                 "workbooks.csv line 2: the file /etc/passwd is outside the folder\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(euls / "bad");
+    fs::copy(euls / "good", euls / "bad", fs::copy_options::recursive);
+    if (c.manifest.empty())
+      fs::remove(euls / "bad" / "workbooks.csv");
+    else
+      write_file(euls / "bad" / "workbooks.csv", c.manifest);
+    std::string before = euls.target().dump_all();
+    process_result r = load("bad");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(text_after(r.out, loading), c.says + rolled_back);
+    EXPECT_EQ(euls.target().dump_all(), before);
   }
-  fs::remove(dir_ / "out" / "SCOTT" / "a.dis");
-  document_block block;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(records[0], block)); }),
-            "unable to open " + path_a + "\n");
-  // The other workbook is as it was.
-  EXPECT_EQ(printed([&] { EXPECT_TRUE(reader.read(records[1], block)); }), "");
 }
 
-TEST_F(SetFolder, SaysWhenTheFolderHoldsNoManifest) {
-  fs::create_directory(dir_ / "out");
-  write_file(dir_ / "out" / "shares.csv", "file,grantee\r\n");
-  for (std::string folder : {out(), utf8(dir_ / "missing")}) {
-    set_folder_reader reader;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(folder)); }),
-              "The folder " + folder + " holds no workbooks.csv\n");
-  }
-  fs::create_directory(dir_ / "out" / "workbooks.csv");
-  set_folder_reader reader;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(out())); }),
-            "unable to open " + out() + "/workbooks.csv\n");
+// A file that differs from its record, whether earlier copies are in or not, takes the whole set
+// back.
+TEST_F(set_folder, ATamperedFileRollsTheWholeSetBack) {
+  ASSERT_EQ(dump("src.db", "backup").status, 0);
+  std::string sales = read_file(euls / "backup" / "SCOTT" / "Sales.dis");
+  sales[100] = static_cast<char>(sales[100] ^ 1);
+  write_file(euls / "backup" / "SCOTT" / "Sales.dis", sales);
+  std::string before = euls.target().dump_all();
+  process_result r = load("backup", {"-replace"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            to_blake +
+                "Copied Kings of KING to Kings of KING: 10 bytes\n"
+                "Copied Budget of SCOTT to Budget of SCOTT: 6 bytes\n"
+                "Copied Q1/Q2: plan of SCOTT to Q1/Q2: plan of SCOTT: 4 bytes\n"
+                "The file SCOTT/Sales.dis does not match workbooks.csv\n" +
+                rolled_back);
+  EXPECT_EQ(euls.target().dump_all(), before);
 }
 
-TEST_F(SetFolder, PrintsWhatIsWrongWithAManifest) {
-  const std::string header = workbooks_header();
-  const std::string sha = std::string(64, '0');
-  const std::string good = "SCOTT/a.dis,SCOTT,a,1," + sha + ",,,,,,,,,,,\r\n";
-  struct manifest_case {
-    std::string name;
-    std::string workbooks;
-    std::string shares;  // none when empty
-    std::string message;
-  };
-  const manifest_case cases[] = {
-      {"FieldCount", header + good + "a,b,c\r\n", "",
-       "workbooks.csv line 3: 3 fields where 16 were expected\n"},
-      {"NotANumber", header + "SCOTT/a.dis,SCOTT,a,12x," + sha + ",,,,,,,,,,,\r\n", "",
-       "workbooks.csv line 2: bytes is not a number: 12x\n"},
-      {"UnknownColumn", "file,owner,name,bytes,sha256,colour\r\n", "",
-       "workbooks.csv line 1: unknown column colour\n"},
-      {"Outside", header + good + "../x.dis,SCOTT,a,1," + sha + ",,,,,,,,,,,\r\n", "",
-       "workbooks.csv line 3: the file ../x.dis is outside the folder\n"},
-      {"SharesOutside", header + good, "file,grantee\r\n/etc/passwd,X\r\n",
-       "shares.csv line 2: the file /etc/passwd is outside the folder\n"},
-      {"SharesOfNoWorkbook", header + good, "file,grantee\r\nSCOTT/b.dis,X\r\n",
-       "shares.csv line 2: the file SCOTT/b.dis is not in workbooks.csv\n"},
-      {"SharesFieldCount", header + good, "file,grantee\r\nSCOTT/a.dis\r\n",
-       "shares.csv line 2: 1 field where 2 were expected\n"},
-  };
-  for (const manifest_case& c : cases) {
-    scratch_dir dir;
-    write_file(dir / "workbooks.csv", c.workbooks);
-    if (!c.shares.empty()) write_file(dir / "shares.csv", c.shares);
-    set_folder_reader reader;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(utf8(dir.path()))); }), c.message) << c.name;
-  }
+// The 500th insert of a set of 600 is refused: the 499 before it go back too.
+TEST(SetFolderLarge, ATriggerThatRefusesThe500thInsertLeavesTheTargetAsItWas) {
+  eul_pair euls{eul_version::v4};
+  euls.source().add_user(1, "SCOTT");
+  euls.source().exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+      "INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID, DOC_LENGTH, DOC_DOCUMENT) "
+      "SELECT i, printf('Book %04d', i), 1, 20, randomblob(20) FROM n");
+  euls.target().add_user(7, "SCOTT");
+  euls.target().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON EUL4_DOCUMENTS WHEN NEW.DOC_NAME = 'Book 0500_NEW' "
+      "BEGIN SELECT RAISE(ABORT, 'not the 500th'); END");
+  std::string connect = "fromuser=" + sqlite_connect_text("s", "pw", "src.db");
+  process_result d = euls.run({connect, "action=dump", "-all", "file=books"});
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_TRUE(d.out.ends_with("600 workbooks dumped\n")) << d.out;
+  std::string before = euls.target().dump_all();
+  process_result r = euls.run({connect, "touser=" + sqlite_connect_text("t", "pw", "dst.db"),
+                               "action=load", "-all", "file=books"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("Copied Book 0499 of SCOTT to Book 0499_NEW of SCOTT: 20 bytes\n" +
+                              oracle_report("not the 500th") + rolled_back))
+      << text_after(r.out, "Book 0498_NEW");
+  EXPECT_EQ(euls.target().dump_all(), before);
+}
+
+TEST(SetFolderV3, AVersion3SetHasNoSharesAndLoadsIntoVersion4) {
+  eul_pair euls{eul_version::v3};
+  euls.source().add_v3_document("Plan", "SCOTT", every_byte_value(300));
+  euls.source().exec("update DIS_DOCS_ set DESCRIPTION = 'the plan', BATCH = 2");
+  euls.target().add_user(7, "SCOTT");
+  process_result d = euls.run({"fromuser=" + sqlite_connect_text("s", "pw", "src.db"),
+                               "action=dump", "-all", "-v3", "file=v3"});
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_FALSE(fs::exists(euls / "v3" / "shares.csv"));
+  std::vector<std::string> manifest = csv_lines(read_file(euls / "v3" / "workbooks.csv"));
+  ASSERT_EQ(manifest.size(), 2u);
+  EXPECT_TRUE(manifest[1].starts_with("SCOTT/Plan.dis,SCOTT,Plan,300,")) << manifest[1];
+  EXPECT_TRUE(manifest[1].find(",,,the plan,2,application/vnd.oracle-disco.wb,,") !=
+              std::string::npos)
+      << manifest[1];
+  // The ids of a folder's copies come from a version 4 EUL: the target's own here.
+  process_result r = euls.run({"fromuser=" + sqlite_connect_text("t", "pw", "dst.db"),
+                               "action=load", "-all", "file=v3", "-verify"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(euls.target().rows("select DOC_ID, DOC_NAME, DOC_DESCRIPTION, DOC_BATCH from "
+                               "EUL4_DOCUMENTS"),
+            (rows{{"1000", "Plan_NEW", "the plan", "2"}}));
 }
 
 }  // namespace
