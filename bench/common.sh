@@ -74,3 +74,25 @@ alternate() {
     run=$((run + 1))
   done
 }
+
+# Runs one side once (the function of that name, after "prepare SIDE" has readied its files) and
+# appends "WALL_NS MAX_RSS_KIB" to SIDE.results; a side that fails ends the script with its output.
+measure_once() {
+  prepare "$1"
+  result=$("$1" "$1.log")
+  read -r wall rss status <<EOF
+$result
+EOF
+  if [ "$status" -ne 0 ]; then
+    echo "bench: $1 ended with status $status; its output:" >&2
+    cat "$1.log" >&2
+    exit 1
+  fi
+  echo "$wall $rss" >>"$1.results"
+}
+
+# The median of eulcp/shell for OPERATION, the n-th runs of both sides sat side by side, so each
+# ratio compares runs made under the same load.
+median_ratio() {
+  paste -d ' ' "eulcp_$1.results" "shell_$1.results" | awk '{ print $1 / $3 }' | median
+}

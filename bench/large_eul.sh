@@ -2,7 +2,7 @@
 # in an EUL of 20,000 such workbooks (about 1 GB) made from schema/, eulcp beside the sqlite3 shell
 # doing the same lookups once on the same file. The EUL is made once and kept in BUILD/bench/large/
 # for as long as schema/eul4.sql and the recipe below stay the same. LARGE_RUNS sets the number of
-# runs of each side (21). Uses bench/common.sh and run.sh's measure_once.
+# runs of each side (21). Uses bench/common.sh.
 
 workbooks=20000
 workbook_bytes=50000
