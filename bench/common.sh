@@ -44,6 +44,16 @@ peak_mib() {
   awk 'BEGIN { p = 0 } $2 > p { p = $2 } END { printf "%.1f", p / 1024 }' "$1"
 }
 
+# Ends the script unless the current folder's file system has KIB kibibytes free, naming WHAT
+# needs them.
+require_free() {
+  available=$(df -Pk . | awk 'NR == 2 { print $4 }')
+  if [ "$available" -lt "$1" ]; then
+    echo "bench: $2 needs $(($1 / 1024 / 1024)) GB free in $(pwd)" >&2
+    exit 1
+  fi
+}
+
 # An EUL holding one workbook, "Bench Workbook" of BENCH, whose document is the file DOCUMENT.
 # Numbers other than 0 and 1 take room in SQLite's record, as ids do in a real EUL, so reading a
 # column stored behind the document costs here what it costs there.

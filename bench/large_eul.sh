@@ -16,11 +16,7 @@ cd "$large"
 recipe="workbooks=$workbooks bytes=$workbook_bytes owners=50 privileges=2"
 stamp="$(sha256sum "$root/schema/eul4.sql" | cut -d ' ' -f 1) $recipe"
 if [ ! -f eul.db ] || [ "$(cat eul.stamp 2>/dev/null)" != "$stamp" ]; then
-  available=$(df -Pk . | awk 'NR == 2 { print $4 }')
-  if [ "$available" -lt $((3 * 1024 * 1024)) ]; then
-    echo "bench: the large case needs 3 GB free in $large" >&2
-    exit 1
-  fi
+  require_free $((3 * 1024 * 1024)) "the large case"
   echo "Making an EUL of $workbooks workbooks of $workbook_bytes bytes (once; kept in $large)"
   rm -f eul.db eul.db-journal eul.stamp
   sqlite3 -bail eul.db <"$root/schema/eul4.sql"
