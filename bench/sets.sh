@@ -5,8 +5,10 @@
 # BUILD/bench/sets/, where each EUL is made once and kept for as long as schema/eul4.sql and the
 # recipe below stay the same). SIZES names the sizes ("2000 20000"; SIZES=2000 leaves out the
 # large one, 1 GB), RUNS the runs of each side of each case (7); EULCP names another eulcp to
-# measure in place of the Release build made here; JOBS the build's parallel jobs (2). Relative
-# paths start at the project folder. A missed goal is reported, not an error; a failed run is.
+# measure in place of the Release build made here; JOBS the build's parallel jobs (2); FLUSH=1 has
+# the shell's dump flush its files to the disk at the end, as eulcp's dump does (the goal is set
+# against the shell without it). Relative paths start at the project folder. A missed goal is
+# reported, not an error; a failed run is.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -15,6 +17,7 @@ cd "$(dirname "$0")/.."
 
 sizes=${SIZES:-2000 20000}
 runs=${RUNS:-7}
+flush=${FLUSH:-0}
 document_bytes=50000
 limit=$(awk -v n="$document_bytes" 'BEGIN { printf "%.1f", (2 * n + 16 * 1048576) / 1048576 }')
 sets=$work/sets
@@ -88,16 +91,17 @@ shell_both() {
 }
 
 # The shell's dump: writefile makes each owner's folder as it writes the first file there, inside
-# the timed part as eulcp's own folders are; then the sums, as eulcp's manifest holds them.
+# the timed part as eulcp's own folders are; then the sums, as eulcp's manifest holds them; with
+# FLUSH=1 every file and folder is then flushed.
 eulcp_dump() {
   "$measure" "$1" "$eulcp" fromuser=$from action=dump -all file=dump_eulcp
 }
 # shellcheck disable=SC2016 # the inner shell expands its arguments
 shell_dump() {
   "$measure" "$1" sh -c 'sqlite3 -bail source.db "$1" && cd dump_shell &&
-    sha256sum -- */*.dis >SHA256SUMS' sh "SELECT writefile('dump_shell/' || u.EU_USERNAME || '/' ||
-    d.DOC_NAME || '.dis', d.DOC_DOCUMENT) FROM EUL4_DOCUMENTS d JOIN EUL4_EUL_USERS u ON
-    u.EU_ID = d.DOC_EU_ID"
+    sha256sum -- */*.dis >SHA256SUMS && { [ "$2" != 1 ] || sync -- */*.dis SHA256SUMS */ . ..; }' \
+    sh "SELECT writefile('dump_shell/' || u.EU_USERNAME || '/' || d.DOC_NAME || '.dis',
+    d.DOC_DOCUMENT) FROM EUL4_DOCUMENTS d JOIN EUL4_EUL_USERS u ON u.EU_ID = d.DOC_EU_ID" "$flush"
 }
 
 # Both load the folder of eulcp's last dump. The shell checks the files against the sums of
@@ -279,4 +283,5 @@ cat "$table"
 echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."
 echo "limit: twice the largest document + 16 MiB. OVER: a ratio over its goal or a peak over it."
 echo "The shell: both, ATTACH and one INSERT ... SELECT; dump, writefile() and sha256sum; load,"
-echo "sha256sum -c and readfile() in one transaction."
+echo "sha256sum -c and readfile() in one transaction. The shell's dump flushes its files:" \
+  "$([ "$flush" = 1 ] && echo yes || echo "no (FLUSH=1 has it do so)")."
