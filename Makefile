@@ -55,6 +55,7 @@ demo: build
 bench: build
 	bench/run.sh $(BUILD)
 	bench/admin.sh $(BUILD)
+	bench/sets.sh $(BUILD)
 
 format:
 	clang-format -i src/*/*.h src/*/*.cc tests/*.h tests/*.cc

@@ -44,6 +44,16 @@ peak_mib() {
   awk 'BEGIN { p = 0 } $2 > p { p = $2 } END { printf "%.1f", p / 1024 }' "$1"
 }
 
+# Ends the script unless the current folder's file system has KIB kibibytes free, naming WHAT
+# needs them.
+require_free() {
+  available=$(df -Pk . | awk 'NR == 2 { print $4 }')
+  if [ "$available" -lt "$1" ]; then
+    echo "bench: $2 needs $(($1 / 1024 / 1024)) GB free in $(pwd)" >&2
+    exit 1
+  fi
+}
+
 # An EUL holding one workbook, "Bench Workbook" of BENCH, whose document is the file DOCUMENT.
 # Numbers other than 0 and 1 take room in SQLite's record, as ids do in a real EUL, so reading a
 # column stored behind the document costs here what it costs there.
@@ -73,4 +83,26 @@ alternate() {
     done
     run=$((run + 1))
   done
+}
+
+# Runs one side once (the function of that name, after "prepare SIDE" has readied its files) and
+# appends "WALL_NS MAX_RSS_KIB" to SIDE.results; a side that fails ends the script with its output.
+measure_once() {
+  prepare "$1"
+  result=$("$1" "$1.log")
+  read -r wall rss status <<EOF
+$result
+EOF
+  if [ "$status" -ne 0 ]; then
+    echo "bench: $1 ended with status $status; its output:" >&2
+    cat "$1.log" >&2
+    exit 1
+  fi
+  echo "$wall $rss" >>"$1.results"
+}
+
+# The median of eulcp/shell for OPERATION, the n-th runs of both sides sat side by side, so each
+# ratio compares runs made under the same load.
+median_ratio() {
+  paste -d ' ' "eulcp_$1.results" "shell_$1.results" | awk '{ print $1 / $3 }' | median
 }

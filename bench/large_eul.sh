@@ -2,7 +2,7 @@
 # in an EUL of 20,000 such workbooks (about 1 GB) made from schema/, eulcp beside the sqlite3 shell
 # doing the same lookups once on the same file. The EUL is made once and kept in BUILD/bench/large/
 # for as long as schema/eul4.sql and the recipe below stay the same. LARGE_RUNS sets the number of
-# runs of each side (21). Uses bench/common.sh and run.sh's measure_once.
+# runs of each side (21). Uses bench/common.sh.
 
 workbooks=20000
 workbook_bytes=50000
@@ -16,11 +16,7 @@ cd "$large"
 recipe="workbooks=$workbooks bytes=$workbook_bytes owners=50 privileges=2"
 stamp="$(sha256sum "$root/schema/eul4.sql" | cut -d ' ' -f 1) $recipe"
 if [ ! -f eul.db ] || [ "$(cat eul.stamp 2>/dev/null)" != "$stamp" ]; then
-  available=$(df -Pk . | awk 'NR == 2 { print $4 }')
-  if [ "$available" -lt $((3 * 1024 * 1024)) ]; then
-    echo "bench: the large case needs 3 GB free in $large" >&2
-    exit 1
-  fi
+  require_free $((3 * 1024 * 1024)) "the large case"
   echo "Making an EUL of $workbooks workbooks of $workbook_bytes bytes (once; kept in $large)"
   rm -f eul.db eul.db-journal eul.stamp
   sqlite3 -bail eul.db <"$root/schema/eul4.sql"

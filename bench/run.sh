@@ -75,26 +75,6 @@ check() {
   fi
 }
 
-# Runs one side once and appends "WALL_NS MAX_RSS_KIB" to its results file.
-measure_once() {
-  prepare "$1"
-  result=$("$1" "$1.log")
-  read -r wall rss status <<EOF
-$result
-EOF
-  if [ "$status" -ne 0 ]; then
-    echo "bench: $1 ended with status $status; its output:" >&2
-    cat "$1.log" >&2
-    exit 1
-  fi
-  echo "$wall $rss" >>"$1.results"
-}
-
-# Runs n of both sides sat side by side, so each ratio compares runs made under the same load.
-median_ratio() {
-  paste -d ' ' "eulcp_$1.results" "shell_$1.results" | awk '{ print $1 / $3 }' | median
-}
-
 for operation in dump load; do
   echo "Running $operation $runs times on each side"
   alternate "$operation" "$runs"
