@@ -84,6 +84,12 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
       case statement_kind::rollback_work:
         status = current_->rollback();
         break;
+      case statement_kind::begin_reading:
+        status = current_->begin_reading();
+        break;
+      case statement_kind::end_reading:
+        status = current_->end_reading();
+        break;
       case statement_kind::commit_work_release:
         status = release_current();
         break;

@@ -267,6 +267,8 @@ constexpr statement_descriptor entries[statement_count] = {
      "updated_date,doc_document) values "
      "(:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11,sysdate,sysdate,:b12)",
      insert_set_vars},
+    {begin_reading, {}, {}},
+    {end_reading, {}, {}},
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ enum class statement_kind : std::uint8_t {
   commit_work,
   commit_work_release,
   rollback_work,
+  begin_reading,
+  end_reading,
 };
 
 enum class direction : std::uint8_t { in, out };
@@ -77,7 +79,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 35;
+inline constexpr int statement_count = 37;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -116,6 +118,8 @@ inline constexpr int grantee_in_target = 32;
 inline constexpr int insert_share = 33;
 inline constexpr int insert_share_unless_held = 34;
 inline constexpr int insert_set_document = 35;
+inline constexpr int begin_reading = 36;
+inline constexpr int end_reading = 37;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

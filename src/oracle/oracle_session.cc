@@ -149,6 +149,10 @@ class oracle_session final : public session {
 
   // The session's own error handle: the broken call reports into it all the same, and a failed
   // break has nothing to report.
+  // Each statement reads a consistent state already, and a session costs no lock per statement.
+  db_status begin_reading() override { return db_ok(); }
+  db_status end_reading() override { return db_ok(); }
+
   void interrupt() override {
     broken_.store(true);
     api_.break_call(context_.get(), error_.get());

@@ -209,6 +209,22 @@ class sqlite_session final : public session {
     return run_plain("ROLLBACK");
   }
 
+  // A statement outside a transaction takes the file's lock, checks for a journal left behind and
+  // reads the header again; one read transaction does that once for all its statements. Inside a
+  // transaction there is nothing to do.
+  db_status begin_reading() override {
+    if (sqlite3_get_autocommit(db_.get()) == 0) return db_ok();
+    db_status s = run_plain("BEGIN");
+    reading_ = !s.failed();
+    return s;
+  }
+
+  db_status end_reading() override {
+    if (!reading_) return db_ok();
+    reading_ = false;
+    return run_plain("COMMIT");
+  }
+
   void interrupt() override { sqlite3_interrupt(db_.get()); }
 
  private:
@@ -480,6 +496,7 @@ class sqlite_session final : public session {
 
   std::unique_ptr<lock_wait> waiting_;  // declared first: the database, closed first, uses it
   database_handle db_;
+  bool reading_ = false;  // begin_reading() opened the transaction now open
   // Finalized before the database closes.
   std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };
@@ -495,7 +512,9 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
   std::string file = path.starts_with("file:") ? "./" + std::string(path) : std::string(path);
   auto waiting = std::make_unique<lock_wait>();
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  // One thread uses the connection; the interrupt that another sends needs no mutex.
+  int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   database_handle db(raw);
   if (rc != SQLITE_OK) {
     status = failure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));

@@ -5,7 +5,9 @@
 
 namespace eulcp {
 
-bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
+namespace {
+
+bool read_row_and_document(runtime& rt, host_values& values, const set_member& member, bool v3) {
   workbook_row& row = values.row;
   row.source_doc_id = member.doc_id;
   values.workbook_name = member.name.c_str();
@@ -31,6 +33,14 @@ bool read_set_member(runtime& rt, host_values& values, const set_member& member,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
+  if (run_statement(rt, values, stmt::begin_reading) == statement_outcome::failed) return false;
+  bool read = read_row_and_document(rt, values, member, v3);
+  return run_statement(rt, values, stmt::end_reading) != statement_outcome::failed && read;
 }
 
 }  // namespace eulcp
