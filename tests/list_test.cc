@@ -183,6 +183,34 @@ TEST_F(list_fixture, CsvIsAloneOnStandardOutputAndReadsBackWhole) {
                                                "2024-02-29 23:59:58", "2"}));
 }
 
+// A name is shown in the columns a terminal gives it, with nothing in it that the terminal would
+// act on: every workbook stays on its line. CSV keeps the bytes.
+TEST_F(list_fixture, NamesOfWideOrControlCharactersStayInTheirColumns) {
+  eul.exec("delete from EUL4_DOCUMENTS where DOC_EU_ID <> 2");
+  const std::string wide = "\xE5\xA3\xB2\xE4\xB8\x8A\xE9\xAB\x98\xE8\xA8\x88\xE7\x94\xBB";
+  const std::string controls = "Evil\r\nID  OWNER\x1B[2J\u009B1m\xFF";
+  eul.run("update EUL4_DOCUMENTS set DOC_NAME = ?1 where DOC_ID = 12", {text(wide)});
+  eul.run("update EUL4_DOCUMENTS set DOC_NAME = ?1 where DOC_ID = 13", {text(controls)});
+  process_result r = list();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after_banner(r.out),
+            downloading + "ID  OWNER  NAME" + std::string(19 + 2, ' ') +
+                "BYTES  UPDATED              SHARES\n"
+                "13  adams  Evil??ID  OWNER?[2J?1m?      3  2021-01-01 00:00:00       0\n"
+                "12  adams  " +
+                wide + std::string(13 + 2 + 4, ' ') +
+                "2  2021-01-01 00:00:00       0\n"
+                "2 workbooks\n");
+  process_result csv = list({"-csv"});
+  EXPECT_EQ(csv.out_bytes,
+            "id,owner,name,bytes,updated,shares\r\n"
+            "13,adams,\"" +
+                controls +
+                "\",3,2021-01-01 00:00:00,0\r\n"
+                "12,adams," +
+                wide + ",2,2021-01-01 00:00:00,0\r\n");
+}
+
 TEST_F(list_fixture, ChangesNothingInTheEulFile) {
   std::string before = read_file(eul.path());
   for (const std::vector<std::string>& extra :
