@@ -29,7 +29,7 @@ struct listed_workbook {
   std::int32_t doc_id = 0;
   varchar<255> owner;
   varchar<255> name;
-  std::int32_t bytes = 0;
+  varchar<255> bytes;  // DOC_LENGTH's decimal text: the column may hold more than 32 bits
   varchar<255> updated;
   std::int32_t shares = 0;
 };
