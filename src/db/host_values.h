@@ -45,6 +45,7 @@ struct host_values {
   workbook_row row;
   // The copy as the target holds it, read back to be compared with the file.
   document_block read_back;
+  std::int32_t read_back_length = 0;  // its DOC_LENGTH
   // The owner that a list keeps (fromschema=); empty keeps every owner.
   varchar<255> owner_filter;
   listed_workbook listed;

@@ -67,6 +67,8 @@ void* address_of(host_values& v, slot s) {
       return &v.listed.shares;
     case slot::read_back_buffer:
       return v.read_back.address();
+    case slot::read_back_length:
+      return &v.read_back_length;
   }
   return nullptr;
 }

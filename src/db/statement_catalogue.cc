@@ -82,7 +82,10 @@ constexpr host_variable_descriptor v4_list_vars[] = {
 constexpr host_variable_descriptor v3_list_vars[] = {
     out_text(listed_owner), out_text(listed_name),   out_text(listed_bytes), in_text(owner_filter),
     in_text(owner_filter),  in_charz(workbook_name), in_charz(workbook_name)};
-constexpr host_variable_descriptor read_back_vars[] = {read_back(), in_int(new_doc_id)};
+// The stored length comes with the document: a copy whose length says otherwise cannot be
+// dumped, whatever its bytes.
+constexpr host_variable_descriptor read_back_vars[] = {out_int(read_back_length), read_back(),
+                                                       in_int(new_doc_id)};
 constexpr host_variable_descriptor replaced_vars[] = {in_text(doc_name), in_int(new_doc_id),
                                                       in_text(doc_name), in_int(new_doc_id)};
 constexpr host_variable_descriptor move_shares_vars[] = {in_int(new_doc_id), in_text(doc_name),
@@ -160,7 +163,8 @@ constexpr statement_descriptor entries[statement_count] = {
      "instr(UPPER(DOCUMENT_NAME),UPPER(:b5))>0)) order by UPPER(OWNER) ,UPPER(DOCUMENT_NAME) "
      ",OWNER ,DOCUMENT_NAME ,DOC_LENGTH",
      v3_list_vars},
-    {select_into, "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
+    {select_into,
+     "select DOC_LENGTH ,DOC_DOCUMENT into :b0,:b1  from EUL4_DOCUMENTS where DOC_ID=:b2",
      read_back_vars},
     // Of the rows that the replaced workbooks give one user or role, all but the first go: the
     // copy then holds one row per user, and a key on user and document never refuses the move.

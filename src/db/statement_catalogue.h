@@ -54,6 +54,7 @@ enum class slot : std::uint8_t {
   listed_updated,
   listed_shares,
   read_back_buffer,
+  read_back_length,
 };
 
 struct host_variable_descriptor {

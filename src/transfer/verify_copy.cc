@@ -21,7 +21,8 @@ bool verify_copy(runtime& rt, host_values& values) {
     values.read_back.release();
     return false;
   }
-  bool same = outcome == statement_outcome::done && values.read_back.length_word() == length &&
+  bool same = outcome == statement_outcome::done && values.read_back_length == length &&
+              values.read_back.length_word() == length &&
               std::memcmp(values.read_back.bytes(), values.document_buffer.bytes(),
                           static_cast<std::size_t>(length)) == 0;
   values.read_back.release();
