@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "db/interruption.h"
 #include "db/run_statement.h"
 #include "transfer/transfer_messages.h"
 
@@ -16,6 +17,11 @@ bool verify_copy(runtime& rt, host_values& values) {
     return false;
   }
   statement_outcome outcome = execute_statement(rt, values, stmt::read_back_copy);
+  // An interrupt that broke the read-back is the run's one report.
+  if (outcome == statement_outcome::failed && interruption::notice() != 0) {
+    values.read_back.release();
+    return false;
+  }
   if (outcome == statement_outcome::failed && values.ca.sqlcode != ora_truncated_code) {
     report_oracle_error(values.ca);
     values.read_back.release();
