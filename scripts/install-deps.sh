@@ -10,8 +10,9 @@ if [ "${1:-}" = windows ]; then
 elif [ "${1:-}" = unicode ]; then
   packages="unicode-data"
 else
-  # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
-  packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
+  # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends;
+  # lintian checks the package.
+  packages="cmake g++ make pkg-config libsqlite3-dev libgtest-dev sqlite3 groff-base dpkg-dev file lintian"
 fi
 missing=""
 for p in $packages; do
