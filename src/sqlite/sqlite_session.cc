@@ -237,7 +237,7 @@ class sqlite_session final : public session {
       return std::nullopt;
 
     std::string rowid_sql = "select _rowid_ ";
-    for (int c = 0; c < last; ++c) rowid_sql += "," + std::string(columns[c]) + " ";
+    for (int c = 0; c < last; ++c) rowid_sql.append(",").append(columns[c]).append(" ");
     rowid_sql += text.substr(from);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db_.get(), rowid_sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
