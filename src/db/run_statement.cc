@@ -3,6 +3,7 @@
 #include <array>
 
 #include "db/interruption.h"
+#include "db/text_output.h"
 
 namespace eulcp {
 namespace {
@@ -139,9 +140,9 @@ statement_outcome run_query(runtime& rt, host_values& values, int number,
 }
 
 int report_oracle_error(const sqlca& ca, std::FILE* out) {
-  std::fprintf(out, "\nORACLE error detected:");
+  print_text(out, "\nORACLE error detected:");
   // sqlerrmc is not NUL-terminated when full; the precision keeps the read inside it.
-  std::fprintf(out, "\n%.70s \n", ca.sqlerrm.sqlerrmc);
+  print_formatted(out, "\n%.70s \n", ca.sqlerrm.sqlerrmc);
   return 1;
 }
 
