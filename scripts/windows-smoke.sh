@@ -1,9 +1,9 @@
 #!/bin/sh
 # The program as an administrator gets it: the zip of the Windows build unpacked into a fresh
 # folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
-# shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock; and
-# what a console shows of names outside ASCII and of the two output streams, through a
-# pseudo-terminal that Wine makes a console of.
+# shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock; the
+# zip's own sqlite3.exe making an EUL that takes a load; and what a console shows of names outside
+# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of.
 # Nothing of the build tree is used but the zip.
 # Usage: scripts/windows-smoke.sh BUILD
 set -eu
@@ -21,7 +21,8 @@ fail() {
 
 cd "$work"
 cmake -E tar xf "$zip"
-[ -f eulcp.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] || fail "the zip lacks a part"
+[ -f eulcp.exe ] && [ -f sqlite3.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] ||
+  fail "the zip lacks a part"
 [ -z "$(find . -iname '*.dll')" ] || fail "the zip carries a DLL"
 
 # Runs eulcp.exe; the status is kept in $status and the output in out.txt.
@@ -113,6 +114,20 @@ interrupt_while_locked dst.db "$from" "$to" "workbook=Quarterly Sales" toschema=
 expect_status 130 "Ctrl+C during a load"
 [ "$(sqlite3 dst.db "select count(*) from EUL4_DOCUMENTS")" = "$before" ] ||
   fail "Ctrl+C during a load left a row"
+
+# The zip's sqlite3.exe makes an EUL from the zip's schema and gives it an owner as the README
+# says; eulcp.exe then loads into it.
+wine_sqlite3() {
+  "$scripts/wine-run.sh" "$build/wine-prefix" ./sqlite3.exe "$@"
+}
+wine_sqlite3 made.db <schema/eul4.sql >sqlite.txt 2>&1 || fail "sqlite3.exe: $(cat sqlite.txt)"
+wine_sqlite3 made.db "INSERT INTO EUL4_EUL_USERS (EU_ID, EU_USERNAME) VALUES (100, 'SCOTT')" \
+  >sqlite.txt 2>&1 || fail "sqlite3.exe: $(cat sqlite.txt)"
+eulcp "$from" touser=scott/pw@sqlite:made.db "workbook=Quarterly Sales" toschema=SCOTT \
+  file=sales.wb action=load -verify
+expect_status 0 "a load into the EUL that sqlite3.exe made"
+[ "$(wine_sqlite3 made.db "select DOC_NAME || '|' || DOC_EU_ID || '|' || hex(DOC_DOCUMENT) from EUL4_DOCUMENTS" | tr -d '\r')" = \
+  "Quarterly Sales_NEW|100|$document_hex" ] || fail "sqlite3.exe does not show the loaded copy"
 
 # Through a pseudo-terminal, Wine gives the program a console, which shows the terminal what it
 # holds in escape sequences; what matters is the characters, in their order. Blanks are left out
