@@ -1,14 +1,18 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever the build and the tests need and this machine lacks.
-# Usage: scripts/install-deps.sh [windows]   (windows: what the cross-build and its tests under Wine
-# need instead).
+# Usage: scripts/install-deps.sh [windows|unicode]   (windows: what the cross-build and its tests
+# under Wine need instead; unicode: the Unicode data that scripts/unicode-widths.sh reads, needed
+# only to make its table anew, never by the build).
 set -eu
 
 if [ "${1:-}" = windows ]; then
   packages="cmake make g++-mingw-w64-x86-64-posix googletest wine64 npm sqlite3"
+elif [ "${1:-}" = unicode ]; then
+  packages="unicode-data"
 else
-  # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends.
-  packages="cmake g++ make pkg-config libsqlite3-dev libssl-dev libgtest-dev sqlite3 groff-base dpkg-dev file"
+  # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends;
+  # lintian checks the package.
+  packages="cmake g++ make pkg-config libsqlite3-dev libssl-dev libgtest-dev sqlite3 groff-base dpkg-dev file lintian"
 fi
 missing=""
 for p in $packages; do

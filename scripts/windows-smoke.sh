@@ -1,7 +1,9 @@
 #!/bin/sh
 # The program as an administrator gets it: the zip of the Windows build unpacked into a fresh
 # folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
-# shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock.
+# shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock; the
+# zip's own sqlite3.exe making an EUL that takes a load; and what a console shows of names outside
+# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of.
 # Nothing of the build tree is used but the zip.
 # Usage: scripts/windows-smoke.sh BUILD
 set -eu
@@ -19,7 +21,8 @@ fail() {
 
 cd "$work"
 cmake -E tar xf "$zip"
-[ -f eulcp.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] || fail "the zip lacks a part"
+[ -f eulcp.exe ] && [ -f sqlite3.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] ||
+  fail "the zip lacks a part"
 [ -z "$(find . -iname '*.dll')" ] || fail "the zip carries a DLL"
 
 # Runs eulcp.exe; the status is kept in $status and the output in out.txt.
@@ -111,5 +114,49 @@ interrupt_while_locked dst.db "$from" "$to" "workbook=Quarterly Sales" toschema=
 expect_status 130 "Ctrl+C during a load"
 [ "$(sqlite3 dst.db "select count(*) from EUL4_DOCUMENTS")" = "$before" ] ||
   fail "Ctrl+C during a load left a row"
+
+# The zip's sqlite3.exe makes an EUL from the zip's schema and gives it an owner as the README
+# says; eulcp.exe then loads into it.
+wine_sqlite3() {
+  "$scripts/wine-run.sh" "$build/wine-prefix" ./sqlite3.exe "$@"
+}
+wine_sqlite3 made.db <schema/eul4.sql >sqlite.txt 2>&1 || fail "sqlite3.exe: $(cat sqlite.txt)"
+wine_sqlite3 made.db "INSERT INTO EUL4_EUL_USERS (EU_ID, EU_USERNAME) VALUES (100, 'SCOTT')" \
+  >sqlite.txt 2>&1 || fail "sqlite3.exe: $(cat sqlite.txt)"
+eulcp "$from" touser=scott/pw@sqlite:made.db "workbook=Quarterly Sales" toschema=SCOTT \
+  file=sales.wb action=load -verify
+expect_status 0 "a load into the EUL that sqlite3.exe made"
+[ "$(wine_sqlite3 made.db "select DOC_NAME || '|' || DOC_EU_ID || '|' || hex(DOC_DOCUMENT) from EUL4_DOCUMENTS" | tr -d '\r')" = \
+  "Quarterly Sales_NEW|100|$document_hex" ] || fail "sqlite3.exe does not show the loaded copy"
+
+# Through a pseudo-terminal, Wine gives the program a console, which shows the terminal what it
+# holds in escape sequences; what matters is the characters, in their order. Blanks are left out
+# of the comparison: Wine moves the cursor over some of them instead of writing them.
+on_console() {
+  printf '%s\n' "cd '$work' && '$scripts/wine-run.sh' '$build/wine-prefix' ./eulcp.exe $*" >console.sh
+  script -qec "sh console.sh" console.pty >/dev/null 2>&1 </dev/null || true
+  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b\][^\x07]*\x07//g' console.pty |
+    tr -d ' \r\n' >console.txt
+}
+if command -v script >/dev/null; then
+  wide_name=$(printf '\303\234bersicht \346\227\245\346\234\254')  # Übersicht 日本
+  sqlite3 src.db "update EUL4_DOCUMENTS set DOC_NAME = '$wide_name' where DOC_ID = 10"
+  on_console "'$from' action=list"
+  grep -q "$(printf '10SCOTT\303\234bersicht\346\227\245\346\234\254')" console.txt ||
+    fail "the console does not show the workbook's name: $(cat console.txt)"
+  on_console "'$from' '$to' 'workbook=$(printf '\346\227\245\346\234\254')' toschema=BLAKE file=sales.wb action=load"
+  grep -q "$(printf 'Workbook\346\227\245\346\234\254notfoundinthesourceEUL')" console.txt ||
+    fail "the console does not show the name of the command line: $(cat console.txt)"
+  # The perror line goes to standard error, the rest to standard output: each once, in order.
+  on_console "'$from' '$to' workbook=Sales toschema=BLAKE file=absent.wb action=load"
+  expected=$(printf 'LoadingWorksheetProblemgettinginformation:Nosuchfileordirectoryunabletoopenabsent.wb')
+  case $(cat console.txt) in
+    *"$expected"*) ;;
+    *) fail "the console shows the two streams out of order: $(cat console.txt)" ;;
+  esac
+  [ "$(grep -o 'unabletoopen' console.txt | wc -l)" -eq 1 ] || fail "a line shows twice: $(cat console.txt)"
+else
+  echo "windows-smoke: no script(1) to make a pseudo-terminal with; the console is not tried"
+fi
 
 echo "windows-smoke: the zip's eulcp.exe dumps, loads and copies under Wine, and ends on Ctrl+C"

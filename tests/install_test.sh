@@ -1,7 +1,7 @@
 #!/bin/sh
 # make install and make package, checked from the outside: what lands where, that the installed and
 # the packaged program work from any folder, the package's Depends, its install and removal by
-# dpkg into a private root, and the manual page rendering clean.
+# dpkg into a private root, the manual page rendering clean, and lintian finding nothing to warn of.
 # Usage: tests/install_test.sh BUILD VERSION. Exits 77 (skipped) when a tool it needs is missing.
 set -eu
 
@@ -9,7 +9,7 @@ build=$1
 version=$2
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-for tool in cmake cpack dpkg dpkg-deb dpkg-query groff sqlite3; do
+for tool in cmake cpack dpkg dpkg-deb dpkg-query groff sqlite3 lintian; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
     exit 77
@@ -32,6 +32,16 @@ share/eulcp/schema/eul3.sql
 share/eulcp/schema/eul4-indexes.sql
 share/eulcp/schema/eul4.sql
 share/man/man1/eulcp.1'
+# The package also carries what Debian asks of every package, and its manual page compressed.
+package_files='bin/eulcp
+share/doc/eulcp/README.md
+share/doc/eulcp/changelog.gz
+share/doc/eulcp/copyright
+share/eulcp/schema/eul3-indexes.sql
+share/eulcp/schema/eul3.sql
+share/eulcp/schema/eul4-indexes.sql
+share/eulcp/schema/eul4.sql
+share/man/man1/eulcp.1.gz'
 
 files_below() {
   (cd "$1" && find . -type f -o -type l) | sed 's|^\./||' | LC_ALL=C sort
@@ -92,14 +102,28 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/c
   [ -f "$package" ]; then
   listed=$(dpkg-deb --fsys-tarfile "$package" | tar -tf - | grep -v '/$' | sed 's|^\./usr/||' |
     LC_ALL=C sort)
-  [ "$listed" = "$expected_files" ] || fail "the package holds other files: $listed"
+  [ "$listed" = "$package_files" ] || fail "the package holds other files: $listed"
   [ "$(dpkg-deb -f "$package" Package)" = eulcp ] || fail "the package is not named eulcp"
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not $version"
   depends=$(dpkg-deb -f "$package" Depends)
   echo "$depends" | grep -Eq '(^|, )libsqlite3-0( |,|$)' || fail "Depends lacks libsqlite3-0: $depends"
+  recommends=$(dpkg-deb -f "$package" Recommends)
+  [ "$recommends" = sqlite3 ] || fail "Recommends is '$recommends', not sqlite3"
+
+  echo "lintian"
+  # No error and no warning of the default profile; what it says besides is information.
+  if ! lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1; then
+    fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+  fi
 
   dpkg-deb -x "$package" "$work/extracted"
   dump_with packaged "$work/extracted/usr"
+  doc=$work/extracted/usr/share/doc/eulcp
+  zcat "$doc/changelog.gz" | head -n 1 | grep -q "^eulcp ($version) " ||
+    fail "the changelog does not begin with version $version"
+  grep -q '^License: MIT$' "$doc/copyright" || fail "the copyright file names no licence"
+  zcat "$work/extracted/usr/share/man/man1/eulcp.1.gz" | groff -man -ww -Tutf8 >/dev/null 2>&1 ||
+    fail "the packaged manual page does not render"
 
   if [ "$(id -u)" -eq 0 ]; then
     echo "dpkg -i and dpkg -r in a private root"
@@ -119,7 +143,7 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/c
     # shellcheck disable=SC2086
     make_root "$work/root" $names
     if dpkg --root="$work/root" --log="$work/root.log" -i "$package" >"$work/dpkg.log" 2>&1; then
-      [ "$(files_below "$work/root/usr")" = "$expected_files" ] ||
+      [ "$(files_below "$work/root/usr")" = "$package_files" ] ||
         fail "dpkg -i put other files in place: $(files_below "$work/root/usr")"
       dump_with dpkg-installed "$work/root/usr"
       dpkg --root="$work/root" --log="$work/root.log" -r eulcp >>"$work/dpkg.log" 2>&1 ||

@@ -235,6 +235,7 @@ struct oracle_case {
   const char* name;
   const char* script;
   bool load;
+  bool verify = false;
 };
 
 void PrintTo(const oracle_case& c, std::ostream* os) {
@@ -249,6 +250,8 @@ const std::string v4_row =
 
 const oracle_case oracle_cases[] = {
     {"LoadBlockedInTheInsert", "when insert into EUL4_DOCUMENTS\nblock\n", true},
+    // verify_copy reports a failed read-back itself: the interrupt is still the one report.
+    {"VerifyBlockedInTheReadBack", "when where DOC_ID=:b2\nblock\n", true, true},
     {"DumpBlockedInTheFetch",
      "when upper(EU_USERNAME)\nrow\nint 77\nwhen select DOC_LENGTH\nrow\nint 5\ntext t\n"
      "when select DOC_DOCUMENT\nblock\n",
@@ -275,6 +278,7 @@ TEST_P(InterruptedOracleCall, IsBrokenAndRolledBack) {
   std::vector<std::string> args{"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                                 "file=" + (client / "wb").string(),
                                 c.load ? "action=load" : "action=dump"};
+  if (c.verify) args.emplace_back("-verify");
   process_options options;
   options.environment = client.environment();
 

@@ -183,6 +183,53 @@ TEST_F(list_fixture, CsvIsAloneOnStandardOutputAndReadsBackWhole) {
                                                "2024-02-29 23:59:58", "2"}));
 }
 
+// A name is shown in the columns a terminal gives it, with nothing in it that the terminal would
+// act on: every workbook stays on its line. CSV keeps the bytes.
+TEST_F(list_fixture, NamesOfWideOrControlCharactersStayInTheirColumns) {
+  eul.exec("delete from EUL4_DOCUMENTS where DOC_EU_ID <> 2");
+  const std::string wide = "\xE5\xA3\xB2\xE4\xB8\x8A\xE9\xAB\x98\xE8\xA8\x88\xE7\x94\xBB";
+  const std::string controls = "Evil\r\nID  OWNER\x1B[2J\u009B1m\xFF";
+  eul.run("update EUL4_DOCUMENTS set DOC_NAME = ?1 where DOC_ID = 12", {text(wide)});
+  eul.run("update EUL4_DOCUMENTS set DOC_NAME = ?1 where DOC_ID = 13", {text(controls)});
+  process_result r = list();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after_banner(r.out),
+            downloading + "ID  OWNER  NAME" + std::string(19 + 2, ' ') +
+                "BYTES  UPDATED              SHARES\n"
+                "13  adams  Evil??ID  OWNER?[2J?1m?      3  2021-01-01 00:00:00       0\n"
+                "12  adams  " +
+                wide + std::string(13 + 2 + 4, ' ') +
+                "2  2021-01-01 00:00:00       0\n"
+                "2 workbooks\n");
+  process_result csv = list({"-csv"});
+  EXPECT_EQ(csv.out_bytes,
+            "id,owner,name,bytes,updated,shares\r\n"
+            "13,adams,\"" +
+                controls +
+                "\",3,2021-01-01 00:00:00,0\r\n"
+                "12,adams," +
+                wide + ",2,2021-01-01 00:00:00,0\r\n");
+}
+
+// DOC_LENGTH is whatever the column holds: a length past 32 bits is listed, not a failure, and
+// an unknown one is 0.
+TEST_F(list_fixture, ALengthPast32BitsIsListed) {
+  eul.exec("update EUL4_DOCUMENTS set DOC_LENGTH = 8589934592 where DOC_ID = 12");
+  eul.exec("update EUL4_DOCUMENTS set DOC_LENGTH = NULL where DOC_ID = 13");
+  process_result r = list({"fromschema=adams"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(after_banner(r.out), downloading +
+                                     "ID  OWNER  NAME       BYTES  UPDATED              SHARES\n"
+                                     "13  adams  axb            0  2021-01-01 00:00:00       0\n"
+                                     "12  adams  a_b   8589934592  2021-01-01 00:00:00       0\n"
+                                     "2 workbooks\n");
+  r = list({"fromschema=adams", "-csv"});
+  EXPECT_EQ(r.out_bytes,
+            "id,owner,name,bytes,updated,shares\r\n"
+            "13,adams,axb,0,2021-01-01 00:00:00,0\r\n"
+            "12,adams,a_b,8589934592,2021-01-01 00:00:00,0\r\n");
+}
+
 TEST_F(list_fixture, ChangesNothingInTheEulFile) {
   std::string before = read_file(eul.path());
   for (const std::vector<std::string>& extra :
@@ -242,6 +289,7 @@ TEST(ListVersion3, ListsOwnerNameAndBytes) {
   eul.add_v3_document("budget", "scott", "1");
   eul.add_v3_document("Budget", "ADAMS", "123", 1000000);
   eul.add_v3_document("Forecast_2", "ADAMS", "12");
+  eul.exec("update DIS_DOCS_ set DOC_LENGTH = 3000000000 where DOCUMENT_NAME = 'budget'");
   process_options options;
   options.working_directory = dir.path();
   std::string fromuser = "fromuser=" + sqlite_connect_text("scott", "pw", "v3.db");
@@ -249,17 +297,17 @@ TEST(ListVersion3, ListsOwnerNameAndBytes) {
   process_result r = run_eulcp({fromuser, "action=list", "-v3"}, options);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(after_banner(r.out), downloading +
-                                     "OWNER  NAME          BYTES\n"
-                                     "ADAMS  Budget      1000000\n"
-                                     "ADAMS  Forecast_2        2\n"
-                                     "scott  budget            1\n"
-                                     "SCOTT  Sales             5\n"
+                                     "OWNER  NAME             BYTES\n"
+                                     "ADAMS  Budget         1000000\n"
+                                     "ADAMS  Forecast_2           2\n"
+                                     "scott  budget      3000000000\n"
+                                     "SCOTT  Sales                5\n"
                                      "4 workbooks\n");
 
   r = run_eulcp({fromuser, "action=list", "-v3", "fromschema=Scott", "workbook=E", "-csv"},
                 options);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out_bytes, "owner,name,bytes\r\nscott,budget,1\r\nSCOTT,Sales,5\r\n");
+  EXPECT_EQ(r.out_bytes, "owner,name,bytes\r\nscott,budget,3000000000\r\nSCOTT,Sales,5\r\n");
 }
 
 }  // namespace

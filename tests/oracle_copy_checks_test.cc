@@ -17,7 +17,7 @@ const std::string v4_source_and_target =
     "text ANNA\ntext BERT\nint 9\n"
     "when EUL4_ID_SEQ\nrow\nint 1234\n"
     "when UPPER(EU_USERNAME)\nrow\nint 77\n";
-const std::string read_back_rule = "when where DOC_ID=:b1\n";
+const std::string read_back_rule = "when where DOC_ID=:b2\n";
 
 std::vector<std::string> load_args(const standin_client& client,
                                    const std::vector<std::string>& extra) {
@@ -51,7 +51,7 @@ std::vector<std::string> defines_and_binds(const std::vector<std::string>& calls
 }
 
 TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
-  standin_client client(v4_source_and_target + read_back_rule + "row\nbytes 5000\n");
+  standin_client client(v4_source_and_target + read_back_rule + "row\nint 5000\nbytes 5000\n");
   write_file(client / "wb", every_byte_value(5000));
   process_result r = client.run(load_args(client, {"-verify"}));
   EXPECT_EQ(r.status, 0) << r.out;
@@ -64,7 +64,8 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
   ASSERT_EQ(statements.size(), 5u);
   EXPECT_EQ(
       defines_and_binds(statements[4]),
-      (std::vector<std::string>{"pos=1 value_sz=5004 dty=95 ind=set rlen=null rcode=set mode=0 = 0",
+      (std::vector<std::string>{"pos=1 value_sz=4 dty=3 ind=set rlen=null rcode=set mode=0 = 0",
+                                "pos=2 value_sz=5004 dty=95 ind=set rlen=null rcode=set mode=0 = 0",
                                 "  bind 1 int 1234"}));
   EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback"}),
             (std::vector<std::string>{"OCITransCommit svc1 err1", "OCITransCommit svc1 err1",
@@ -81,9 +82,13 @@ TEST(OracleCopyChecks, ACopyThatDiffersOrCannotBeReadIsRolledBack) {
   const std::string differs =
       "The copy of Sales_NEW read back from the target differs from the file\n";
   const answer_case cases[] = {
-      {"one byte short", "row\nbytes 4999\n", differs},
-      {"one byte more", "row\nbytes 5001\n", differs},
-      {"other bytes", "row\nhex 00\n", differs},
+      {"one byte short", "row\nint 5000\nbytes 4999\n", differs},
+      {"one byte more", "row\nint 5000\nbytes 5001\n", differs},
+      {"other bytes", "row\nint 5000\nhex 00\n", differs},
+      {"the same bytes, another length", "row\nint 2\nbytes 5000\n", differs},
+      {"the same bytes, no length", "row\nnull\nbytes 5000\n", differs},
+      {"the same bytes, a length past 32 bits", "row\nint 4294972296\nbytes 5000\n",
+       oracle_report("ORA-01455: converting column overflows integer datatype")},
       {"no row", "nodata\n", differs},
       {"the read fails", "error 1013 ORA-01013: user requested cancel of current operation\n",
        oracle_report("ORA-01013: user requested cancel of current operation")},

@@ -49,7 +49,7 @@ const std::string text_define = "value_sz=257 dty=9";
 
 const std::string v4_rows =
     "when from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U\n"
-    "row\nint 10\ntext SCOTT\ntext Sales\nint 1234\ntext 2024-01-02 03:04:05\nint 2\n"
+    "row\nint 10\ntext SCOTT\ntext Sales\nint 12345678901\ntext 2024-01-02 03:04:05\nint 2\n"
     "row\nint 11\nnull\ntext Orphan, \"old\"\nint 5\nnull\nnull\n";
 
 TEST(OracleList, RunsTheQueryTwiceFetchingEachRowAndCommitsNothing) {
@@ -57,17 +57,18 @@ TEST(OracleList, RunsTheQueryTwiceFetchingEachRowAndCommitsNothing) {
   process_result r =
       client.run({"fromuser=scott/tiger@orcl", "action=list", "fromschema=Scott", "workbook=al"});
   EXPECT_EQ(r.status, 0) << r.out;
-  // The client's NULLs read as the empty text and 0.
+  // The client's NULLs read as the empty text and 0; a length past 32 bits is shown as it is.
   EXPECT_EQ(after_banner(r.out),
             downloading +
-                "ID  OWNER  NAME           BYTES  UPDATED              SHARES\n"
-                "10  SCOTT  Sales           1234  2024-01-02 03:04:05       2\n"
-                "11         Orphan, \"old\"      5                            0\n"
+                "ID  OWNER  NAME                 BYTES  UPDATED              SHARES\n"
+                "10  SCOTT  Sales          12345678901  2024-01-02 03:04:05       2\n"
+                "11         Orphan, \"old\"            5                            0\n"
                 "2 workbooks\n");
   std::vector<std::string> log = client.calls();
   std::vector<std::string> binds{owner_bind, owner_bind, name_bind, name_bind};
-  std::vector<std::string> defines{int_define, text_define, text_define,
-                                   int_define, text_define, int_define};
+  // DOC_LENGTH as text: the column may hold more than an INTEGER does.
+  std::vector<std::string> defines{int_define,  text_define, text_define,
+                                   text_define, text_define, int_define};
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0], query_calls(stmt::v4_list, 1, binds, defines, 2));
@@ -93,7 +94,7 @@ TEST(OracleList, Version3WithoutFiltersBindsThemEmptyAndCsvNeedsOnePass) {
   const std::string empty_name = "value_sz=1 dty=97|avc \"\"";
   EXPECT_EQ(statements[0],
             query_calls(stmt::v3_list, 1, {empty_owner, empty_owner, empty_name, empty_name},
-                        {text_define, text_define, int_define}, 2));
+                        {text_define, text_define, text_define}, 2));
 }
 
 TEST(OracleList, AFetchThatFailsIsReportedOnceAndEndsTheList) {

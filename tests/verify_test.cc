@@ -82,8 +82,9 @@ TEST_F(verify_fixture, AnEqualCopyIsSaidSoAndCommitted) {
 // After the insert, a trigger puts something else in the copy's place.
 struct rewrite_case {
   const char* what;
-  const char* trigger_body;  // run for the inserted row NEW
-  bool row_stays;            // without -verify the target keeps a row with the copy's id
+  const char* trigger_body;      // run for the inserted row NEW
+  bool row_stays;                // without -verify the target keeps a row with the copy's id
+  const char* report = nullptr;  // the error that the read-back reports, when it fails
 };
 void PrintTo(const rewrite_case& c, std::ostream* os) {
   *os << c.what;
@@ -105,7 +106,8 @@ TEST_P(verify_rewrites, AreCaughtAndNothingStays) {
     process_result r = copy("load", extra);
     std::string name = extra.size() > 1 ? "Sales" : "Sales_NEW";
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(text_after(r.out, loading), inserting(5000) + to_blake + differs(name));
+    EXPECT_EQ(text_after(r.out, loading),
+              inserting(5000) + to_blake + (c.report ? oracle_report(c.report) : differs(name)));
     EXPECT_EQ(euls.target().dump_all(), target_before)
         << "the replaced workbook and its share stay";
   }
@@ -116,7 +118,10 @@ TEST_P(verify_rewrites, AreCaughtAndNothingStays) {
   if (c.row_stays) {
     EXPECT_EQ(euls.target().scalar("select count(*) from EUL4_DOCUMENTS where DOC_ID >= 1000"),
               "1");
-    EXPECT_FALSE(stored("Sales_NEW") == document) << "the target kept what it made of the copy";
+    EXPECT_FALSE(stored("Sales_NEW") == document &&
+                 euls.target().scalar("select DOC_LENGTH from EUL4_DOCUMENTS where DOC_ID >= "
+                                      "1000") == "5000")
+        << "the target kept what it made of the copy";
   }
 }
 
@@ -139,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDATE EUL4_DOCUMENTS SET DOC_DOCUMENT = NULL WHERE DOC_ID = NEW.DOC_ID",
                      true},
         rewrite_case{"Removed", "DELETE FROM EUL4_DOCUMENTS WHERE DOC_ID = NEW.DOC_ID", false},
+        // The bytes stay, but a dump of the copy would read the length the row gives.
+        rewrite_case{"LengthSaysOtherwise",
+                     "UPDATE EUL4_DOCUMENTS SET DOC_LENGTH = 2 WHERE DOC_ID = NEW.DOC_ID", true},
+        rewrite_case{"NoLength",
+                     "UPDATE EUL4_DOCUMENTS SET DOC_LENGTH = NULL WHERE DOC_ID = NEW.DOC_ID", true},
+        rewrite_case{"LengthPast32Bits",
+                     "UPDATE EUL4_DOCUMENTS SET DOC_LENGTH = 4294972296 WHERE DOC_ID = NEW.DOC_ID",
+                     true, "ORA-01455: converting column overflows integer datatype"},
         rewrite_case{"MovedToAnotherId",
                      "UPDATE EUL4_DOCUMENTS SET DOC_ID = NEW.DOC_ID + 100000 WHERE DOC_ID = "
                      "NEW.DOC_ID",

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "db/text_output.h"
+
 #include "cli/program_version.h"
 
 namespace eulcp {
 
 void print_banner(std::FILE* out) {
-  std::fprintf(
+  print_formatted(
       out,
       "\n\nv%.*s eulcp: copies one workbook between End User Layers. Free to use, no warranty.\n"
       "Contact: https://eulcp.example.org  eulcp-team@example.org\n\n",
@@ -15,17 +17,17 @@ void print_banner(std::FILE* out) {
 }
 
 void print_download_connected(std::string_view user, std::FILE* out) {
-  std::fprintf(out, "\nConnected to EUL for DOWNLOAD as user: %.*s\n\n",
-               static_cast<int>(user.size()), user.data());
+  print_formatted(out, "\nConnected to EUL for DOWNLOAD as user: %.*s\n\n",
+                  static_cast<int>(user.size()), user.data());
 }
 
 void print_heading(std::string_view heading) {
-  std::fwrite(heading.data(), 1, heading.size(), stdout);
+  print_text(stdout, heading);
 }
 
 void print_interrupted() {
   std::fflush(stdout);
-  std::fputs("Interrupted\n", stderr);
+  print_text(stderr, "Interrupted\n");
 }
 
 }  // namespace eulcp

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/text_output.h"
+
 #include "cli/program_version.h"
 
 namespace eulcp {
@@ -19,8 +21,8 @@ void print_usage(const char* program_path) {
       "[-replace]",
       "[-v3]\n",
   };
-  std::printf("\n%s usage:\n", program_path);
-  for (const char* line : lines) std::printf("%s\n", line);
+  print_formatted(stdout, "\n%s usage:\n", program_path);
+  for (const char* line : lines) print_formatted(stdout, "%s\n", line);
 }
 
 void print_help() {
@@ -44,16 +46,17 @@ void print_help() {
       "-replace                  Replace the workbook in the new schema \n"
       "                                      (use with caution).\n",
   };
-  for (const char* entry : entries) std::fputs(entry, stdout);
+  for (const char* entry : entries) print_text(stdout, entry);
 }
 
 void print_value_too_long(std::string_view key, int capacity) {
-  std::printf("Value of %.*s is longer than %d characters\n", static_cast<int>(key.size()),
-              key.data(), capacity);
+  print_formatted(stdout, "Value of %.*s is longer than %d characters\n",
+                  static_cast<int>(key.size()), key.data(), capacity);
 }
 
 void print_version() {
-  std::printf("eulcp %.*s\n", static_cast<int>(program_version.size()), program_version.data());
+  print_formatted(stdout, "eulcp %.*s\n", static_cast<int>(program_version.size()),
+                  program_version.data());
 }
 
 }  // namespace eulcp

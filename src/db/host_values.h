@@ -42,7 +42,7 @@ struct listed_workbook {
   std::int32_t doc_id = 0;
   varchar<255> owner;
   varchar<255> name;
-  std::int32_t bytes = 0;
+  varchar<255> bytes;  // DOC_LENGTH's decimal text: the column may hold more than 32 bits
   varchar<255> updated;
   std::int32_t shares = 0;
 };
@@ -58,6 +58,7 @@ struct host_values {
   workbook_row row;
   // The copy as the target holds it, read back to be compared with the file.
   document_block read_back;
+  std::int32_t read_back_length = 0;  // its DOC_LENGTH
   // The owner that a list keeps (fromschema=); empty keeps every owner.
   varchar<255> owner_filter;
   listed_workbook listed;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "db/interruption.h"
+#include "db/text_output.h"
 
 namespace eulcp {
 namespace {
@@ -83,6 +84,8 @@ void* address_of(host_values& v, slot s) {
       return &v.share.grantee_eu_id;
     case slot::id_count:
       return &v.id_count;
+    case slot::read_back_length:
+      return &v.read_back_length;
   }
   return nullptr;
 }
@@ -153,9 +156,9 @@ statement_outcome run_query(runtime& rt, host_values& values, int number,
 }
 
 int report_oracle_error(const sqlca& ca, std::FILE* out) {
-  std::fprintf(out, "\nORACLE error detected:");
+  print_text(out, "\nORACLE error detected:");
   // sqlerrmc is not NUL-terminated when full; the precision keeps the read inside it.
-  std::fprintf(out, "\n%.70s \n", ca.sqlerrm.sqlerrmc);
+  print_formatted(out, "\n%.70s \n", ca.sqlerrm.sqlerrmc);
   return 1;
 }
 

@@ -73,15 +73,19 @@ constexpr host_variable_descriptor insert_vars[] = {
     in_int(target_eu_id),    in_int(doc_element_state), document(in)};
 
 // The filters of a list: an empty owner or name text binds NULL and keeps every row. The name
-// is found as a plain substring, so that '_' and '%' in it are ordinary characters.
+// is found as a plain substring, so that '_' and '%' in it are ordinary characters. DOC_LENGTH
+// comes as its text, so that no value of the column, however large, fails the list.
 constexpr host_variable_descriptor v4_list_vars[] = {
-    out_int(listed_doc_id),   out_text(listed_owner), out_text(listed_name), out_int(listed_bytes),
+    out_int(listed_doc_id),   out_text(listed_owner), out_text(listed_name), out_text(listed_bytes),
     out_text(listed_updated), out_int(listed_shares), in_text(owner_filter), in_text(owner_filter),
     in_charz(workbook_name),  in_charz(workbook_name)};
 constexpr host_variable_descriptor v3_list_vars[] = {
-    out_text(listed_owner), out_text(listed_name),   out_int(listed_bytes),  in_text(owner_filter),
+    out_text(listed_owner), out_text(listed_name),   out_text(listed_bytes), in_text(owner_filter),
     in_text(owner_filter),  in_charz(workbook_name), in_charz(workbook_name)};
-constexpr host_variable_descriptor read_back_vars[] = {read_back(), in_int(new_doc_id)};
+// The stored length comes with the document: a copy whose length says otherwise cannot be
+// dumped, whatever its bytes.
+constexpr host_variable_descriptor read_back_vars[] = {out_int(read_back_length), read_back(),
+                                                       in_int(new_doc_id)};
 constexpr host_variable_descriptor replaced_vars[] = {in_text(doc_name), in_int(new_doc_id),
                                                       in_text(doc_name), in_int(new_doc_id)};
 constexpr host_variable_descriptor move_shares_vars[] = {in_int(new_doc_id), in_text(doc_name),
@@ -192,22 +196,23 @@ constexpr statement_descriptor entries[statement_count] = {
     {commit_work_release, {}, {}},
     {rollback_work, {}, {}},
     {select_rows,
-     "select D.DOC_ID ,U.EU_USERNAME ,D.DOC_NAME ,D.DOC_LENGTH ,TO_CHAR(D.DOC_UPDATED_DATE,'YYYY-"
-     "MM-DD HH24:MI:SS') ,coalesce(S.SHARE_COUNT,0) into :b0,:b1,:b2,:b3,:b4,:b5  from "
-     "EUL4_DOCUMENTS D left join EUL4_EUL_USERS U on U.EU_ID=D.DOC_EU_ID left join (select "
-     "GD_DOC_ID ,count(*) SHARE_COUNT  from EUL4_ACCESS_PRIVS where GD_DOC_ID is not null group "
-     "by GD_DOC_ID) S on S.GD_DOC_ID=D.DOC_ID where ((:b6 is null or "
-     "UPPER(U.EU_USERNAME)=UPPER(:b6)) and (:b8 is null or "
-     "instr(UPPER(D.DOC_NAME),UPPER(:b8))>0)) order by UPPER(U.EU_USERNAME) nulls first "
+     "select D.DOC_ID ,U.EU_USERNAME ,D.DOC_NAME ,TO_CHAR(coalesce(D.DOC_LENGTH,0)) "
+     ",TO_CHAR(D.DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,coalesce(S.SHARE_COUNT,0) into "
+     ":b0,:b1,:b2,:b3,:b4,:b5  from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U on "
+     "U.EU_ID=D.DOC_EU_ID left join (select GD_DOC_ID ,count(*) SHARE_COUNT  from "
+     "EUL4_ACCESS_PRIVS where GD_DOC_ID is not null group by GD_DOC_ID) S on "
+     "S.GD_DOC_ID=D.DOC_ID where ((:b6 is null or UPPER(U.EU_USERNAME)=UPPER(:b6)) and (:b8 is "
+     "null or instr(UPPER(D.DOC_NAME),UPPER(:b8))>0)) order by UPPER(U.EU_USERNAME) nulls first "
      ",UPPER(D.DOC_NAME) ,D.DOC_ID",
      v4_list_vars},
     {select_rows,
-     "select OWNER ,DOCUMENT_NAME ,DOC_LENGTH into :b0,:b1,:b2  from DIS_DOCS_ where ((:b3 is "
-     "null or UPPER(OWNER)=UPPER(:b3)) and (:b5 is null or "
+     "select OWNER ,DOCUMENT_NAME ,TO_CHAR(coalesce(DOC_LENGTH,0)) into :b0,:b1,:b2  from "
+     "DIS_DOCS_ where ((:b3 is null or UPPER(OWNER)=UPPER(:b3)) and (:b5 is null or "
      "instr(UPPER(DOCUMENT_NAME),UPPER(:b5))>0)) order by UPPER(OWNER) ,UPPER(DOCUMENT_NAME) "
      ",OWNER ,DOCUMENT_NAME ,DOC_LENGTH",
      v3_list_vars},
-    {select_into, "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
+    {select_into,
+     "select DOC_LENGTH ,DOC_DOCUMENT into :b0,:b1  from EUL4_DOCUMENTS where DOC_ID=:b2",
      read_back_vars},
     // Of the rows that the replaced workbooks give one user or role, all but the first go: the
     // copy then holds one row per user, and a key on user and document never refuses the move.

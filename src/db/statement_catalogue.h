@@ -64,6 +64,7 @@ enum class slot : std::uint8_t {
   share_priv_level,
   grantee_eu_id,
   id_count,
+  read_back_length,
 };
 
 struct host_variable_descriptor {

@@ -36,6 +36,11 @@ bool is_terminal(std::FILE* stream);
 // CR LF (CSV) is not to have them translated again.
 void write_unchanged(std::FILE* stream);
 
+// Writes UTF-8 text on standard output or standard error. Where the stream is a console, the
+// text reaches it as characters, after whatever the stream still held, so that every name shows
+// right whatever the console's code page; a file or a pipe gets the bytes through the stream.
+void write_text(std::FILE* stream, std::string_view text);
+
 // ---- Interrupts
 
 // What the first interrupt calls, with the signal's number (2 for Ctrl+C on every platform, so

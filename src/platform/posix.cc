@@ -36,6 +36,11 @@ bool is_terminal(std::FILE* stream) {
 // Streams carry bytes unchanged here already.
 void write_unchanged(std::FILE*) {}
 
+// A terminal takes the UTF-8 bytes themselves.
+void write_text(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 namespace {
 
 // Written inside the signal handler, so lock-free; read by the file operations, which must not

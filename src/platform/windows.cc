@@ -119,6 +119,57 @@ void write_unchanged(std::FILE* stream) {
 
 namespace {
 
+// The console that a stream writes to, or null for a file or a pipe.
+HANDLE console_of(std::FILE* stream) {
+  int fd = _fileno(stream);
+  if (fd < 0) return nullptr;
+  auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return nullptr;
+  return h;
+}
+
+// Each LF that has no CR before it becomes CR LF, as the stream's text mode would write it.
+std::string with_console_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The C runtime hands a console the bytes, which it shows in its code page and, in some consoles,
+// shows wrong even in UTF-8; WriteConsoleW hands it the characters.
+void write_text(std::FILE* stream, std::string_view text) {
+  HANDLE console = console_of(stream);
+  if (console == nullptr) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
+  std::fflush(stream);
+  std::wstring chars = wide(with_console_line_ends(text));
+  // In parts, as older consoles refuse a long write; a part never ends inside a surrogate pair.
+  constexpr std::size_t most_per_call = 8192;
+  std::size_t at = 0;
+  while (at < chars.size()) {
+    std::size_t n = chars.size() - at < most_per_call ? chars.size() - at : most_per_call;
+    if (at + n < chars.size() && IS_HIGH_SURROGATE(chars[at + n - 1])) --n;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, chars.data() + at, static_cast<DWORD>(n), &written, nullptr) ||
+        written == 0)
+      break;
+    at += written;
+  }
+  // A console that takes no characters at all still gets the text, as bytes.
+  if (at == 0 && !chars.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+namespace {
+
 interrupt_reaction reaction = nullptr;
 std::atomic<int> first_interrupt{0};
 

@@ -43,11 +43,11 @@ std::optional<std::string> strftime_format(std::string_view oracle) {
 
 struct to_char_call {
   std::string_view argument;
-  std::string format;   // for strftime
-  std::size_t end = 0;  // just past the closing parenthesis
+  std::optional<std::string> format;  // for strftime; none for a number's text
+  std::size_t end = 0;                // just past the closing parenthesis
 };
 
-// TO_CHAR(EXPRESSION,'FORMAT') whose name ends at `i`.
+// TO_CHAR(EXPRESSION,'FORMAT') or TO_CHAR(NUMBER) whose name ends at `i`.
 std::optional<to_char_call> to_char_at(std::string_view sql, std::size_t i) {
   std::size_t open = skip_blanks(sql, i);
   if (open >= sql.size() || sql[open] != '(') return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<to_char_call> to_char_at(std::string_view sql, std::size_t i) {
     else if (c == '(')
       ++depth;
     else if (c == ')' && depth-- == 0)
-      return std::nullopt;
+      return to_char_call{sql.substr(open + 1, k - open - 1), std::nullopt, k + 1};
     else if (c == ',' && depth == 0)
       comma = k;
   }
@@ -136,9 +136,9 @@ void rewrite_into(std::string_view sql, sqlite_text& out) {
       end += nextval.size();
     } else if (equal_ignoring_case(word, "to_char") && (to_char = to_char_at(sql, end))) {
       // The expression may hold rewrites of its own.
-      out.text.append("strftime('" + to_char->format + "',");
+      out.text.append(to_char->format ? "strftime('" + *to_char->format + "'," : "CAST(");
       rewrite_into(to_char->argument, out);
-      out.text.push_back(')');
+      out.text.append(to_char->format ? ")" : " AS TEXT)");
       end = to_char->end;
     } else {
       out.text.append(word);

@@ -1,4 +1,4 @@
-// The rewrites that make a catalogue text SQLite: NAME.nextval, sysdate and TO_CHAR of a date.
+// The rewrites that make a catalogue text SQLite: NAME.nextval, sysdate and TO_CHAR.
 #pragma once
 
 #include <string>
@@ -19,10 +19,11 @@ struct sqlite_text {
 inline constexpr std::string_view sequence_parameter = ":nextval_";
 
 // Rewrites outside quoted literals only: NAME.nextval becomes a numbered parameter that the
-// engine binds to the sequence's next value, sysdate the local time as YYYY-MM-DD HH:MM:SS, and
+// engine binds to the sequence's next value, sysdate the local time as YYYY-MM-DD HH:MM:SS,
 // TO_CHAR(DATE,'FORMAT') strftime of the same text, for the format elements YYYY, MM, DD, HH24,
-// MI and SS (any other form is left to SQLite as written). A trailing CONNECT BY LEVEL<=:bN,
-// Oracle's way of making N rows, becomes a join with a counting table of N rows.
+// MI and SS (any other form is left to SQLite as written), and TO_CHAR(NUMBER) the number's
+// decimal text. A trailing CONNECT BY LEVEL<=:bN, Oracle's way of making N rows, becomes a join
+// with a counting table of N rows.
 sqlite_text to_sqlite_dialect(std::string_view sql);
 
 }  // namespace eulcp

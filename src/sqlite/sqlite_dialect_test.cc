@@ -76,12 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "to_char ( coalesce(X,sysdate) , 'dd.mm.yyyy' ) y",
                      "strftime('%d.%m.%Y', coalesce(X," + now + ") ) y",
                      {}},
-        dialect_case{"TO_CHAR of what strftime cannot say, or not of a date, stays as written",
-                     "TO_CHAR(D,'Mon DD'),TO_CHAR(N),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
-                     "TO_CHAR(D,'it''s')",
-                     "TO_CHAR(D,'Mon DD'),TO_CHAR(N),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
-                     "TO_CHAR(D,'it''s')",
+        dialect_case{"TO_CHAR of what strftime cannot say stays as written",
+                     "TO_CHAR(D,'Mon DD'),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
+                     "TO_CHAR(D,'it''s'),TO_CHAR(N,9),TO_CHAR",
+                     "TO_CHAR(D,'Mon DD'),TO_CHAR(D,'100%'),TO_CHAR(D,'HH:MI'),"
+                     "TO_CHAR(D,'it''s'),TO_CHAR(N,9),TO_CHAR",
                      {}},
+        dialect_case{"TO_CHAR of one argument, the text of a number, with rewrites inside it",
+                     "select TO_CHAR(coalesce(D.DOC_LENGTH,0)) ,to_char ( N ),"
+                     "TO_CHAR(S.nextval+length(')'))",
+                     "select CAST(coalesce(D.DOC_LENGTH,0) AS TEXT) ,CAST( N  AS TEXT),"
+                     "CAST(:nextval_1+length(')') AS TEXT)",
+                     {"S"}},
         dialect_case{"the rest goes to SQLite unchanged",
                      "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",
                      "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",

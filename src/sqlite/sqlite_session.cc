@@ -129,15 +129,25 @@ std::size_t top_level_from(std::string_view sql) {
   return std::string_view::npos;
 }
 
-// "select COLUMN " and nothing else: no DISTINCT, no expression that could change the rows.
-bool bare_column_list(std::string_view head, std::string_view column) {
+// "select COLUMN ,COLUMN " and nothing else: no DISTINCT, no expression that could change the
+// rows.
+bool bare_column_list(std::string_view head, const std::vector<std::string_view>& columns) {
   auto trim = [](std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
   };
   head = trim(head);
-  return word_at(head, 0, "select") && equal_ignoring_case(trim(head.substr(6)), column);
+  if (!word_at(head, 0, "select")) return false;
+  std::string_view rest = head.substr(6);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    std::size_t comma = k + 1 < columns.size() ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos ||
+        !equal_ignoring_case(trim(rest.substr(0, comma)), columns[k]))
+      return false;
+    rest = rest.substr(comma == rest.size() ? comma : comma + 1);
+  }
+  return true;
 }
 
 // One fetched value, held until the whole row is known to fit.
@@ -288,24 +298,39 @@ class sqlite_session final : public session {
   }
 
   // Stepping a statement that selects a document makes SQLite copy the whole value into its own
-  // memory before the program copies it again. A bare document column of one table is read
-  // instead through the incremental blob interface, straight into the block, at the row that the
-  // same FROM and WHERE find. Anything else, and a NULL value, takes the general path (nullopt).
+  // memory before the program copies it again. A document that is the last of bare columns of one
+  // table is read instead through the incremental blob interface, straight into the block, at the
+  // row that the same FROM and WHERE find; the other columns come with that row's id. Anything
+  // else, and a NULL value, takes the general path (nullopt).
   std::optional<db_status> read_document_in_place(const sql_shape& sql,
                                                   std::span<const host_variable> vars,
                                                   sqlite3_stmt* full) {
-    if (sql.outputs.size() != 1 || sqlite3_column_count(full) != 1) return std::nullopt;
-    const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[0])];
-    const char* database = sqlite3_column_database_name(full, 0);
-    const char* table = sqlite3_column_table_name(full, 0);
-    const char* column = sqlite3_column_origin_name(full, 0);
-    if (var.type != host_type::long_varraw || !database || !table || !column) return std::nullopt;
+    int count = sqlite3_column_count(full);
+    if (count < 1 || sql.outputs.size() != static_cast<std::size_t>(count)) return std::nullopt;
+    const int last = count - 1;
+    const host_variable& var = vars[static_cast<std::size_t>(sql.outputs[last])];
+    if (var.type != host_type::long_varraw) return std::nullopt;
+    const char* database = sqlite3_column_database_name(full, last);
+    const char* table = sqlite3_column_table_name(full, last);
+    const char* column = sqlite3_column_origin_name(full, last);
+    if (!database || !table || !column) return std::nullopt;
+    std::vector<std::string_view> columns;
+    for (int c = 0; c < count; ++c) {
+      const char* name = sqlite3_column_origin_name(full, c);
+      const char* of = sqlite3_column_table_name(full, c);
+      if (!name || !of || std::strcmp(of, table) != 0) return std::nullopt;
+      if (c < last && vars[static_cast<std::size_t>(sql.outputs[c])].type == host_type::long_varraw)
+        return std::nullopt;
+      columns.emplace_back(name);
+    }
     std::string_view text = sqlite3_sql(full);
     std::size_t from = top_level_from(text);
-    if (from == std::string_view::npos || !bare_column_list(text.substr(0, from), column))
+    if (from == std::string_view::npos || !bare_column_list(text.substr(0, from), columns))
       return std::nullopt;
 
-    std::string rowid_sql = "select _rowid_ " + std::string(text.substr(from));
+    std::string rowid_sql = "select _rowid_ ";
+    for (int c = 0; c < last; ++c) rowid_sql.append(",").append(columns[c]).append(" ");
+    rowid_sql += text.substr(from);
     statement_lease rows;
     if (lease(rowid_sql, false, rows).failed()) return std::nullopt;
     sqlite3_stmt* raw = rows.get();
@@ -317,6 +342,12 @@ class sqlite_session final : public session {
     int rc = sqlite3_step(raw);
     if (rc == SQLITE_DONE) return no_row_status();
     if (rc != SQLITE_ROW) return error();
+    std::vector<pending_output> others(static_cast<std::size_t>(last));
+    for (int c = 0; c < last; ++c) {
+      pending_output& out = others[static_cast<std::size_t>(c)];
+      out.var = &vars[static_cast<std::size_t>(sql.outputs[c])];
+      if (db_status s = fetch_column(raw, c + 1, out); s.failed()) return s;
+    }
 
     // The rowid statement stays on its row, so the blob is read in the same read transaction.
     sqlite3_blob* opened = nullptr;
@@ -337,6 +368,7 @@ class sqlite_session final : public session {
     rc = sqlite3_step(raw);
     if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
+    for (const pending_output& out : others) store(out);
     std::memcpy(var.address, &n, 4);
     return db_ok();
   }

@@ -6,11 +6,11 @@ namespace eulcp {
 
 list_cells::list_cells(const listed_workbook& w, bool v3) {
   if (v3) {
-    texts_ = {w.owner.view(), w.name.view(), number(w.bytes)};
+    texts_ = {w.owner.view(), w.name.view(), w.bytes.view()};
     count_ = 3;
   } else {
     texts_ = {number(w.doc_id), w.owner.view(),   w.name.view(),
-              number(w.bytes),  w.updated.view(), number(w.shares)};
+              w.bytes.view(),   w.updated.view(), number(w.shares)};
     count_ = 6;
   }
 }

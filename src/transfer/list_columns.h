@@ -42,7 +42,7 @@ class list_cells {
  private:
   std::string_view number(std::int32_t value);
 
-  std::array<std::array<char, 12>, 3> numbers_{};  // room for any 32-bit value and its sign
+  std::array<std::array<char, 12>, 2> numbers_{};  // room for any 32-bit value and its sign
   std::size_t numbers_used_ = 0;
   std::array<std::string_view, most_list_columns> texts_{};
   std::size_t count_ = 0;

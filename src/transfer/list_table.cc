@@ -2,13 +2,6 @@
 
 namespace eulcp {
 
-std::size_t display_width(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;  // not a continuation byte
-  return n;
-}
-
 list_table::list_table(std::span<const list_column> columns) : columns_(columns) {
   for (std::size_t i = 0; i < columns_.size() && i < widths_.size(); ++i)
     widths_[i] = display_width(columns_[i].title);
@@ -35,7 +28,7 @@ std::string list_table::line(std::span<const std::string_view> cells) const {
     std::size_t pad = widths_[i] > w ? widths_[i] - w : 0;
     if (columns_[i].numeric) pending_blanks += pad;
     out.append(pending_blanks, ' ');
-    out.append(cells[i]);
+    append_shown(out, cells[i]);
     pending_blanks = columns_[i].numeric ? 0 : pad;
   }
   out.push_back('\n');

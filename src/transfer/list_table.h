@@ -1,5 +1,6 @@
 // The aligned table of a list: a header line, then one line per workbook, the columns two blanks
-// apart and each as wide as its widest text, numbers to the right, no blank at a line's end.
+// apart and each as wide as its widest text in terminal columns, numbers to the right, no blank at
+// a line's end. The texts are shown as terminal_text shows them, so a workbook stays on its line.
 #pragma once
 
 #include <array>
@@ -9,11 +10,9 @@
 #include <string_view>
 
 #include "transfer/list_columns.h"
+#include "transfer/terminal_text.h"
 
 namespace eulcp {
-
-// What a text takes on a terminal: one place per character of its UTF-8.
-std::size_t display_width(std::string_view text);
 
 class list_table {
  public:

@@ -47,6 +47,17 @@ TEST(ListTable, CountsCharactersNotBytes) {
             "Smith   y         2\n");
 }
 
+// Every line of the table has its columns at the same terminal columns, whatever the names hold.
+TEST(ListTable, AlignsWideAndCombiningNamesAndKeepsControlsOffTheTerminal) {
+  EXPECT_EQ(table_of(v3_list_columns, {{"\xE5\xB1\xB1\xE7\x94\xB0", "x", "1"},
+                                       {"Jose\xCC\x81", "y", "2"},
+                                       {"A\nB", "two\r\nlines\x1B[0m", "3"}}),
+            "OWNER  NAME            BYTES\n"
+            "\xE5\xB1\xB1\xE7\x94\xB0   x                   1\n"
+            "Jose\xCC\x81   y                   2\n"
+            "A?B    two??lines?[0m      3\n");
+}
+
 TEST(ListTable, AValueWiderThanMeasuredIsWrittenWhole) {
   list_table table(v3_list_columns);
   table.fit(cells{"AB", "x", "1"});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/run_statement.h"
+#include "db/text_output.h"
 #include "platform/platform.h"
 #include "transfer/csv_record.h"
 #include "transfer/list_columns.h"
@@ -14,7 +15,7 @@ namespace eulcp {
 namespace {
 
 void write(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
+  print_text(out, text);
 }
 
 // The header goes out with the first record, or at the end, so that a query that fails at once

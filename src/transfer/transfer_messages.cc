@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/text_output.h"
+
 namespace eulcp {
 namespace {
 
@@ -12,67 +14,72 @@ int width(std::string_view s) {
 }  // namespace
 
 void print_output_not_opened() {
-  std::fputs("The output file was not opened\n", stdout);
+  print_text(stdout, "The output file was not opened\n");
 }
 
 void print_output_not_written() {
-  std::fputs("The output file could not be written\n", stdout);
+  print_text(stdout, "The output file could not be written\n");
 }
 
 void print_workbook_not_found() {
-  std::printf("%s\n", "Workbook not found!");
+  print_formatted(stdout, "%s\n", "Workbook not found!");
 }
 
 void print_no_memory(std::int64_t bytes) {
-  std::printf("Not enough memory for a workbook of %lld bytes\n", static_cast<long long>(bytes));
+  print_formatted(stdout, "Not enough memory for a workbook of %lld bytes\n",
+                  static_cast<long long>(bytes));
 }
 
 void print_input_too_large(std::string_view path) {
-  std::printf("Workbook file %.*s is larger than 10000000 bytes\n", width(path), path.data());
+  print_formatted(stdout, "Workbook file %.*s is larger than 10000000 bytes\n", width(path),
+                  path.data());
 }
 
 void print_unable_to_open(std::string_view path) {
-  std::printf("unable to open %.*s\n", width(path), path.data());
+  print_formatted(stdout, "unable to open %.*s\n", width(path), path.data());
 }
 
 void print_input_not_read(std::string_view path) {
-  std::printf("Workbook file %.*s could not be read\n", width(path), path.data());
+  print_formatted(stdout, "Workbook file %.*s could not be read\n", width(path), path.data());
 }
 
 void print_inserting(std::int32_t bytes) {
-  std::printf("Inserting discoverer worksheet of %d bytes\n", static_cast<int>(bytes));
+  print_formatted(stdout, "Inserting discoverer worksheet of %d bytes\n", static_cast<int>(bytes));
 }
 
 void print_upload_connected(std::string_view user) {
-  std::printf("\nConnected to EUL for UPLOAD as user: %.*s\n\n", width(user), user.data());
+  print_formatted(stdout, "\nConnected to EUL for UPLOAD as user: %.*s\n\n", width(user),
+                  user.data());
 }
 
 void print_not_in_source(std::string_view workbook) {
-  std::printf("Workbook %.*s not found in the source EUL\n", width(workbook), workbook.data());
+  print_formatted(stdout, "Workbook %.*s not found in the source EUL\n", width(workbook),
+                  workbook.data());
 }
 
 void print_owner_not_in_target(std::string_view owner) {
-  std::printf("Owner %.*s not found in the target EUL\n", width(owner), owner.data());
+  print_formatted(stdout, "Owner %.*s not found in the target EUL\n", width(owner), owner.data());
 }
 
 void print_name_too_long(std::string_view name) {
-  std::printf("Workbook name %.*s is too long to add _NEW\n", width(name), name.data());
+  print_formatted(stdout, "Workbook name %.*s is too long to add _NEW\n", width(name), name.data());
 }
 
 void print_workbook_count(long count) {
   if (count == 1)
-    std::fputs("1 workbook\n", stdout);
+    print_text(stdout, "1 workbook\n");
   else
-    std::printf("%ld workbooks\n", count);
+    print_formatted(stdout, "%ld workbooks\n", count);
 }
 
 void print_verified(std::int32_t bytes, std::string_view name) {
-  std::printf("Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(name), name.data());
+  print_formatted(stdout, "Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(name),
+                  name.data());
 }
 
 void print_copy_differs(std::string_view name) {
-  std::printf("The copy of %.*s read back from the target differs from the file\n", width(name),
-              name.data());
+  print_formatted(stdout, "The copy of %.*s read back from the target differs from the file\n",
+                  width(name), name.data());
 }
 
 void print_file_status_problem() {
