@@ -1,5 +1,6 @@
 #include "transfer/set_progress.h"
 
+#include "db/text_output.h"
 #include "platform/platform.h"
 
 namespace eulcp {
@@ -64,7 +65,7 @@ void set_progress::clear() {
   std::string blank(drawn_ + 2, ' ');
   blank.front() = '\r';
   blank.back() = '\r';
-  std::fputs(blank.c_str(), stderr);
+  print_text(stderr, blank);
   std::fflush(stderr);
   drawn_ = 0;
 }
@@ -80,7 +81,7 @@ void set_progress::draw(bool now) {
   std::string line(1, '\r');
   line.append(text);
   if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-  std::fputs(line.c_str(), stderr);
+  print_text(stderr, line);
   std::fflush(stderr);
   drawn_ = text.size() > drawn_ ? text.size() : drawn_;
 }

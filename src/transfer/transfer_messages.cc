@@ -91,84 +91,87 @@ void print_file_status_problem() {
 
 void print_dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
                   std::string_view file) {
-  std::printf("Dumped %.*s of %.*s: %d bytes to %.*s\n", width(name), name.data(), width(owner),
-              owner.data(), static_cast<int>(bytes), width(file), file.data());
+  print_formatted(stdout, "Dumped %.*s of %.*s: %d bytes to %.*s\n", width(name), name.data(),
+                  width(owner), owner.data(), static_cast<int>(bytes), width(file), file.data());
 }
 
 void print_dumped_count(long count) {
   if (count == 1)
-    std::fputs("1 workbook dumped\n", stdout);
+    print_text(stdout, "1 workbook dumped\n");
   else
-    std::printf("%ld workbooks dumped\n", count);
+    print_formatted(stdout, "%ld workbooks dumped\n", count);
 }
 
 void print_copied(std::string_view name, std::string_view owner, std::string_view copy_name,
                   std::string_view copy_owner, std::int32_t bytes) {
-  std::printf("Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(name), name.data(),
-              width(owner), owner.data(), width(copy_name), copy_name.data(), width(copy_owner),
-              copy_owner.data(), static_cast<int>(bytes));
+  print_formatted(stdout, "Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(name),
+                  name.data(), width(owner), owner.data(), width(copy_name), copy_name.data(),
+                  width(copy_owner), copy_owner.data(), static_cast<int>(bytes));
 }
 
 void print_copied_count(long count) {
   if (count == 1)
-    std::fputs("1 workbook copied\n", stdout);
+    print_text(stdout, "1 workbook copied\n");
   else
-    std::printf("%ld workbooks copied\n", count);
+    print_formatted(stdout, "%ld workbooks copied\n", count);
 }
 
 void print_set_rolled_back() {
-  std::fputs("The run was rolled back: no workbook was copied\n", stdout);
+  print_text(stdout, "The run was rolled back: no workbook was copied\n");
 }
 
 void print_folder_not_written() {
-  std::fputs("The folder was not written: no workbook was dumped\n", stdout);
+  print_text(stdout, "The folder was not written: no workbook was dumped\n");
 }
 
 void print_no_owner(std::string_view workbook) {
-  std::printf("Workbook %.*s has no owner: give toschema=\n", width(workbook), workbook.data());
+  print_formatted(stdout, "Workbook %.*s has no owner: give toschema=\n", width(workbook),
+                  workbook.data());
 }
 
 void print_repeated_name(std::string_view name) {
-  std::printf(
+  print_formatted(
+      stdout,
       "Workbooks named %.*s are more than one in the set: -keepshares cannot tell which keeps the "
       "shares\n",
       width(name), name.data());
 }
 
 void print_no_document() {
-  std::fputs("The workbook holds no document\n", stdout);
+  print_text(stdout, "The workbook holds no document\n");
 }
 
 void print_manifest_value_too_long(std::string_view file) {
-  std::printf("The record of %.*s in workbooks.csv holds a text longer than its column\n",
-              width(file), file.data());
+  print_formatted(stdout,
+                  "The record of %.*s in workbooks.csv holds a text longer than its column\n",
+                  width(file), file.data());
 }
 
 void print_not_shared(std::string_view grantee) {
-  std::printf("Not shared with %.*s: no such user or role in the target EUL\n", width(grantee),
-              grantee.data());
+  print_formatted(stdout, "Not shared with %.*s: no such user or role in the target EUL\n",
+                  width(grantee), grantee.data());
 }
 
 void print_output_folder_not_empty(std::string_view folder) {
-  std::printf("The output folder %.*s is not empty\n", width(folder), folder.data());
+  print_formatted(stdout, "The output folder %.*s is not empty\n", width(folder), folder.data());
 }
 
 void print_no_workbooks_manifest(std::string_view folder) {
-  std::printf("The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
+  print_formatted(stdout, "The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
 }
 
 void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
-  std::printf("%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
-              static_cast<unsigned long long>(line), width(what), what.data());
+  print_formatted(stdout, "%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
+                  static_cast<unsigned long long>(line), width(what), what.data());
 }
 
 void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file) {
-  std::printf("%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
-              manifest.data(), static_cast<unsigned long long>(line), width(file), file.data());
+  print_formatted(stdout, "%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
+                  manifest.data(), static_cast<unsigned long long>(line), width(file), file.data());
 }
 
 void print_file_not_matching(std::string_view file) {
-  std::printf("The file %.*s does not match workbooks.csv\n", width(file), file.data());
+  print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(file), file.data());
 }
 
 }  // namespace eulcp
