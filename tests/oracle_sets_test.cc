@@ -112,5 +112,50 @@ TEST(OracleSets, AFailedInsertRollsTheTargetBackAndCommitsNothing) {
   EXPECT_EQ(ends.front(), "OCITransRollback svc2 err2");
 }
 
+// The same set dumped to a folder through the client, and the folder loaded back through it: the
+// documents byte for byte, the shares by name, the ids of the load in one query.
+TEST(OracleSets, ThroughAFolderAndBack) {
+  standin_client client(two_workbooks);
+  std::string folder = utf8(client / "backup");
+  process_result d =
+      client.run({"fromuser=scott/tiger@orcl", "action=dump", "-all", "file=" + folder});
+  EXPECT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(text_after(d.out, "\nDumping Worksheet\n\n"),
+            "Dumped Sales of SCOTT: 3000 bytes to SCOTT/Sales.dis\n"
+            "Dumped Budget of KING: 5 bytes to KING/Budget.dis\n"
+            "2 workbooks dumped\n");
+  EXPECT_TRUE(read_file(client / "backup" / "SCOTT" / "Sales.dis") == every_byte_value(3000));
+  EXPECT_EQ(read_file(client / "backup" / "shares.csv"),
+            "file,grantee,ap_type,priv_level\r\nSCOTT/Sales.dis,ALLEN,GD,1\r\n");
+  std::string manifest = read_file(client / "backup" / "workbooks.csv");
+  EXPECT_NE(manifest.find(",10,K1,about sales,1,type,0,ANNA,2020-01-01 00:00:00,BERT,"
+                          "2021-01-01 00:00:00,4\r\n"),
+            std::string::npos)
+      << manifest;
+
+  standin_client target(
+      "when connect by level\nrow\nint 700\nrow\nint 701\nwhen UPPER(EU_USERNAME)\nrow\nint 88\n");
+  process_result r = target.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
+                                 "action=load", "-all", "file=" + folder, "-copyshares"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(
+      r.out.ends_with("Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"
+                      "Copied Budget of KING to Budget_NEW of KING: 5 bytes\n"
+                      "2 workbooks copied\n"))
+      << r.out;
+  std::vector<std::string> log = target.calls();
+  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_set_document);
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_EQ(inserts[0][0], "bind 1 int 700");
+  EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
+  EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
+  EXPECT_EQ(inserts[1][0], "bind 1 int 701");
+  EXPECT_EQ(binds_of(log, stmt::insert_share),
+            (std::vector<std::vector<std::string>>{
+                {"bind 1 vcs \"GD\"", "bind 2 int 88", "bind 3 int 700", "bind 4 int 1"}}));
+  // The source session gives the ids and nothing else.
+  EXPECT_EQ(binds_of(log, stmt::v4_set_row).size(), 0u);
+}
+
 }  // namespace
 }  // namespace eulcp::testing
