@@ -157,4 +157,36 @@ std::vector<std::string> client_library_names();
 // What an administrator does to make the client found, for the no-client message.
 std::string_view client_install_hint();
 
+// ---- Passwords
+
+// Overwrites the bytes with zeros, in a way that no optimisation leaves out.
+void wipe(void* bytes, std::size_t count);
+
+// The whole storage of a text, not only its length; the text is empty afterwards.
+inline void wipe(std::string& text) {
+  text.resize(text.capacity());
+  wipe(text.data(), text.size());
+  text.clear();
+}
+
+// Replaces `count` bytes of argument `index` (0 is the program path), from `from`, by as many '*'
+// where the system shows the process's command line to other users (ps, /proc/PID/cmdline).
+// Where it shows it to no one else, nothing changes.
+void hide_in_command_line(int argc, char** argv, int index, std::size_t from, std::size_t count);
+
+// While one is in force the process holds a password: it leaves no core dump, and no debugger or
+// other process of the same user may read its memory. end() gives back what it found, earlier
+// than the destructor.
+class dump_refusal {
+ public:
+  dump_refusal();
+  ~dump_refusal() { end(); }
+  dump_refusal(const dump_refusal&) = delete;
+  dump_refusal& operator=(const dump_refusal&) = delete;
+  void end();
+
+ private:
+  bool refused_ = false;
+};
+
 }  // namespace eulcp::platform

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/platform.h"
@@ -291,6 +293,32 @@ std::vector<std::string> client_library_names() {
 
 std::string_view client_install_hint() {
   return "install Instant Client and set LD_LIBRARY_PATH";
+}
+
+// ---- Passwords
+
+void wipe(void* bytes, std::size_t count) {
+  if (count > 0) ::explicit_bzero(bytes, count);
+}
+
+// The kernel shows the bytes of argv themselves as the command line; the length stays, so that
+// nothing after them moves.
+void hide_in_command_line(int argc, char** argv, int index, std::size_t from, std::size_t count) {
+  if (index < 0 || index >= argc || argv[index] == nullptr) return;
+  std::size_t length = std::strlen(argv[index]);
+  if (from >= length) return;
+  std::memset(argv[index] + from, '*', count < length - from ? count : length - from);
+}
+
+// A process that is not dumpable leaves no core file, and only a process with CAP_SYS_PTRACE may
+// attach to it or read its memory. One started without being dumpable (set-user-ID) stays so.
+dump_refusal::dump_refusal() {
+  refused_ = ::prctl(PR_GET_DUMPABLE) == 1 && ::prctl(PR_SET_DUMPABLE, 0) == 0;
+}
+
+void dump_refusal::end() {
+  if (refused_) ::prctl(PR_SET_DUMPABLE, 1);
+  refused_ = false;
 }
 
 }  // namespace eulcp::platform

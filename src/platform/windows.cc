@@ -85,8 +85,19 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return {argv, argv + argc};
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(narrow(words[i]));
+  // Each text is converted where it stays, and the wide copies are wiped: the arguments may hold
+  // passwords, and no copy of them is to be left behind in freed memory.
+  std::vector<std::string> args(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::wstring_view word = words[i];
+    if (word.empty()) continue;
+    int size = static_cast<int>(word.size());
+    int n = WideCharToMultiByte(CP_UTF8, 0, word.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string& arg = args[static_cast<std::size_t>(i)];
+    arg.resize(static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_UTF8, 0, word.data(), size, arg.data(), n, nullptr, nullptr);
+    wipe(words[i], word.size() * sizeof(wchar_t));
+  }
   LocalFree(words);
   return args;
 }
@@ -312,6 +323,23 @@ std::vector<std::string> client_library_names() {
 
 std::string_view client_install_hint() {
   return "put the Instant Client folder on PATH";
+}
+
+// ---- Passwords
+
+void wipe(void* bytes, std::size_t count) {
+  if (count > 0) SecureZeroMemory(bytes, count);
+}
+
+// Windows shows a process's command line only to its own user and to administrators, and argv
+// here is the C runtime's copy, which no one else sees.
+void hide_in_command_line(int, char**, int, std::size_t, std::size_t) {}
+
+// Windows has no such switch for a process: its memory is its user's and the administrators'.
+dump_refusal::dump_refusal() = default;
+
+void dump_refusal::end() {
+  refused_ = false;
 }
 
 }  // namespace eulcp::platform
