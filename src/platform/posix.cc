@@ -7,11 +7,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -265,13 +267,68 @@ std::string without_folder(std::string text) {
   return text;
 }
 
-}  // namespace
-
-void* load_library(const std::string& name, std::string& problem) {
+void* open_library(const std::string& name, std::string& problem) {
   void* handle = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle != nullptr) return handle;
   const char* text = ::dlerror();
   if (text != nullptr && !is_plain_absence(text, name)) problem = without_folder(text);
+  return nullptr;
+}
+
+bool is_absolute(std::string_view path) {
+  return path.starts_with('/');
+}
+
+// The folders the loader searches for a library named without one, in its order and as it read
+// them when the program started: those of LD_LIBRARY_PATH (an empty entry as "."), the program's
+// own, the system's. What ldconfig's cache adds is not among them. Without the loader's answer,
+// the entries of LD_LIBRARY_PATH, which it splits at ':' and ';'.
+std::vector<std::string> loader_folders() {
+  std::vector<std::string> folders;
+  void* program = ::dlopen(nullptr, RTLD_LAZY);
+  Dl_serinfo size{};
+  if (program != nullptr && ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+    std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 &&
+        ::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt; ++i)
+        folders.emplace_back(info->dls_serpath[i].dls_name);
+      return folders;
+    }
+  }
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    std::size_t end = rest.find_first_of(":;");
+    std::string_view folder = rest.substr(0, end);
+    folders.emplace_back(folder.empty() ? "." : folder);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return folders;
+}
+
+}  // namespace
+
+// A name without a folder is looked for where the loader looks, ldconfig's cache included, as
+// long as every folder it would search is absolute. An empty, "." or relative folder names the
+// current one, where anyone who can write there could leave a library: then the loader is not
+// asked, and only the absolute folders are tried, each with the library's full path. A path is
+// taken only when it is absolute.
+void* load_library(const std::string& name, std::string& problem) {
+  if (name.find('/') != std::string::npos)
+    return is_absolute(name) ? open_library(name, problem) : nullptr;
+  std::vector<std::string> folders = loader_folders();
+  if (std::all_of(folders.begin(), folders.end(), is_absolute)) return open_library(name, problem);
+  for (const std::string& folder : folders) {
+    if (!is_absolute(folder)) continue;
+    std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
+    if (::access(path.c_str(), F_OK) != 0) continue;
+    // The loader passes over a library it cannot use and goes on searching; so does this.
+    std::string why;
+    if (void* handle = open_library(path, why)) return handle;
+    if (problem.empty()) problem = why;
+  }
   return nullptr;
 }
 
@@ -285,8 +342,9 @@ std::vector<std::string> client_library_names() {
   std::vector<std::string> names;
   names.emplace_back(base);
   for (std::string_view v : versions) names.push_back(std::string(base) + "." + std::string(v));
-  const char* home = std::getenv("ORACLE_HOME");  // the client's own variable, not eulcp's
-  if (home != nullptr && *home != '\0')
+  // The client's own variable, not eulcp's; a relative one would name a folder below the current.
+  const char* home = std::getenv("ORACLE_HOME");
+  if (home != nullptr && is_absolute(home))
     names.push_back(std::string(home) + "/lib/" + std::string(base));
   return names;
 }

@@ -285,12 +285,25 @@ bool flush_folder(const std::string&) {
   return true;
 }
 
+namespace {
+
+// A drive and its root, or a share: a path that does not depend on the current folder or drive.
+bool is_absolute(std::wstring_view path) {
+  auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+  return path.size() >= 3 && path[1] == L':' && separator(path[2]);
+}
+
+}  // namespace
+
 void* load_library(const std::string& name, std::string& problem) {
   // The current folder is no place to take a client library from: anyone who can write there could
   // put one in. PATH and ORACLE_HOME stay where the client is looked for.
   SetDllDirectoryW(L"");
   std::wstring file = wide(name);
   bool full_path = file.find_first_of(L"\\/") != std::wstring::npos;
+  // A relative path would be taken from the current folder all the same.
+  if (full_path && !is_absolute(file)) return nullptr;
   DWORD previous_mode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
   // A client named by its folder finds the libraries beside it that it needs.
@@ -316,8 +329,9 @@ void* library_symbol(void* library, const char* name) {
 
 std::vector<std::string> client_library_names() {
   std::vector<std::string> names{"oci.dll"};
-  const wchar_t* home = _wgetenv(L"ORACLE_HOME");  // the client's own variable, not eulcp's
-  if (home != nullptr && *home != L'\0') names.push_back(narrow(home) + "\\bin\\oci.dll");
+  // The client's own variable, not eulcp's; a relative one would name a folder below the current.
+  const wchar_t* home = _wgetenv(L"ORACLE_HOME");
+  if (home != nullptr && is_absolute(home)) names.push_back(narrow(home) + "\\bin\\oci.dll");
   return names;
 }
 
