@@ -141,16 +141,18 @@ TEST(OracleAnswers, EachLogonGetsItsPasswordAsWritten) {
     bool accepted;
   };
   const password_case cases[] = {
-      {"a target of its own", "blake/T0Secret@target", "when logon blake\npassword T0Secret\n",
-       true},
+      {"a target of its own", "blake/T0Secret@target",
+       "when logon blake\npassword " + fnv1a("T0Secret") + "\n", true},
       {"the source's text again", "scott/tiger@orcl", "", true},
-      {"a quoted password", "blake/\"p@ss/w\"@target", "when logon blake\npassword p@ss/w\n", true},
-      {"a wrong password", "blake/lion@target", "when logon blake\npassword T0Secret\n", false},
+      {"a quoted password", "blake/\"p@ss/w\"@target",
+       "when logon blake\npassword " + fnv1a("p@ss/w") + "\n", true},
+      {"a wrong password", "blake/lion@target",
+       "when logon blake\npassword " + fnv1a("T0Secret") + "\n", false},
   };
   for (const password_case& c : cases) {
     SCOPED_TRACE(c.name);
-    standin_client client(v4_row + target_owner + "when logon scott\npassword tiger\n" +
-                          c.target_rule);
+    standin_client client(v4_row + target_owner + "when logon scott\npassword " + fnv1a("tiger") +
+                          "\n" + c.target_rule);
     write_file(client / "wb", "doc");
     std::vector<std::string> args = load_v4(client);
     args.push_back("touser=" + c.touser);

@@ -355,8 +355,8 @@ int block_until_break(std::unique_lock<std::mutex>& lock, handle* svc, handle* e
 bool wrong_password(const rule& r, const handle& session) {
   if (!r.password) return false;
   if (session.password == nullptr) return true;
-  read_all(session.password, static_cast<std::int32_t>(session.password_size));
-  return std::string(session.password, session.password_size) != *r.password;
+  return fnv1a(reinterpret_cast<const unsigned char*>(session.password), session.password_size) !=
+         *r.password;
 }
 
 int next_row(handle* stmt, handle* err) {

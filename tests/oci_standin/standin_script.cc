@@ -68,7 +68,7 @@ script script::load(const std::string& path, std::string& problem) {
     } else if (verb == "block") {
       r.blocks = true;
     } else if (verb == "password") {
-      r.password = unescape(rest);
+      r.password = static_cast<std::uint32_t>(std::stoul(rest, nullptr, 16));
     } else if (!r.rows.empty() && (verb == "int" || verb == "text" || verb == "null" ||
                                    verb == "bytes" || verb == "hex")) {
       value v;
