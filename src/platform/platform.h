@@ -189,4 +189,30 @@ class dump_refusal {
   bool refused_ = false;
 };
 
+// Room for a password typed at a prompt: its bytes never move, and are wiped when it goes.
+class typed_password {
+ public:
+  static constexpr std::size_t capacity = 1024;
+
+  typed_password() = default;
+  ~typed_password() { wipe(bytes_, sizeof bytes_); }
+  typed_password(const typed_password&) = delete;
+  typed_password& operator=(const typed_password&) = delete;
+
+  std::string_view view() const { return {bytes_, length_}; }
+  char* data() { return bytes_; }
+  void set_length(std::size_t n) { length_ = n < capacity ? n : capacity; }
+
+ private:
+  char bytes_[capacity] = {};
+  std::size_t length_ = 0;
+};
+
+enum class password_answer { typed, no_terminal, interrupted };
+
+// When standard input is a terminal: shows `prompt` on the terminal, reads one line there with
+// the echo off, and ends the line the user typed. An interrupt ends the wait. The terminal is as
+// it was afterwards, also after an interrupt. Without a terminal nothing is shown or read.
+password_answer read_password(std::string_view prompt, typed_password& password);
+
 }  // namespace eulcp::platform
