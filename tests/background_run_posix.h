@@ -59,6 +59,8 @@ class background_run {
   background_run(const background_run&) = delete;
   background_run& operator=(const background_run&) = delete;
 
+  pid_t pid() const { return pid_; }
+
   void send(int signal_number) {
     signalled_ = clock::now();
     ::kill(pid_, signal_number);

@@ -83,19 +83,19 @@ TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
   const logon_case cases[] = {
       {"scott/tiger@orcl",
        "dblink=\"orcl\" len=4",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=<password> size=5"},
        "cred=1"},
       {"scott/\"p@ss/w\"@orcl",
        "dblink=\"orcl\" len=4",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"p@ss/w\" size=6"},
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=<password> size=6"},
        "cred=1"},
       {"scott/tiger@dbhost:1521/orclpdb",
        "dblink=\"dbhost:1521/orclpdb\" len=19",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=<password> size=5"},
        "cred=1"},
       {"scott/tiger",
        "dblink=null len=0",
-       {"attr=22 value=\"scott\" size=5", "attr=23 value=\"tiger\" size=5"},
+       {"attr=22 value=\"scott\" size=5", "attr=23 value=<password> size=5"},
        "cred=1"},
       {"/", "dblink=null len=0", {}, "cred=2"},
       {"/@orcl", "dblink=\"orcl\" len=4", {}, "cred=2"},
@@ -109,6 +109,8 @@ TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
                                    "file=" + utf8(client / "wb"), "action=dump"});
     std::vector<std::string> attach, attrs, begin;
     for (const std::string& line : client.calls()) {
+      for (std::string_view password : {"tiger", "p@ss/w"})
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
       if (line.starts_with("OCIServerAttach ")) attach.push_back(line);
       if (line.starts_with("OCIAttrSet ses1 ")) attrs.push_back(line);
       if (line.starts_with("OCISessionBegin ")) begin.push_back(line);
@@ -125,6 +127,46 @@ TEST(OracleAnswers, ConnectTextsLogOnAsTheyAreSplit) {
     if (c.text == "scott@orcl") {
       EXPECT_EQ(after_banner(r.out), oracle_report("ORA-01005: null password given; logon denied"));
       EXPECT_EQ(r.status, 1);
+    }
+  }
+}
+
+// The client may read a password only when the logon runs: each must be there as written until
+// its own logon is done, also when the target's connect text is the source's.
+TEST(OracleAnswers, EachLogonGetsItsPasswordAsWritten) {
+  struct password_case {
+    const char* name;
+    std::string touser;
+    std::string target_rule;
+    bool accepted;
+  };
+  const password_case cases[] = {
+      {"a target of its own", "blake/T0Secret@target",
+       "when logon blake\npassword " + fnv1a("T0Secret") + "\n", true},
+      {"the source's text again", "scott/tiger@orcl", "", true},
+      {"a quoted password", "blake/\"p@ss/w\"@target",
+       "when logon blake\npassword " + fnv1a("p@ss/w") + "\n", true},
+      {"a wrong password", "blake/lion@target",
+       "when logon blake\npassword " + fnv1a("T0Secret") + "\n", false},
+  };
+  for (const password_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin_client client(v4_row + target_owner + "when logon scott\npassword " + fnv1a("tiger") +
+                          "\n" + c.target_rule);
+    write_file(client / "wb", "doc");
+    std::vector<std::string> args = load_v4(client);
+    args.push_back("touser=" + c.touser);
+    process_result r = client.run(args);
+    std::string user = c.touser.substr(0, c.touser.find('/'));
+    std::string inserting = loading + "Inserting discoverer worksheet of 3 bytes\n";
+    if (c.accepted) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(after_banner(r.out),
+                inserting + "\nConnected to EUL for UPLOAD as user: " + user + "\n\n");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(after_banner(r.out),
+                inserting + oracle_report("ORA-01017: invalid username/password; logon denied"));
     }
   }
 }

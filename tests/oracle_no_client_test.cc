@@ -10,15 +10,6 @@
 namespace eulcp::testing {
 namespace {
 
-// A client installed for the whole machine would be found whatever the library path says.
-bool machine_has_client() {
-  for (const std::string& name : platform::client_library_names()) {
-    std::string problem;
-    if (platform::load_library(name, problem) != nullptr) return true;
-  }
-  return false;
-}
-
 process_result run_with_libraries(const std::filesystem::path& dir,
                                   const std::vector<std::string>& args) {
   process_options options;
@@ -131,6 +122,29 @@ TEST(OracleClientSearch, TheCurrentFolderIsNotSearched) {
   process_options options;
   options.environment = {{std::string(library_path_variable()), utf8(dir / "lib")},
                          {"ORACLE_HOME", ""},
+                         {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
+  options.working_directory = dir.path();
+
+  process_result r = run_eulcp(
+      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
+      options);
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(after_banner(r.out), no_client);
+  EXPECT_FALSE(std::filesystem::exists(dir / "calls.log"));
+}
+
+// A relative Oracle home names a folder below wherever the program runs: a client there is not
+// taken.
+TEST(OracleClientSearch, ARelativeOracleHomeIsNotSearched) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  std::filesystem::create_directory(dir / "lib");
+  std::filesystem::create_directories(client_in_oracle_home(dir / "home").parent_path());
+  copy_standin_as_client(client_in_oracle_home(dir / "home").parent_path());
+  process_options options;
+  options.environment = {{std::string(library_path_variable()), utf8(dir / "lib")},
+                         {"ORACLE_HOME", "home"},
                          {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
   options.working_directory = dir.path();
 

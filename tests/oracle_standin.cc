@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/platform.h"
+
 namespace eulcp::testing {
 namespace fs = std::filesystem;
 
@@ -15,6 +17,14 @@ fs::path partial_standin_library_dir() {
 }
 fs::path needs_absent_library_dir() {
   return beside_test_program(EULCP_OCI_NEEDS_ABSENT_DIR);
+}
+
+bool machine_has_client() {
+  for (const std::string& name : platform::client_library_names()) {
+    std::string problem;
+    if (platform::load_library(name, problem) != nullptr) return true;
+  }
+  return false;
 }
 
 standin_client::standin_client(std::string_view script, fs::path library_dir)

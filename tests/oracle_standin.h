@@ -18,6 +18,10 @@ std::filesystem::path standin_library_dir();
 std::filesystem::path partial_standin_library_dir();
 std::filesystem::path needs_absent_library_dir();
 
+// Whether a client installed for the whole machine would be found whatever the library path
+// says: the tests of the client search can then prove nothing.
+bool machine_has_client();
+
 // One run of the program with the stand-in first on the library path, answering from `script`
 // (the format is in tests/oci_standin/standin_script.h).
 class standin_client {

@@ -3,17 +3,20 @@
 
 #include "cli/run_driver.h"
 #include "cli/run_options.h"
+#include "cli/run_secrets.h"
 #include "db/interruption.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  eulcp::run_secrets secrets;  // before anything copies a password
   eulcp::platform::console_session console;
   eulcp::platform::ignore_broken_pipes();
   std::vector<std::string> args = eulcp::platform::program_arguments(argc, argv);
   eulcp::run_options options;
   eulcp::scan_verdict verdict = eulcp::parse_arguments(args, options);
+  secrets.hide_command_line(argc, argv, args);
   if (verdict != eulcp::scan_verdict::go_on) return eulcp::exit_status_of(verdict);
   // Before the run nothing is open, and an interrupt may end the process as it always did.
   eulcp::platform::watch_interrupts(eulcp::interruption::react);
-  return eulcp::run(options);
+  return eulcp::run(options, secrets);
 }

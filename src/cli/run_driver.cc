@@ -69,13 +69,21 @@ struct action_entry {
   std::string_view heading;
   transfer_result (*perform)(run_context&);
   transfer_result (*perform_set)(run_context&);  // with -all
+  bool loads = false;  // logs on to the target of touser=, when one is given
 };
 
 constexpr std::array<action_entry, 3> actions{{
-    {"dump", dumping_heading, dump, dump_of_set},
-    {"load", loading_heading, load, load_of_set},
-    {"both", loading_heading, both, both_of_set},
+    {"dump", dumping_heading, dump, dump_of_set, false},
+    {"load", loading_heading, load, load_of_set, true},
+    {"both", loading_heading, both, both_of_set, true},
 }};
+
+bool target_logs_on(const run_options& o) {
+  if (!o.touser || o.lists() || !o.action) return false;
+  for (const action_entry& a : actions)
+    if (a.name == *o.action) return a.loads;
+  return false;
+}
 
 // With fromschema= the owner is given; else it is the user of a connect text that has a '/'.
 void derive_source_schema(const run_options& o, host_values& values) {
@@ -116,10 +124,11 @@ exit_status list(run_context& c) {
 }
 
 // The run with its sessions, all of them ended when it returns.
-exit_status run_with_sessions(const run_options& options) {
+exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   engine_choice engines;  // outlives every session the runtime opens
-  runtime rt(engines.opener());
   host_values values;
+  secrets.expect_logons(options, target_logs_on(options));
+  runtime rt(secrets.opener(engines.opener(), values.connect_string));
   run_context context{options, rt, values};
   // A list needs neither; an absent text binds as an empty one.
   values.workbook_name = options.workbook ? options.workbook->c_str() : "";
@@ -156,8 +165,9 @@ exit_status run_with_sessions(const run_options& options) {
 
 }  // namespace
 
-exit_status run(const run_options& options) {
-  exit_status status = run_with_sessions(options);
+exit_status run(run_options& options, run_secrets& secrets) {
+  exit_status status = run_with_sessions(options, secrets);
+  secrets.forget();
   if (int signal_number = interruption::notice(); signal_number != 0) {
     print_interrupted();
     return exit_interrupted(signal_number);

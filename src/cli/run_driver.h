@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/run_options.h"
+#include "cli/run_secrets.h"
 
 namespace eulcp {
 
@@ -19,7 +20,8 @@ inline exit_status exit_interrupted(int signal_number) {
 exit_status exit_status_of(scan_verdict verdict);
 
 // Runs the action that the options name; every session is ended before it returns. An
-// interrupted run rolls back every session and says so.
-exit_status run(const run_options& options);
+// interrupted run rolls back every session and says so. Each password is wiped once its logon
+// is done, and none is left when it returns.
+exit_status run(run_options& options, run_secrets& secrets);
 
 }  // namespace eulcp

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/usage.h"
+#include "db/connect_text.h"
+#include "platform/platform.h"
 
 namespace eulcp {
 namespace {
@@ -65,7 +67,33 @@ const option_key* match(std::string_view arg) {
   return nullptr;
 }
 
+// A value may hold a password: it is built where it stays, and one it replaces is wiped first.
+void set_text(std::optional<std::string>& text, std::string_view value) {
+  if (text) platform::wipe(*text);
+  text.emplace(value);
+}
+
+bool is_connect_text(const option_key* k) {
+  return k != nullptr && (k->text == &run_options::fromuser || k->text == &run_options::touser);
+}
+
 }  // namespace
+
+std::vector<argument_part> password_parts(std::span<const std::string_view> args) {
+  std::vector<argument_part> parts;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const option_key* k = match(args[i]);
+    if (!is_connect_text(k)) continue;
+    text_part password = password_part(args[i].substr(k->key.size()));
+    if (password.count > 0) parts.push_back({i, k->key.size() + password.from, password.count});
+  }
+  return parts;
+}
+
+void wipe_connect_texts(run_options& options) {
+  if (options.fromuser) platform::wipe(*options.fromuser);
+  if (options.touser) platform::wipe(*options.touser);
+}
 
 std::vector<std::string_view> option_keys() {
   std::vector<std::string_view> keys;
@@ -83,7 +111,7 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
       return result;
     }
     if (k->text != nullptr)
-      o.*(k->text) = std::string(arg.substr(k->key.size()));
+      set_text(o.*(k->text), arg.substr(k->key.size()));
     else
       o.*(k->flag) = true;
   }
@@ -134,6 +162,8 @@ scan_verdict parse_arguments(std::span<const std::string> args, run_options& opt
       print_version();
       break;
   }
+  // A short text moves by copy, so what a move leaves behind may be a password too.
+  wipe_connect_texts(result.options);
   return result.verdict;
 }
 

@@ -1,6 +1,7 @@
 // The command line: what it may say, and what it said.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,21 @@ struct scan_result {
 
 // The option scan and its checks; prints nothing. `args` leaves out the program path.
 scan_result scan_arguments(std::span<const std::string_view> args);
+
+// Where a password lies in the arguments: `count` bytes of argument `argument` from `from`.
+struct argument_part {
+  std::size_t argument = 0;
+  std::size_t from = 0;
+  std::size_t count = 0;
+
+  friend bool operator==(const argument_part&, const argument_part&) = default;
+};
+
+// The password of every fromuser= and touser= argument, counted as for scan_arguments.
+std::vector<argument_part> password_parts(std::span<const std::string_view> args);
+
+// Wipes the connect texts, whole: for when no logon needs them any more.
+void wipe_connect_texts(run_options& options);
 
 // Every key the scan knows, in the order it tries them.
 std::vector<std::string_view> option_keys();

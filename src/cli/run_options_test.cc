@@ -30,6 +30,10 @@ void PrintTo(const run_options& o, std::ostream* os) {
       << " all=" << o.all << " copyshares=" << o.copyshares;
 }
 
+void PrintTo(const argument_part& p, std::ostream* os) {
+  *os << "{argument " << p.argument << ", from " << p.from << ", count " << p.count << "}";
+}
+
 namespace {
 
 using args = std::vector<std::string>;
@@ -322,6 +326,34 @@ INSTANTIATE_TEST_SUITE_P(OptionScan, capacities,
                          ::testing::Values(capacity_case{"fromuser=", 50},
                                            capacity_case{"touser=", 50},
                                            capacity_case{"fromschema=", 255}));
+
+// The parts that are shown as asterisks: the passwords of the connect texts, and nothing else.
+TEST(OptionScan, FindsThePasswordsOfTheConnectTexts) {
+  struct parts_case {
+    const char* name;
+    args list;
+    std::vector<argument_part> parts;
+  };
+  const parts_case cases[] = {
+      {"both texts",
+       {"fromuser=scott/tiger@orcl", "workbook=Sales", "touser=blake/T0Secret@sqlite:a/b.db"},
+       {{0, 15, 5}, {2, 13, 8}}},
+      {"a quoted password, without its quotes", {"fromuser=scott/\"p@ss/w\"@orcl"}, {{0, 16, 6}}},
+      {"no identifier", {"touser=scott/tiger"}, {{0, 13, 5}}},
+      {"a key given twice", {"fromuser=a/one@x", "fromuser=b/two@y"}, {{0, 11, 3}, {1, 11, 3}}},
+      {"no password to hide",
+       {"fromuser=scott@orcl", "touser=/@orcl", "fromuser=scott/", "fromuser="},
+       {}},
+      {"other values keep their slashes",
+       {"file=dir/x@y", "workbook=a/b", "fromschema=c/d", "action=load"},
+       {}},
+  };
+  for (const parts_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> views(c.list.begin(), c.list.end());
+    EXPECT_EQ(password_parts(views), c.parts);
+  }
+}
 
 }  // namespace
 }  // namespace eulcp

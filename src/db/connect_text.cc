@@ -1,5 +1,7 @@
 #include "db/connect_text.h"
 
+#include "platform/platform.h"
+
 namespace eulcp {
 
 connect_parts split_connect_text(std::string_view text) {
@@ -9,6 +11,7 @@ connect_parts split_connect_text(std::string_view text) {
   std::size_t rest = 0;  // where the search for the identifier's '@' starts
   if (slash != std::string_view::npos && (at_sign == std::string_view::npos || slash < at_sign)) {
     parts.user = text.substr(0, slash);
+    parts.names_password = true;
     std::size_t p = slash + 1;
     if (p < text.size() && text[p] == '"') {
       std::size_t close = text.find('"', p + 1);
@@ -37,6 +40,17 @@ connect_parts split_connect_text(std::string_view text) {
 
 std::string_view connect_user_name(std::string_view text) {
   return text.substr(0, text.find('/'));
+}
+
+text_part password_part(std::string_view text) {
+  std::string_view password = split_connect_text(text).password;
+  if (password.empty()) return {};
+  return {static_cast<std::size_t>(password.data() - text.data()), password.size()};
+}
+
+void wipe_password(std::span<char> text) {
+  text_part part = password_part({text.data(), text.size()});
+  platform::wipe(text.data() + part.from, part.count);
 }
 
 }  // namespace eulcp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace eulcp {
 namespace {
 
@@ -43,6 +45,38 @@ TEST(ConnectText, SplitsAsOracleToolsDo) {
     EXPECT_EQ(parts.identifier, c.identifier);
     EXPECT_EQ(parts.has_identifier, c.has_identifier);
     EXPECT_EQ(parts.external, c.external);
+  }
+}
+
+TEST(ConnectText, NamesAPasswordWhenASlashComesFirst) {
+  for (std::string_view text : {"scott/tiger@orcl", "scott/", "scott/\"p@ss\"", "/", "/@orcl"})
+    EXPECT_TRUE(split_connect_text(text).names_password) << text;
+  for (std::string_view text : {"scott@orcl", "scott", "scott@db/x", "", "@orcl"})
+    EXPECT_FALSE(split_connect_text(text).names_password) << text;
+}
+
+// Only the password goes: the user name that the messages show, and the rest, stay.
+TEST(ConnectText, WipesThePasswordWhereItLies) {
+  struct wipe_case {
+    std::string_view text;
+    std::string_view wiped;
+  };
+  using namespace std::string_view_literals;
+  const wipe_case cases[] = {
+      {"scott/tiger@orcl", "scott/\0\0\0\0\0@orcl"sv},
+      {"scott/\"p@ss/w\"@orcl", "scott/\"\0\0\0\0\0\0\"@orcl"sv},
+      {"scott/tiger", "scott/\0\0\0\0\0"sv},
+      {"scott/tiger@sqlite:a/b.db", "scott/\0\0\0\0\0@sqlite:a/b.db"sv},
+      {"scott@orcl", "scott@orcl"},
+      {"scott/", "scott/"},
+      {"/@orcl", "/@orcl"},
+  };
+  for (const wipe_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text(c.text);
+    wipe_password(text);
+    EXPECT_EQ(text, c.wiped);
+    EXPECT_EQ(connect_user_name(text), connect_user_name(c.text));
   }
 }
 

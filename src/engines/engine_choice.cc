@@ -1,6 +1,8 @@
 #include "engines/engine_choice.h"
 
 #include "db/connect_text.h"
+#include "engines/password_prompt.h"
+#include "platform/platform.h"
 #include "sqlite/sqlite_session.h"
 
 namespace eulcp {
@@ -9,6 +11,19 @@ std::unique_ptr<session> engine_choice::open(std::string_view connect_text, db_s
   connect_parts parts = split_connect_text(connect_text);
   if (parts.identifier.starts_with(embedded_prefix))
     return open_sqlite_session(parts.identifier.substr(embedded_prefix.size()), status);
+  platform::typed_password typed;  // wiped when the logon is done
+  if (asks_for_password(parts)) {
+    switch (platform::read_password(password_prompt(connect_text), typed)) {
+      case platform::password_answer::typed:
+        parts.password = typed.view();
+        break;
+      case platform::password_answer::no_terminal:
+        break;
+      case platform::password_answer::interrupted:
+        status = {ora_cancelled_code, std::string(ora_cancelled)};
+        return nullptr;
+    }
+  }
   return oracle_.connect(parts, status);
 }
 

@@ -17,7 +17,8 @@ class engine_choice {
   engine_choice(const engine_choice&) = delete;
   engine_choice& operator=(const engine_choice&) = delete;
 
-  // Opens a session; on failure returns null and says why in `status`.
+  // Opens a session; on failure returns null and says why in `status`. An Oracle text that names
+  // a user and no password asks for it on the terminal first, when there is one.
   std::unique_ptr<session> open(std::string_view connect_text, db_status& status);
 
   // The opener a runtime connects with; the choice must outlive the runtime.

@@ -4,15 +4,20 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,6 +57,16 @@ int wake_pipe[2] = {-1, -1};
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// While a password is read: the terminal whose echo is off, and its settings before, so that a
+// second Ctrl+C, which ends the process from the signal handler, gives the echo back as well.
+std::atomic<int> quiet_terminal{-1};
+termios terminal_before{};
+
+void restore_terminal_echo() {
+  int fd = quiet_terminal.exchange(-1);
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &terminal_before);
+}
+
 void on_interrupt(int signal_number) {
   int saved = errno;
   int none = 0;
@@ -61,6 +76,7 @@ void on_interrupt(int signal_number) {
     (void)ignored;
   } else if (signal_number == SIGINT) {
     // Ctrl+C again: whatever holds the run up, the administrator wants it ended now.
+    restore_terminal_echo();
     ::signal(SIGINT, SIG_DFL);
     ::raise(SIGINT);
   }
@@ -276,13 +292,68 @@ std::string without_folder(std::string text) {
   return text;
 }
 
-}  // namespace
-
-void* load_library(const std::string& name, std::string& problem) {
+void* open_library(const std::string& name, std::string& problem) {
   void* handle = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle != nullptr) return handle;
   const char* text = ::dlerror();
   if (text != nullptr && !is_plain_absence(text, name)) problem = without_folder(text);
+  return nullptr;
+}
+
+bool is_absolute(std::string_view path) {
+  return path.starts_with('/');
+}
+
+// The folders the loader searches for a library named without one, in its order and as it read
+// them when the program started: those of LD_LIBRARY_PATH (an empty entry as "."), the program's
+// own, the system's. What ldconfig's cache adds is not among them. Without the loader's answer,
+// the entries of LD_LIBRARY_PATH, which it splits at ':' and ';'.
+std::vector<std::string> loader_folders() {
+  std::vector<std::string> folders;
+  void* program = ::dlopen(nullptr, RTLD_LAZY);
+  Dl_serinfo size{};
+  if (program != nullptr && ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+    std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+    if (::dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 &&
+        ::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt; ++i)
+        folders.emplace_back(info->dls_serpath[i].dls_name);
+      return folders;
+    }
+  }
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    std::size_t end = rest.find_first_of(":;");
+    std::string_view folder = rest.substr(0, end);
+    folders.emplace_back(folder.empty() ? "." : folder);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return folders;
+}
+
+}  // namespace
+
+// A name without a folder is looked for where the loader looks, ldconfig's cache included, as
+// long as every folder it would search is absolute. An empty, "." or relative folder names the
+// current one, where anyone who can write there could leave a library: then the loader is not
+// asked, and only the absolute folders are tried, each with the library's full path. A path is
+// taken only when it is absolute.
+void* load_library(const std::string& name, std::string& problem) {
+  if (name.find('/') != std::string::npos)
+    return is_absolute(name) ? open_library(name, problem) : nullptr;
+  std::vector<std::string> folders = loader_folders();
+  if (std::all_of(folders.begin(), folders.end(), is_absolute)) return open_library(name, problem);
+  for (const std::string& folder : folders) {
+    if (!is_absolute(folder)) continue;
+    std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
+    if (::access(path.c_str(), F_OK) != 0) continue;
+    // The loader passes over a library it cannot use and goes on searching; so does this.
+    std::string why;
+    if (void* handle = open_library(path, why)) return handle;
+    if (problem.empty()) problem = why;
+  }
   return nullptr;
 }
 
@@ -296,8 +367,9 @@ std::vector<std::string> client_library_names() {
   std::vector<std::string> names;
   names.emplace_back(base);
   for (std::string_view v : versions) names.push_back(std::string(base) + "." + std::string(v));
-  const char* home = std::getenv("ORACLE_HOME");  // the client's own variable, not eulcp's
-  if (home != nullptr && *home != '\0')
+  // The client's own variable, not eulcp's; a relative one would name a folder below the current.
+  const char* home = std::getenv("ORACLE_HOME");
+  if (home != nullptr && is_absolute(home))
     names.push_back(std::string(home) + "/lib/" + std::string(base));
   return names;
 }
@@ -504,6 +576,94 @@ void inside_file::close() {
   if (is_open()) ::close(static_cast<int>(handle_));
   handle_ = closed;
   size_ = 0;
+}
+
+// ---- Passwords
+
+void wipe(void* bytes, std::size_t count) {
+  if (count > 0) ::explicit_bzero(bytes, count);
+}
+
+// The kernel shows the bytes of argv themselves as the command line; the length stays, so that
+// nothing after them moves.
+void hide_in_command_line(int argc, char** argv, int index, std::size_t from, std::size_t count) {
+  if (index < 0 || index >= argc || argv[index] == nullptr) return;
+  std::size_t length = std::strlen(argv[index]);
+  if (from >= length) return;
+  std::memset(argv[index] + from, '*', count < length - from ? count : length - from);
+}
+
+// A process that is not dumpable leaves no core file, and only a process with CAP_SYS_PTRACE may
+// attach to it or read its memory. One started without being dumpable (set-user-ID) stays so.
+dump_refusal::dump_refusal() {
+  refused_ = ::prctl(PR_GET_DUMPABLE) == 1 && ::prctl(PR_SET_DUMPABLE, 0) == 0;
+}
+
+void dump_refusal::end() {
+  if (refused_) ::prctl(PR_SET_DUMPABLE, 1);
+  refused_ = false;
+}
+
+namespace {
+
+bool write_text(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// One line from the terminal, a byte at a time, with a look for an interrupt between them; what
+// does not fit is read and dropped. False when an interrupt came first.
+bool read_line(int fd, typed_password& password) {
+  std::size_t length = 0;
+  char c = 0;
+  for (;;) {
+    if (interrupt_received() != 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 50) <= 0) continue;
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // The end of the input (Ctrl+D at the start of the line) or of the terminal ends it too.
+    if (n <= 0 || c == '\n' || c == '\r') break;
+    if (length < typed_password::capacity) password.data()[length++] = c;
+  }
+  wipe(&c, 1);
+  password.set_length(length);
+  return true;
+}
+
+}  // namespace
+
+// As getpass does: on the process's terminal when it has one, else on standard input and error.
+// The line discipline keeps Ctrl+C an interrupt, and the echo of the Enter key is written here.
+password_answer read_password(std::string_view prompt, typed_password& password) {
+  if (!::isatty(STDIN_FILENO)) return password_answer::no_terminal;
+  if (interrupt_received() != 0) return password_answer::interrupted;
+  int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int in = terminal >= 0 ? terminal : STDIN_FILENO;
+  int out = terminal >= 0 ? terminal : STDERR_FILENO;
+  std::fflush(stdout);
+  termios before{};
+  bool quiet = ::tcgetattr(in, &before) == 0;
+  if (quiet) {
+    termios without_echo = before;
+    without_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    terminal_before = before;
+    quiet_terminal.store(in);
+    // Typed ahead of the prompt would have been shown: it is dropped.
+    quiet = ::tcsetattr(in, TCSAFLUSH, &without_echo) == 0;
+    if (!quiet) quiet_terminal.store(-1);
+  }
+  write_text(out, prompt);
+  bool typed = read_line(in, password);
+  if (quiet) restore_terminal_echo();
+  write_text(out, "\n");
+  if (terminal >= 0) ::close(terminal);
+  return typed ? password_answer::typed : password_answer::interrupted;
 }
 
 }  // namespace eulcp::platform

@@ -87,8 +87,19 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return {argv, argv + argc};
-  std::vector<std::string> args;
-  for (int i = 0; i < count; ++i) args.push_back(narrow(words[i]));
+  // Each text is converted where it stays, and the wide copies are wiped: the arguments may hold
+  // passwords, and no copy of them is to be left behind in freed memory.
+  std::vector<std::string> args(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    std::wstring_view word = words[i];
+    if (word.empty()) continue;
+    int size = static_cast<int>(word.size());
+    int n = WideCharToMultiByte(CP_UTF8, 0, word.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string& arg = args[static_cast<std::size_t>(i)];
+    arg.resize(static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_UTF8, 0, word.data(), size, arg.data(), n, nullptr, nullptr);
+    wipe(words[i], word.size() * sizeof(wchar_t));
+  }
   LocalFree(words);
   return args;
 }
@@ -334,12 +345,25 @@ bool flush_folder(const std::string&) {
   return true;
 }
 
+namespace {
+
+// A drive and its root, or a share: a path that does not depend on the current folder or drive.
+bool is_absolute(std::wstring_view path) {
+  auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+  return path.size() >= 3 && path[1] == L':' && separator(path[2]);
+}
+
+}  // namespace
+
 void* load_library(const std::string& name, std::string& problem) {
   // The current folder is no place to take a client library from: anyone who can write there could
   // put one in. PATH and ORACLE_HOME stay where the client is looked for.
   SetDllDirectoryW(L"");
   std::wstring file = wide(name);
   bool full_path = file.find_first_of(L"\\/") != std::wstring::npos;
+  // A relative path would be taken from the current folder all the same.
+  if (full_path && !is_absolute(file)) return nullptr;
   DWORD previous_mode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
   // A client named by its folder finds the libraries beside it that it needs.
@@ -365,8 +389,9 @@ void* library_symbol(void* library, const char* name) {
 
 std::vector<std::string> client_library_names() {
   std::vector<std::string> names{"oci.dll"};
-  const wchar_t* home = _wgetenv(L"ORACLE_HOME");  // the client's own variable, not eulcp's
-  if (home != nullptr && *home != L'\0') names.push_back(narrow(home) + "\\bin\\oci.dll");
+  // The client's own variable, not eulcp's; a relative one would name a folder below the current.
+  const wchar_t* home = _wgetenv(L"ORACLE_HOME");
+  if (home != nullptr && is_absolute(home)) names.push_back(narrow(home) + "\\bin\\oci.dll");
   return names;
 }
 
@@ -641,6 +666,102 @@ void inside_file::close() {
   if (is_open()) CloseHandle(handle_of(handle_));
   handle_ = closed;
   size_ = 0;
+}
+
+// ---- Passwords
+
+void wipe(void* bytes, std::size_t count) {
+  if (count > 0) SecureZeroMemory(bytes, count);
+}
+
+// Windows shows a process's command line only to its own user and to administrators, and argv
+// here is the C runtime's copy, which no one else sees.
+void hide_in_command_line(int, char**, int, std::size_t, std::size_t) {}
+
+// Windows has no such switch for a process: its memory is its user's and the administrators'.
+dump_refusal::dump_refusal() = default;
+
+void dump_refusal::end() {
+  refused_ = false;
+}
+
+namespace {
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void write_console(HANDLE console, std::string_view text) {
+  std::wstring shown = wide(text);
+  DWORD written = 0;
+  WriteConsoleW(console, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
+}
+
+// One line from the console; what does not fit is read and dropped. False when an interrupt
+// came first: Ctrl+C cuts the read short, and its handler runs on a thread of its own, so it is
+// given a moment to say so.
+bool read_console_line(HANDLE console, typed_password& password) {
+  // Room for the longest line whose UTF-8 still fits the password.
+  constexpr DWORD room = typed_password::capacity / 3;
+  wchar_t line[room];
+  wchar_t rest[64];
+  DWORD length = 0;
+  bool ended = false;
+  while (!ended) {
+    wchar_t* into = length < room ? line + length : rest;
+    DWORD space = length < room ? room - length : 64;
+    DWORD got = 0;
+    if (!ReadConsoleW(console, into, space, &got, nullptr) || got == 0) break;
+    for (DWORD i = 0; i < got && !ended; ++i) {
+      ended = into[i] == L'\r' || into[i] == L'\n';
+      if (!ended && into == line) ++length;
+    }
+  }
+  SecureZeroMemory(rest, sizeof rest);
+  if (!ended) {
+    for (int waited = 0; waited < 100 && interrupt_received() == 0; ++waited) Sleep(10);
+    if (interrupt_received() != 0) {
+      SecureZeroMemory(line, sizeof line);
+      return false;
+    }
+  }
+  int n = length == 0
+              ? 0
+              : WideCharToMultiByte(CP_UTF8, 0, line, static_cast<int>(length), password.data(),
+                                    typed_password::capacity, nullptr, nullptr);
+  SecureZeroMemory(line, sizeof line);
+  password.set_length(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return true;
+}
+
+}  // namespace
+
+// On the console itself, whatever standard output is; Ctrl+C stays an interrupt, and the line
+// the user typed is ended here, as the echo of the Enter key would have.
+password_answer read_password(std::string_view prompt, typed_password& password) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return password_answer::no_terminal;
+  if (interrupt_received() != 0) return password_answer::interrupted;
+  HANDLE in = open_console(L"CONIN$");
+  HANDLE out = open_console(L"CONOUT$");
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) {
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    return password_answer::no_terminal;
+  }
+  std::fflush(stdout);
+  DWORD before = 0;
+  bool quiet = GetConsoleMode(in, &before) &&
+               SetConsoleMode(in, (before | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
+                                      ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  write_console(out, prompt);
+  bool typed = read_console_line(in, password);
+  if (quiet) SetConsoleMode(in, before);
+  write_console(out, "\n");
+  CloseHandle(in);
+  CloseHandle(out);
+  return typed ? password_answer::typed : password_answer::interrupted;
 }
 
 }  // namespace eulcp::platform

@@ -81,7 +81,10 @@ struct handle {
   unsigned breaks = 0;  // service context and server: OCIBreak calls on it so far
   // session
   std::optional<std::string> username;
-  std::optional<std::string> password;
+  // The password is not copied: the logon reads it where the caller keeps it, so a caller that
+  // changes or frees it before the logon is done is caught.
+  const char* password = nullptr;
+  std::size_t password_size = 0;
   bool begun = false;
   // statement
   std::string sql;
@@ -356,6 +359,14 @@ int block_until_break(std::unique_lock<std::mutex>& lock, handle* svc, handle* e
   return fail(err, 1013, "ORA-01013: user requested cancel of current operation");
 }
 
+// A rule that names the password refuses every other, as the server does.
+bool wrong_password(const rule& r, const handle& session) {
+  if (!r.password) return false;
+  if (session.password == nullptr) return true;
+  return fnv1a(reinterpret_cast<const unsigned char*>(session.password), session.password_size) !=
+         *r.password;
+}
+
 int next_row(handle* stmt, handle* err) {
   static const std::vector<row> none;
   const std::vector<row>& rows = stmt->answer != nullptr ? stmt->answer->rows : none;
@@ -554,18 +565,23 @@ int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, u
   } else if (target_type == standin::htype_svcctx && attr == standin::attr_session) {
     t->user = c.find(value, standin::htype_session);
     if (t->user == nullptr) rc = standin::oci_invalid_handle;
-  } else if (target_type == standin::htype_session &&
-             (attr == standin::attr_username || attr == standin::attr_password)) {
-    std::string text(static_cast<const char*>(value), size);
-    (attr == standin::attr_username ? t->username : t->password) = text;
+  } else if (target_type == standin::htype_session && attr == standin::attr_username) {
+    t->username = std::string(static_cast<const char*>(value), size);
+  } else if (target_type == standin::htype_session && attr == standin::attr_password) {
+    if (value != nullptr) standin::read_all(value, static_cast<std::int32_t>(size));
+    t->password = value != nullptr ? static_cast<const char*>(value) : "";
+    t->password_size = value != nullptr ? size : 0;
   } else {
     rc = standin::fail(c.find(errhp, standin::htype_error), 24315,
                        "ORA-24315: illegal attribute type");
   }
   bool handle_value = attr == standin::attr_server || attr == standin::attr_session;
-  line += " attr=" + std::to_string(attr) +
-          " value=" + (handle_value ? c.name_of(value) : standin::text_of(value, size)) +
-          " size=" + std::to_string(size) + " " + c.name_of(errhp);
+  // A log is no place for a password, not even a test's.
+  std::string shown = handle_value                     ? c.name_of(value)
+                      : attr == standin::attr_password ? std::string("<password>")
+                                                       : standin::text_of(value, size);
+  line += " attr=" + std::to_string(attr) + " value=" + shown + " size=" + std::to_string(size) +
+          " " + c.name_of(errhp);
   c.write(line + standin::returns(rc));
   return rc;
 }
@@ -586,14 +602,15 @@ int OCISessionBegin(void* svchp, void* errhp, void* usrhp, unsigned credt, unsig
     rc = standin::fail(err, 3114, "ORA-03114: not connected to ORACLE");
   } else if (credt == standin::cred_rdbms && !ses->username) {
     rc = standin::fail(err, 1004, "ORA-01004: default username feature not supported");
-  } else if (credt == standin::cred_rdbms && !ses->password) {
+  } else if (credt == standin::cred_rdbms && ses->password == nullptr) {
     rc = standin::fail(err, 1005, "ORA-01005: null password given; logon denied");
   } else if (credt != standin::cred_rdbms && credt != standin::cred_ext) {
     rc = standin::fail(err, 1017, "ORA-01017: invalid credential type");
   } else if (const standin::rule* r =
                  c.answer("logon " + (credt == standin::cred_ext ? "/" : *ses->username));
-             r != nullptr && r->fails) {
-    rc = standin::fail(err, r->code, r->text);
+             r != nullptr && (r->fails || standin::wrong_password(*r, *ses))) {
+    rc = r->fails ? standin::fail(err, r->code, r->text)
+                  : standin::fail(err, 1017, "ORA-01017: invalid username/password; logon denied");
   } else {
     ses->begun = true;
     svc->user = ses;

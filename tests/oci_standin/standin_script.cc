@@ -67,6 +67,8 @@ script script::load(const std::string& path, std::string& problem) {
       r.no_data = true;
     } else if (verb == "block") {
       r.blocks = true;
+    } else if (verb == "password") {
+      r.password = static_cast<std::uint32_t>(std::stoul(rest, nullptr, 16));
     } else if (!r.rows.empty() && (verb == "int" || verb == "text" || verb == "null" ||
                                    verb == "bytes" || verb == "hex")) {
       value v;

@@ -9,6 +9,9 @@
 //   error <code> <text>   the call fails with this error record; in a rule with rows, the fetch
 //                      after the last row fails with it
 //   nodata             the call answers OCI_NO_DATA
+//   password <hex>     a logon rule: the logon succeeds only with the password whose FNV-1a
+//                      checksum these 8 hex digits are, and fails with ORA-01017 with any other
+//                      (so that not even the script puts the password into the program's memory)
 //   block              the execute (or attach) waits until OCIBreak is called on its service
 //                      context (or server), then fails with ORA-01013; a break before the wait
 //                      began does not count, and without one the call fails after a minute
@@ -19,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,7 @@ struct rule {
   std::string text;
   bool no_data = false;
   bool blocks = false;
+  std::optional<std::uint32_t> password;  // its checksum
   bool used = false;
 };
 
