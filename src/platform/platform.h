@@ -244,6 +244,8 @@ class inside_file {
   std::int64_t size() const { return size_; }
   // Reads up to `count` bytes, fewer only at the file's end; false when a read fails.
   bool read(unsigned char* into, std::size_t count, std::size_t& got);
+  // The next read begins `offset` bytes into the file.
+  bool seek(std::int64_t offset);
   void close();
   bool is_open() const { return handle_ != closed; }
 

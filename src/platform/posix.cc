@@ -572,6 +572,11 @@ bool inside_file::read(unsigned char* into, std::size_t count, std::size_t& got)
   return true;
 }
 
+bool inside_file::seek(std::int64_t offset) {
+  return is_open() && ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) ==
+                          static_cast<off_t>(offset);
+}
+
 void inside_file::close() {
   if (is_open()) ::close(static_cast<int>(handle_));
   handle_ = closed;

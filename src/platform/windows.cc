@@ -662,6 +662,12 @@ bool inside_file::read(unsigned char* into, std::size_t count, std::size_t& got)
   return true;
 }
 
+bool inside_file::seek(std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  return is_open() && SetFilePointerEx(handle_of(handle_), to, nullptr, FILE_BEGIN) != 0;
+}
+
 void inside_file::close() {
   if (is_open()) CloseHandle(handle_of(handle_));
   handle_ = closed;

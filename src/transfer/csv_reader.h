@@ -31,6 +31,8 @@ class csv_reader {
   // The next record into `row`; false at the end of the text and at a fault (then failed()).
   bool next(csv_row& row);
   bool failed() const { return !error_.what.empty(); }
+  // Where in the text the next record begins.
+  std::size_t offset() const { return at_; }
   const csv_error& error() const { return error_; }
 
  private:

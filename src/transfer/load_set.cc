@@ -24,16 +24,10 @@ bool fill_row(const manifest_workbook& r, workbook_row& row) {
          row.doc_description.assign(r.description);
 }
 
-// Every record of the set fits before anything is changed.
-bool records_fit(const std::vector<const manifest_workbook*>& records) {
-  for (const manifest_workbook* r : records) {
-    workbook_row row;
-    if (!fill_row(*r, row)) {
-      print_manifest_value_too_long(r->file);
-      return false;
-    }
-  }
-  return true;
+// Every record of the set must fit before anything is changed.
+bool fits(const manifest_workbook& r) {
+  workbook_row row;
+  return fill_row(r, row);
 }
 
 }  // namespace
@@ -45,21 +39,30 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
     print_set_rolled_back();
     return transfer_result::failed;
   }
-  std::vector<const manifest_workbook*> records;
+  // The records are made again from the manifest's text when they are needed: a set of many
+  // workbooks holds only their names and owners meanwhile.
+  std::vector<std::size_t> records;
   std::vector<set_copy> copies;
-  for (const manifest_workbook& r : reader.workbooks()) {
+  for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
+    manifest_workbook r;
+    if (!reader.workbook(k, r)) {
+      print_set_rolled_back();
+      return transfer_result::failed;
+    }
     if (!kept_by_filters(r.owner, r.name, values.owner_filter.view(), values.workbook_name))
       continue;
-    records.push_back(&r);
-    copies.push_back({r.name, r.owner});
-  }
-  if (!records_fit(records)) {
-    print_set_rolled_back();
-    return transfer_result::failed;
+    if (!fits(r)) {
+      print_manifest_value_too_long(r.file);
+      print_set_rolled_back();
+      return transfer_result::failed;
+    }
+    records.push_back(k);
+    copies.push_back({std::move(r.name), std::move(r.owner)});
   }
   return copy_set(rt, values, request, copies,
                   [&](std::size_t k, std::vector<source_share>* shares) {
-                    const manifest_workbook& r = *records[k];
+                    manifest_workbook r;
+                    if (!reader.workbook(records[k], r)) return false;
                     fill_row(r, values.row);  // it fits: every record was tried
                     if (!reader.read(r, values.document_buffer)) return false;
                     values.document_length = values.document_buffer.length_word();

@@ -93,12 +93,47 @@ std::string field_count_problem(std::size_t got, std::size_t expected) {
          std::to_string(expected) + " were expected";
 }
 
-// Reads a manifest's records into `records`: `check` sees each one filled, and may refuse it.
-template <class Record, class Check>
+// A record's fields into `record`, each as its column wants it; false, with what is wrong, when
+// a field does not fit its column.
+template <class Record>
+bool fill_record(const std::vector<const column<Record>*>& order, csv_row& row, Record& record,
+                 std::string& what) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const column<Record>& c = *order[i];
+    std::string& text = row.fields[i];
+    if (auto whole = std::get_if<std::int64_t Record::*>(&c.field)) {
+      std::int64_t& value = record.*(*whole);
+      if (text.empty()) {
+        what = std::string(c.name) + " is empty";
+        return false;
+      }
+      if (text.front() == '-' || !whole_number(text, value)) {
+        what = std::string(c.name) + " is not a number: " + text;
+        return false;
+      }
+    } else if (auto number = std::get_if<std::optional<std::int64_t> Record::*>(&c.field)) {
+      std::int64_t value = 0;
+      if (text.empty()) continue;
+      if (!whole_number(text, value)) {
+        what = std::string(c.name) + " is not a number: " + text;
+        return false;
+      }
+      record.*(*number) = value;
+    } else {
+      record.*std::get<std::string Record::*>(c.field) = std::move(text);
+    }
+  }
+  return true;
+}
+
+// Reads a manifest's records one by one: `check` sees each one filled, and may refuse it; `keep`
+// takes it with the offset in the text where it begins. `order` tells which column each field of
+// a record fills.
+template <class Record, class Check, class Keep>
 bool read_manifest(std::string_view manifest, std::span<const column<Record>> columns,
-                   std::string_view text, std::vector<Record>& records, manifest_problem& problem,
-                   Check check) {
-  records.clear();
+                   std::string_view text, std::vector<const column<Record>*>& order,
+                   manifest_problem& problem, Check check, Keep keep) {
+  order.clear();
   problem = {manifest, 0, {}, false, {}};
   auto refuse = [&](std::size_t line, std::string what) {
     problem.line = line;
@@ -111,8 +146,6 @@ bool read_manifest(std::string_view manifest, std::span<const column<Record>> co
     if (reader.failed()) return refuse(reader.error().line, reader.error().what);
     return refuse(1, "the header is missing");
   }
-  // Which column each field of a record fills.
-  std::vector<const column<Record>*> order;
   for (const std::string& name : row.fields) {
     auto known = std::find_if(columns.begin(), columns.end(),
                               [&](const column<Record>& c) { return c.name == name; });
@@ -125,33 +158,22 @@ bool read_manifest(std::string_view manifest, std::span<const column<Record>> co
     if (c.required && std::find(order.begin(), order.end(), &c) == order.end())
       return refuse(row.line, "the column " + std::string(c.name) + " is missing");
 
-  while (reader.next(row)) {
+  for (std::size_t start = reader.offset(); reader.next(row); start = reader.offset()) {
     if (row.fields.size() != order.size())
       return refuse(row.line, field_count_problem(row.fields.size(), order.size()));
     Record record{};
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const column<Record>& c = *order[i];
-      std::string& text = row.fields[i];
-      if (auto whole = std::get_if<std::int64_t Record::*>(&c.field)) {
-        std::int64_t& value = record.*(*whole);
-        if (text.empty()) return refuse(row.line, std::string(c.name) + " is empty");
-        if (text.front() == '-' || !whole_number(text, value))
-          return refuse(row.line, std::string(c.name) + " is not a number: " + text);
-      } else if (auto number = std::get_if<std::optional<std::int64_t> Record::*>(&c.field)) {
-        std::int64_t value = 0;
-        if (text.empty()) continue;
-        if (!whole_number(text, value))
-          return refuse(row.line, std::string(c.name) + " is not a number: " + text);
-        record.*(*number) = value;
-      } else {
-        record.*std::get<std::string Record::*>(c.field) = std::move(text);
-      }
-    }
+    std::string what;
+    if (!fill_record(order, row, record, what)) return refuse(row.line, std::move(what));
     if (!check(record, row.line, problem)) return false;
-    records.push_back(std::move(record));
+    keep(std::move(record), start);
   }
   if (reader.failed()) return refuse(reader.error().line, reader.error().what);
   return true;
+}
+
+void lower_case_digest(manifest_workbook& record) {
+  std::transform(record.sha256.begin(), record.sha256.end(), record.sha256.begin(),
+                 [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c; });
 }
 
 bool refuse_outside(const std::string& file, std::size_t line, manifest_problem& problem) {
@@ -190,31 +212,27 @@ bool is_inside_folder(std::string_view file) {
   return true;
 }
 
-bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
-                             manifest_problem& problem) {
-  auto check = [](manifest_workbook& record, std::size_t line, manifest_problem& p) {
-    if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
-    if (record.sha256.empty()) {
-      p.line = line;
-      p.what = "sha256 is empty";
-      return false;
-    }
-    if (!is_sha256_text(record.sha256)) {
-      p.line = line;
-      p.what = "sha256 is not 64 hex digits: " + record.sha256;
-      return false;
-    }
-    std::transform(record.sha256.begin(), record.sha256.end(), record.sha256.begin(),
-                   [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c; });
-    return true;
-  };
-  return read_manifest<W>(workbooks_manifest_name, workbook_columns, text, records, problem, check);
+namespace {
+
+bool check_workbook(manifest_workbook& record, std::size_t line, manifest_problem& p) {
+  if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
+  if (record.sha256.empty()) {
+    p.line = line;
+    p.what = "sha256 is empty";
+    return false;
+  }
+  if (!is_sha256_text(record.sha256)) {
+    p.line = line;
+    p.what = "sha256 is not 64 hex digits: " + record.sha256;
+    return false;
+  }
+  lower_case_digest(record);
+  return true;
 }
 
-bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
-                          std::vector<manifest_share>& records, manifest_problem& problem) {
-  std::unordered_set<std::string_view> files;
-  for (const manifest_workbook& w : workbooks) files.insert(w.file);
+bool read_shares(std::string_view text, const std::unordered_set<std::string>& files,
+                 std::vector<manifest_share>& records, manifest_problem& problem) {
+  records.clear();
   auto check = [&](manifest_share& record, std::size_t line, manifest_problem& p) {
     if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
     if (!files.contains(record.file)) {
@@ -224,7 +242,80 @@ bool read_shares_manifest(std::string_view text, const std::vector<manifest_work
     }
     return true;
   };
-  return read_manifest<S>(shares_manifest_name, share_columns, text, records, problem, check);
+  std::vector<const column<S>*> order;
+  return read_manifest<S>(
+      shares_manifest_name, share_columns, text, order, problem, check,
+      [&](manifest_share&& r, std::size_t) { records.push_back(std::move(r)); });
+}
+
+}  // namespace
+
+// FNV-1a: it tells a changed record from the one checked, which is all it is for.
+std::uint64_t checksum_of(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool workbooks_manifest::make(std::size_t k, std::string_view bytes,
+                              manifest_workbook& record) const {
+  if (bytes.size() != length(k) || checksum_of(bytes) != checksums_[k]) return false;
+  std::vector<const column<W>*> order;
+  for (std::size_t c : order_) order.push_back(&workbook_columns[c]);
+  csv_reader reader(bytes);
+  csv_row row;
+  record = {};
+  std::string what;
+  if (!reader.next(row) || row.fields.size() != order.size() ||
+      !fill_record(order, row, record, what))
+    return false;
+  lower_case_digest(record);
+  return true;
+}
+
+bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
+                             manifest_problem& problem) {
+  manifest = {};
+  std::vector<const column<W>*> order;
+  bool read = read_manifest<W>(
+      workbooks_manifest_name, workbook_columns, text, order, problem, check_workbook,
+      [&](manifest_workbook&&, std::size_t start) { manifest.starts_.push_back(start); });
+  if (!read) {
+    manifest = {};
+    return false;
+  }
+  manifest.starts_.push_back(text.size());
+  for (std::size_t k = 0; k + 1 < manifest.starts_.size(); ++k)
+    manifest.checksums_.push_back(
+        checksum_of(text.substr(manifest.starts_[k], manifest.length(k))));
+  for (const column<W>* c : order)
+    manifest.order_.push_back(static_cast<std::size_t>(c - workbook_columns));
+  manifest.starts_.shrink_to_fit();
+  return true;
+}
+
+bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
+                             manifest_problem& problem) {
+  records.clear();
+  std::vector<const column<W>*> order;
+  return read_manifest<W>(
+      workbooks_manifest_name, workbook_columns, text, order, problem, check_workbook,
+      [&](manifest_workbook&& r, std::size_t) { records.push_back(std::move(r)); });
+}
+
+bool read_shares_manifest(std::string_view text, const std::unordered_set<std::string>& files,
+                          std::vector<manifest_share>& records, manifest_problem& problem) {
+  return read_shares(text, files, records, problem);
+}
+
+bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
+                          std::vector<manifest_share>& records, manifest_problem& problem) {
+  std::unordered_set<std::string> files;
+  for (const manifest_workbook& w : workbooks) files.insert(w.file);
+  return read_shares(text, files, records, problem);
 }
 
 }  // namespace eulcp

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace eulcp {
@@ -51,13 +52,37 @@ struct manifest_problem {
   std::string file;      // this one
 };
 
+// A workbooks.csv checked whole, of which only where each record lies is kept, with a checksum
+// of its bytes: a record is made again from those bytes when it is needed, so that a folder of
+// many workbooks costs little memory. A record whose bytes changed since the check is refused.
+class workbooks_manifest {
+ public:
+  std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  // Where record k lies in the manifest's text.
+  std::size_t start(std::size_t k) const { return starts_[k]; }
+  std::size_t length(std::size_t k) const { return starts_[k + 1] - starts_[k]; }
+  // Record k from its bytes; false when they are not those that were checked.
+  bool make(std::size_t k, std::string_view bytes, manifest_workbook& record) const;
+
+ private:
+  friend bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
+                                      manifest_problem& problem);
+  std::vector<std::size_t> starts_;       // each record's start, then the text's end
+  std::vector<std::uint64_t> checksums_;  // of each record's bytes
+  std::vector<std::size_t> order_;        // which column each field of a record fills
+};
+
 // A whole manifest read and checked: a header of known column names (each once; the required
 // ones present, others read as empty when missing; in any order), then records of as many fields,
 // numbers where numbers belong, a sha256 of 64 hex digits, every file a path inside the folder.
 // False, with the first problem, when anything is wrong; the records are then unusable.
+bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
+                             manifest_problem& problem);
 bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
                              manifest_problem& problem);
 // The same for shares.csv, whose every file must be one of `workbooks`.
+bool read_shares_manifest(std::string_view text, const std::unordered_set<std::string>& files,
+                          std::vector<manifest_share>& records, manifest_problem& problem);
 bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
                           std::vector<manifest_share>& records, manifest_problem& problem);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 #include "platform/platform.h"
 #include "transfer/sha256_text.h"
@@ -31,9 +32,9 @@ std::string set_folder_reader::path_of(std::string_view file) const {
   return path;
 }
 
-bool set_folder_reader::read_manifest(std::string_view name, std::string& text, bool& missing) {
+bool set_folder_reader::read_manifest(std::string_view name, platform::inside_file& file,
+                                      std::string& text, bool& missing) {
   missing = false;
-  platform::inside_file file;
   if (!file.open(folder_, name)) {
     missing = errno == ENOENT;
     if (!missing) print_unable_to_open(path_of(name));
@@ -52,14 +53,14 @@ bool set_folder_reader::read_manifest(std::string_view name, std::string& text, 
 
 bool set_folder_reader::open(std::string_view folder) {
   folder_ = folder.empty() ? std::string(".") : std::string(folder);
-  workbooks_.clear();
+  workbooks_ = {};
   shares_.clear();
   shares_by_file_.clear();
 
   std::string text;
   bool missing = false;
   manifest_problem problem;
-  if (!read_manifest(workbooks_manifest_name, text, missing)) {
+  if (!read_manifest(workbooks_manifest_name, manifest_, text, missing)) {
     if (missing) print_no_workbooks_manifest(folder);
     return false;
   }
@@ -67,8 +68,19 @@ bool set_folder_reader::open(std::string_view folder) {
     print_problem(problem);
     return false;
   }
-  if (!read_manifest(shares_manifest_name, text, missing)) return missing;
-  if (!read_shares_manifest(text, workbooks_, shares_, problem)) {
+  std::unordered_set<std::string> files;
+  for (std::size_t k = 0; k < workbooks_.size(); ++k) {
+    manifest_workbook record;
+    std::string_view bytes =
+        std::string_view(text).substr(workbooks_.start(k), workbooks_.length(k));
+    if (workbooks_.make(k, bytes, record)) files.insert(std::move(record.file));
+  }
+  text = {};  // the records are read again from the file, one at a time
+
+  platform::inside_file shares_file;
+  std::string shares_text;
+  if (!read_manifest(shares_manifest_name, shares_file, shares_text, missing)) return missing;
+  if (!read_shares_manifest(shares_text, files, shares_, problem)) {
     print_problem(problem);
     return false;
   }
@@ -77,6 +89,19 @@ bool set_folder_reader::open(std::string_view folder) {
   std::stable_sort(
       shares_by_file_.begin(), shares_by_file_.end(),
       [this](std::size_t a, std::size_t b) { return shares_[a].file < shares_[b].file; });
+  return true;
+}
+
+bool set_folder_reader::workbook(std::size_t k, manifest_workbook& record) {
+  record_text_.resize(workbooks_.length(k));
+  std::size_t got = 0;
+  bool read = manifest_.seek(static_cast<std::int64_t>(workbooks_.start(k))) &&
+              manifest_.read(reinterpret_cast<unsigned char*>(record_text_.data()),
+                             record_text_.size(), got);
+  if (!read || !workbooks_.make(k, std::string_view(record_text_).substr(0, got), record)) {
+    print_manifest_changed();
+    return false;
+  }
   return true;
 }
 

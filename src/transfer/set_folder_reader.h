@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/host_types.h"
+#include "platform/platform.h"
 #include "transfer/manifest.h"
 
 namespace eulcp {
@@ -18,7 +19,10 @@ class set_folder_reader {
   // False, with the message printed, when workbooks.csv is missing or either manifest is bad.
   bool open(std::string_view folder);
 
-  const std::vector<manifest_workbook>& workbooks() const { return workbooks_; }
+  // The records of workbooks.csv, in its order, each read again from the manifest when asked
+  // for. False, with the message printed, when the manifest changed since it was checked.
+  std::size_t workbook_count() const { return workbooks_.size(); }
+  bool workbook(std::size_t k, manifest_workbook& record);
   const std::vector<manifest_share>& shares() const { return shares_; }
   // The shares of one workbook's file, in the order of shares.csv.
   std::vector<manifest_share> shares_of(std::string_view file) const;
@@ -28,12 +32,15 @@ class set_folder_reader {
   bool read(const manifest_workbook& record, document_block& into);
 
  private:
-  // The whole manifest into `text`; `missing` when there is none.
-  bool read_manifest(std::string_view name, std::string& text, bool& missing);
+  // The whole manifest into `text`; `missing` when there is none. The file stays open in `file`.
+  bool read_manifest(std::string_view name, platform::inside_file& file, std::string& text,
+                     bool& missing);
   std::string path_of(std::string_view file) const;
 
   std::string folder_;
-  std::vector<manifest_workbook> workbooks_;
+  platform::inside_file manifest_;  // workbooks.csv, open while its records are read
+  workbooks_manifest workbooks_;
+  std::string record_text_;  // one record's bytes, read again
   std::vector<manifest_share> shares_;
   std::vector<std::size_t> shares_by_file_;  // indexes of shares_, ordered by file
 };

@@ -174,4 +174,8 @@ void print_file_not_matching(std::string_view file) {
   print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(file), file.data());
 }
 
+void print_manifest_changed() {
+  print_text(stdout, "The folder's workbooks.csv changed while it was loaded\n");
+}
+
 }  // namespace eulcp
