@@ -26,6 +26,7 @@
 
 #include "background_run_posix.h"
 #include "oracle_standin.h"
+#include "terminal_run_posix.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -171,121 +172,6 @@ TEST(PasswordsWhileRunning, ShowAsAsterisksAndKeepTheMemoryPrivateUntilTheLastLo
 }
 
 // ---- The password asked for on a terminal
-
-// The program on a terminal of its own: a pseudo-terminal whose other end the test holds, reading
-// what the terminal shows and typing, as a person at it would. The terminal is the program's
-// controlling terminal, and its standard input unless told otherwise; standard output and error
-// go to files.
-class terminal_run {
- public:
-  terminal_run(const std::vector<std::string>& args, const process_options& options,
-               bool input_from_terminal = true) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-      throw std::runtime_error("no pseudo-terminal");
-    std::string terminal = ::ptsname(master_);
-    // An end of the test's own, to see the terminal's settings at any time.
-    own_end_ = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    std::vector<std::string> all{eulcp_path()};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      ::setsid();
-      int tty = ::open(terminal.c_str(), O_RDWR);  // a session leader's first: its terminal
-      int in = input_from_terminal ? tty : ::open("/dev/null", O_RDONLY);
-      int out = ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open((capture_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      for (const auto& [k, v] : options.environment) ::setenv(k.c_str(), v.c_str(), 1);
-      if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0)
-        ::_exit(126);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
-      std::vector<char*> argv;
-      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  ~terminal_run() {
-    if (!reaped_) {
-      ::kill(pid_, SIGKILL);
-      reap(true);
-    }
-    ::close(own_end_);
-    ::close(master_);
-  }
-  terminal_run(const terminal_run&) = delete;
-  terminal_run& operator=(const terminal_run&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  // Reads what the terminal shows until it holds `text`, or the program has ended.
-  bool wait_for(std::string_view text) {
-    for (int i = 0; i < 1000 && shown_.find(text) == std::string::npos; ++i) {
-      if (reap(false)) {
-        read_shown(0);
-        break;
-      }
-      read_shown(10);
-    }
-    return shown_.find(text) != std::string::npos;
-  }
-
-  void type(std::string_view keys) {
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      throw std::runtime_error("the terminal took no keys");
-  }
-
-  bool echoes() const {
-    termios settings{};
-    if (::tcgetattr(own_end_, &settings) != 0) throw std::runtime_error("no terminal settings");
-    return (settings.c_lflag & ECHO) != 0;
-  }
-
-  const std::string& shown() const { return shown_; }
-
-  process_result wait() {
-    reap(true);
-    read_shown(0);
-    process_result r;
-    r.status = WIFEXITED(raw_status_) ? WEXITSTATUS(raw_status_) : 128 + WTERMSIG(raw_status_);
-    r.out = read_file(capture_ / "stdout");
-    r.err = read_file(capture_ / "stderr");
-    return r;
-  }
-
- private:
-  void read_shown(int wait_ms) {
-    pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, wait_ms) > 0) {
-      char chunk[4096];
-      ssize_t n = ::read(master_, chunk, sizeof chunk);
-      if (n <= 0) return;
-      shown_.append(chunk, static_cast<std::size_t>(n));
-      wait_ms = 0;
-    }
-  }
-  bool reap(bool block) {
-    if (reaped_) return true;
-    pid_t done = 0;
-    while ((done = ::waitpid(pid_, &raw_status_, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-    }
-    reaped_ = done == pid_;
-    return reaped_;
-  }
-
-  scratch_dir capture_;
-  int master_ = -1;
-  int own_end_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  int raw_status_ = 0;
-  std::string shown_;
-};
 
 std::vector<std::string> dump_from(const std::string& fromuser, const standin_client& client) {
   return {"fromuser=" + fromuser, "workbook=Sales", "toschema=SCOTT", "file=" + utf8(client / "wb"),
