@@ -261,7 +261,8 @@ TEST_F(SetFolder, RefusesAFileThatDiffersFromItsRecord) {
 }
 
 // The records are read again from the manifest as the load goes: one whose bytes are no longer
-// those that were checked is refused, also when it stays as long.
+// those that were checked is refused, also when it stays as long. Where the system lets nobody
+// write a file that is open for reading, it cannot change.
 TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
   write_set({{"SCOTT", "a", "document a"}, {"SCOTT", "b", "document b"}});
   set_folder_reader reader;
@@ -273,6 +274,12 @@ TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
   ASSERT_NE(at, std::string::npos);
   manifest.replace(at, 11, "../../x.dis");
   write_file(dir_ / "out" / "workbooks.csv", manifest);
+  if (read_file(dir_ / "out" / "workbooks.csv") != manifest) {
+    // Windows: the reader holds the manifest so that nobody may write it meanwhile.
+    EXPECT_TRUE(reader.workbook(1, r));
+    EXPECT_EQ(r.file, "SCOTT/b.dis");
+    return;
+  }
   EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.workbook(1, r)); }),
             "The folder's workbooks.csv changed while it was loaded\n");
   EXPECT_TRUE(reader.workbook(0, r));
