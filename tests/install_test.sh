@@ -107,6 +107,8 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/c
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not $version"
   depends=$(dpkg-deb -f "$package" Depends)
   echo "$depends" | grep -Eq '(^|, )libsqlite3-0( |,|$)' || fail "Depends lacks libsqlite3-0: $depends"
+  # The program loads libcrypto itself, so no scan of its links finds it.
+  echo "$depends" | grep -Eq '(^|, )libssl3( |,|$)' || fail "Depends lacks libssl3: $depends"
   recommends=$(dpkg-deb -f "$package" Recommends)
   [ "$recommends" = sqlite3 ] || fail "Recommends is '$recommends', not sqlite3"
 
