@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
@@ -98,6 +101,20 @@ class background_run {
   clock::time_point signalled_;
   clock::time_point ended_;
 };
+
+// The seed of a test's random choices, from EULCP_TEST_SEED when it is set, so that a failure
+// can be replayed.
+inline unsigned test_seed() {
+  const char* given = std::getenv("EULCP_TEST_SEED");
+  return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                          : std::random_device{}();
+}
+
+inline bool has_line_ending(const std::vector<std::string>& lines, std::string_view end) {
+  for (const std::string& line : lines)
+    if (line.ends_with(end)) return true;
+  return false;
+}
 
 inline double milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();

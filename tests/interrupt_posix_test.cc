@@ -151,12 +151,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptedWhileWaiting,
 // ---- A 10,000,000-byte workbook, dumped and loaded again and again, each run interrupted or
 // killed after a random short delay.
 
-unsigned test_seed() {
-  const char* given = std::getenv("EULCP_TEST_SEED");
-  return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                          : std::random_device{}();
-}
-
 TEST(InterruptedAtRandom, LosesNothingAndLeavesNoPart) {
   unsigned seed = test_seed();
   std::cout << "seed " << seed << " (EULCP_TEST_SEED=" << seed << " replays it)\n";
@@ -264,12 +258,6 @@ const oracle_case oracle_cases[] = {
 };
 
 class InterruptedOracleCall : public ::testing::TestWithParam<oracle_case> {};
-
-bool has_line_ending(const std::vector<std::string>& lines, std::string_view end) {
-  for (const std::string& line : lines)
-    if (line.ends_with(end)) return true;
-  return false;
-}
 
 TEST_P(InterruptedOracleCall, IsBrokenAndRolledBack) {
   const oracle_case& c = GetParam();

@@ -72,9 +72,7 @@ TEST(SetDumpFullDisk, LeavesNoFolderAndNoHiddenFolder) {
 // Interrupted or killed at a random moment, again and again: a folder appears whole or not at
 // all, and only a kill may leave a hidden folder.
 TEST(SetDumpInterrupted, AtRandomAFolderIsWholeOrAbsent) {
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("EULCP_TEST_SEED"))
-    seed = static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  unsigned seed = test_seed();
   std::cout << "seed " << seed << " (EULCP_TEST_SEED=" << seed << " replays it)\n";
   SCOPED_TRACE("EULCP_TEST_SEED=" + std::to_string(seed));
   std::mt19937 pick(seed);

@@ -18,16 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a call printed on standard output, lines ended by LF on every platform.
-template <class Call>
-std::string printed(Call call) {
-  ::testing::internal::CaptureStdout();
-  call();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
-  return out;
-}
-
 const unsigned char* bytes_of(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }

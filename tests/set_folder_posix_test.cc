@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Call>
-std::string printed(Call call) {
-  ::testing::internal::CaptureStdout();
-  call();
-  return ::testing::internal::GetCapturedStdout();
-}
-
 const unsigned char* bytes_of(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }

@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Call>
-std::string printed(Call call) {
-  ::testing::internal::CaptureStdout();
-  call();
-  std::string out = ::testing::internal::GetCapturedStdout();
-  for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
-  return out;
-}
-
 // A symbolic link, where this Windows lets the user make one; false otherwise.
 bool make_link(const fs::path& link, const fs::path& target, bool folder) {
   DWORD flags =

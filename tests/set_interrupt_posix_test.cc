@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool has_line_ending(const std::vector<std::string>& lines, std::string_view end) {
-  for (const std::string& line : lines)
-    if (line.ends_with(end)) return true;
-  return false;
-}
-
 // The second copy's insert blocks until the break: the first copy is in, and must go back.
 TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
   standin_client client(
@@ -63,9 +57,7 @@ TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
 // A set of embedded workbooks copied again and again, each run interrupted or killed after a
 // random delay: the target holds whole sets only.
 TEST(SetInterrupted, AtRandomTheTargetHoldsWholeSetsOnly) {
-  unsigned seed = std::random_device{}();
-  if (const char* given = std::getenv("EULCP_TEST_SEED"))
-    seed = static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  unsigned seed = test_seed();
   std::cout << "seed " << seed << " (EULCP_TEST_SEED=" << seed << " replays it)\n";
   SCOPED_TRACE("EULCP_TEST_SEED=" + std::to_string(seed));
   std::mt19937 pick(seed);

@@ -2,6 +2,7 @@
 // What differs between the platforms is in test_process_posix.cc and test_process_windows.cc.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -98,6 +99,16 @@ class captured_output {
   scratch_dir dir_;
   std::FILE* file_ = nullptr;
 };
+
+// What `call` printed on standard output, lines ended by LF on every platform.
+template <class Call>
+std::string printed(Call call) {
+  ::testing::internal::CaptureStdout();
+  call();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+  return out;
+}
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view bytes);
