@@ -47,15 +47,8 @@ TEST(OracleClientSearchPosix, NoClientFromTheCurrentFolderOrARelativeEntry) {
     fs::create_directory(dir / "lib");
     fs::create_directories(dir / c.planted_in);
     fs::copy_file(standin_library_dir() / "libclntsh.so", dir / c.planted_in / c.planted_name);
-    process_options options;
-    options.environment = {{"LD_LIBRARY_PATH", with_folder(c.library_path, dir / "lib")},
-                           {"ORACLE_HOME", ""},
-                           {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
-    options.working_directory = dir.path();
-
-    process_result r = run_eulcp(
-        {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
-        options);
+    process_result r = dump_looking_for_client(dir, "LD_LIBRARY_PATH",
+                                               with_folder(c.library_path, dir / "lib"), "");
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after_banner(r.out), no_client);
@@ -69,15 +62,8 @@ TEST(OracleClientSearchPosix, AnAbsoluteEntryBehindAnEmptyOneIsSearched) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
   scratch_dir dir;
   fs::copy_file(standin_library_dir() / "libclntsh.so", dir / "libclntsh.so");
-  process_options options;
-  options.environment = {{"LD_LIBRARY_PATH", ":" + utf8(partial_standin_library_dir())},
-                         {"ORACLE_HOME", ""},
-                         {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
-  options.working_directory = dir.path();
-
-  process_result r = run_eulcp(
-      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
-      options);
+  process_result r = dump_looking_for_client(dir, "LD_LIBRARY_PATH",
+                                             ":" + utf8(partial_standin_library_dir()), "");
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out),

@@ -119,15 +119,8 @@ TEST(OracleClientSearch, TheCurrentFolderIsNotSearched) {
   scratch_dir dir;
   std::filesystem::create_directory(dir / "lib");
   copy_standin_as_client(dir.path());
-  process_options options;
-  options.environment = {{std::string(library_path_variable()), utf8(dir / "lib")},
-                         {"ORACLE_HOME", ""},
-                         {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
-  options.working_directory = dir.path();
-
-  process_result r = run_eulcp(
-      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
-      options);
+  process_result r =
+      dump_looking_for_client(dir, std::string(library_path_variable()), utf8(dir / "lib"), "");
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out), no_client);
@@ -142,15 +135,8 @@ TEST(OracleClientSearch, ARelativeOracleHomeIsNotSearched) {
   std::filesystem::create_directory(dir / "lib");
   std::filesystem::create_directories(client_in_oracle_home(dir / "home").parent_path());
   copy_standin_as_client(client_in_oracle_home(dir / "home").parent_path());
-  process_options options;
-  options.environment = {{std::string(library_path_variable()), utf8(dir / "lib")},
-                         {"ORACLE_HOME", "home"},
-                         {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
-  options.working_directory = dir.path();
-
-  process_result r = run_eulcp(
-      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
-      options);
+  process_result r =
+      dump_looking_for_client(dir, std::string(library_path_variable()), utf8(dir / "lib"), "home");
 
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(after_banner(r.out), no_client);

@@ -52,6 +52,19 @@ std::vector<std::string> standin_client::calls() const {
   return lines;
 }
 
+process_result dump_looking_for_client(const scratch_dir& dir, const std::string& variable,
+                                       const std::string& library_path,
+                                       const std::string& oracle_home) {
+  process_options options;
+  options.environment = {{variable, library_path},
+                         {"ORACLE_HOME", oracle_home},
+                         {"OCI_STANDIN_LOG", utf8(dir / "calls.log")}};
+  options.working_directory = dir.path();
+  return run_eulcp(
+      {"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
+      options);
+}
+
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls) {
   std::vector<std::vector<std::string>> runs;
   bool open = false;

@@ -42,6 +42,12 @@ class standin_client {
   std::filesystem::path library_dir_;
 };
 
+// A dump run in `dir` that looks for the Oracle client with this library path variable and
+// Oracle home; a stand-in that is loaded writes its calls to dir/calls.log.
+process_result dump_looking_for_client(const scratch_dir& dir, const std::string& variable,
+                                       const std::string& library_path,
+                                       const std::string& oracle_home);
+
 // The calls of each run of a statement, in order: its OCIStmtPrepare2 when the run is the
 // statement's first in its session (a statement is prepared once per session and released as the
 // session ends), then its binds and defines, its execute with the values bound, and its fetches.
