@@ -23,6 +23,10 @@ void print_workbook_not_found() {
   std::printf("%s\n", "Workbook not found!");
 }
 
+void print_no_document() {
+  std::fputs("The workbook holds no document\n", stdout);
+}
+
 void print_no_memory(std::int64_t bytes) {
   std::printf("Not enough memory for a workbook of %lld bytes\n", static_cast<long long>(bytes));
 }

@@ -9,6 +9,7 @@ namespace eulcp {
 void print_output_not_opened();
 void print_output_not_written();
 void print_workbook_not_found();
+void print_no_document();
 void print_no_memory(std::int64_t bytes);
 void print_input_too_large(std::string_view path);
 void print_unable_to_open(std::string_view path);
