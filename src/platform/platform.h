@@ -90,6 +90,10 @@ bool is_link(const std::string& path);
 // file that does not exist yet (its folder must); false when that cannot be found out.
 bool resolve_links(const std::string& path, std::string& resolved);
 
+// Whether two paths name one file: the same file (device and inode, or volume and file index)
+// where both exist, the same place once links are followed where neither does.
+bool same_file(const std::string& a, const std::string& b);
+
 // A file the dump writes; closed when the object goes.
 class output_file {
  public:

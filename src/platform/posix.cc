@@ -162,6 +162,18 @@ bool resolve_links(const std::string& path, std::string& resolved) {
   return false;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  bool has_a = ::stat(a.c_str(), &sa) == 0;
+  bool has_b = ::stat(b.c_str(), &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (has_a || has_b) return false;
+  std::string place_a;
+  std::string place_b;
+  return resolve_links(a, place_a) && resolve_links(b, place_b) && place_a == place_b;
+}
+
 bool output_file::create_new(const std::string& path) {
   close();
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -183,6 +183,47 @@ bool resolve_links(const std::string& path, std::string& resolved) {
   return true;
 }
 
+namespace {
+
+// The volume and the file index of an existing file, links followed; false where there is none.
+bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h =
+      CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return known;
+}
+
+std::wstring full_path(const std::string& path) {
+  std::wstring name = wide(path);
+  DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia{};
+  BY_HANDLE_FILE_INFORMATION ib{};
+  bool has_a = file_identity(a, ia);
+  bool has_b = file_identity(b, ib);
+  if (has_a && has_b)
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  if (has_a || has_b) return false;
+  // Names are compared as the file system compares them: letter case ignored.
+  std::wstring fa = full_path(a);
+  std::wstring fb = full_path(b);
+  return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(),
+                              static_cast<int>(fb.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool output_file::create_new(const std::string& path) {
   close();
   // CREATE_NEW fails on any name that exists, a link among them, so nothing is reached through one.

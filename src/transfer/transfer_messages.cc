@@ -15,6 +15,10 @@ void print_output_not_opened() {
   std::fputs("The output file was not opened\n", stdout);
 }
 
+void print_output_is_an_eul(std::string_view path) {
+  std::printf("The output file %.*s is an EUL of this run\n", width(path), path.data());
+}
+
 void print_output_not_written() {
   std::fputs("The output file could not be written\n", stdout);
 }

@@ -7,6 +7,7 @@
 namespace eulcp {
 
 void print_output_not_opened();
+void print_output_is_an_eul(std::string_view path);
 void print_output_not_written();
 void print_workbook_not_found();
 void print_no_document();
