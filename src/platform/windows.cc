@@ -171,13 +171,8 @@ std::string_view path_separators() {
   return "\\/";
 }
 
-bool is_link(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// A replace moves the new file over the name given; a link at that name is rare on Windows and
-// needs rights that administrators' accounts seldom have, so the name is taken as it is.
+// A replace moves the new file over the name given, a link there included, so the name is taken
+// as it is.
 bool resolve_links(const std::string& path, std::string& resolved) {
   resolved = path;
   return true;
@@ -224,6 +219,106 @@ bool same_file(const std::string& a, const std::string& b) {
                               static_cast<int>(fb.size()), TRUE) == CSTR_EQUAL;
 }
 
+namespace {
+
+// The console's names, which write to it wherever standard output goes.
+bool names_the_console(const std::string& path) {
+  std::wstring name = wide(path);
+  for (const wchar_t* console : {L"CON", L"CONOUT$"})
+    if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), console, -1, TRUE) ==
+        CSTR_EQUAL)
+      return true;
+  return false;
+}
+
+bool is_reparse_point(const std::wstring& name) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool output_file::open_target(const std::string& path, output_target& target) {
+  close();
+  target = {};
+  std::wstring name = wide(path);
+  if (names_the_console(path)) name = L"CONOUT$";
+  // The name itself, a link never followed, and without asking to read or write it: a program
+  // that holds the file open keeps nobody from looking at it.
+  HANDLE probe = CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      set_errno_from_last_error();
+      return false;
+    }
+    // Nothing there yet: the replace puts the document under the name.
+    target.replaced = path;
+    return true;
+  }
+  DWORD type = GetFileType(probe);
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(probe, &info) != 0;
+  CloseHandle(probe);
+  if (type == FILE_TYPE_DISK) {
+    bool folder = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (!known || folder) {
+      errno = EISDIR;
+      return false;
+    }
+    target.replaced = path;
+    return true;
+  }
+  // A device, a pipe, the console: written in place.
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  target.direct = true;
+  return true;
+}
+
+bool output_file::empty_target(const output_target& target) {
+  close();
+  if (target.direct) return false;
+  std::wstring name = wide(target.replaced);
+  // A link is no file of the dump's to write through: it goes, and an empty file takes its
+  // place until the document does.
+  if (is_reparse_point(name)) {
+    if (!DeleteFileW(name.c_str())) {
+      set_errno_from_last_error();
+      return false;
+    }
+  } else {
+    // The replace needs to delete the old file; a program that holds it without allowing that
+    // makes the replace fail, and then the old document must be there as it was.
+    HANDLE probe =
+        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
+    } else {
+      CloseHandle(probe);
+    }
+  }
+  HANDLE h = CreateFileW(
+      name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  bool emptied = SetEndOfFile(h) != 0;
+  CloseHandle(h);
+  return emptied;
+}
+
 bool output_file::create_new(const std::string& path) {
   close();
   // CREATE_NEW fails on any name that exists, a link among them, so nothing is reached through one.
@@ -237,19 +332,8 @@ bool output_file::create_new(const std::string& path) {
   return true;
 }
 
-bool output_file::open_existing(const std::string& path) {
-  close();
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    set_errno_from_last_error();
-    return false;
-  }
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-  return true;
-}
-
-void output_file::take_mode(std::uint32_t) {}
+// The replace itself carries the replaced file's security descriptor over.
+void output_file::set_permissions(const output_target&) {}
 
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   constexpr std::size_t most_per_call = 1 << 24;
@@ -277,33 +361,21 @@ bool output_file::close() {
   return CloseHandle(h) != 0;
 }
 
-bool empty_before_replace(const std::string& path) {
-  std::wstring name = wide(path);
-  // The replace needs to delete the old file; a program that holds it without allowing that makes
-  // the replace fail, and then the old document must be there as it was.
-  HANDLE probe =
-      CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
-  } else {
-    CloseHandle(probe);
-  }
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    set_errno_from_last_error();
-    return false;
-  }
-  bool emptied = SetEndOfFile(h) != 0;
-  CloseHandle(h);
-  return emptied;
-}
-
 bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExW(wide(from).c_str(), wide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  std::wstring source = wide(from);
+  std::wstring destination = wide(to);
+  auto move = [&] {
+    return MoveFileExW(source.c_str(), destination.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  };
+  DWORD attributes = GetFileAttributesW(destination.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return move();
+  // The replaced file's security descriptor, attributes and streams stay with the name; a move
+  // would bring the new file's, inherited from the folder.
+  if (ReplaceFileW(destination.c_str(), source.c_str(), nullptr, 0, nullptr, nullptr)) return true;
+  // The old file is gone and the new one still under its own name: the move finishes the job.
+  return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && move();
 }
 
 bool remove_file(const std::string& path) {
