@@ -2,6 +2,7 @@
 // everywhere; each platform converts at its own edge. One implementation file per platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,28 @@ bool file_status(const std::string& path, file_facts& facts);
 
 // Opened for reading in binary mode; null, with errno set, when it cannot be.
 std::FILE* open_for_reading(const std::string& path);
+
+// A file that is not a regular one (a pipe, a named pipe, a terminal, a device), read to its end;
+// closed when the object goes.
+class input_stream {
+ public:
+  input_stream() = default;
+  input_stream(const input_stream&) = delete;
+  input_stream& operator=(const input_stream&) = delete;
+  ~input_stream() { close(); }
+
+  // Opens without waiting for a named pipe's writer. A named descriptor (/dev/stdin, /dev/fd/N,
+  // /proc/self/fd/N) is read through the descriptor. False, with errno set, when it cannot be.
+  bool open(const std::string& path);
+  // Reads at most `most` bytes, waiting for them as long as no interrupt comes: the number read,
+  // 0 at the end, -1 when the read failed or an interrupt came.
+  std::ptrdiff_t read_some(unsigned char* into, std::size_t most);
+
+ private:
+  void close();
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;
+};
 
 // The characters that separate the folders of a path.
 std::string_view path_separators();

@@ -123,6 +123,65 @@ std::FILE* open_for_reading(const std::string& path) {
   return std::fopen(path.c_str(), "rb");
 }
 
+namespace {
+
+// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names;
+// -1 for any other path.
+int named_descriptor(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix)) continue;
+    std::string_view digits = path.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9) return -1;
+    int n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool input_stream::open(const std::string& path) {
+  close();
+  if (int named = named_descriptor(path); named >= 0)
+    handle_ = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
+  else
+    handle_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return handle_ != closed;
+}
+
+std::ptrdiff_t input_stream::read_some(unsigned char* into, std::size_t most) {
+  int fd = static_cast<int>(handle_);
+  // A read only once the system says there is something to read, or an end: a named pipe opened
+  // before its writer came reads as ended until then.
+  for (;;) {
+    constexpr int step_ms = 50;
+    pollfd ready{fd, POLLIN, 0};
+    int events = ::poll(&ready, 1, step_ms);
+    if (interrupt_received() != 0) {
+      errno = EINTR;
+      return -1;
+    }
+    if (events < 0 && errno != EINTR) return -1;
+    if (events <= 0) continue;
+    ssize_t n = ::read(fd, into, most);
+    if (n >= 0) return n;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+  }
+}
+
+void input_stream::close() {
+  if (handle_ == closed) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = closed;
+}
+
 std::string_view path_separators() {
   return "/";
 }
@@ -172,26 +231,6 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 namespace {
-
-// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names;
-// -1 for any other path.
-int named_descriptor(std::string_view path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(prefix)) continue;
-    std::string_view digits = path.substr(prefix.size());
-    if (digits.empty() || digits.size() > 9) return -1;
-    int n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
-    }
-    return n;
-  }
-  return -1;
-}
 
 // The permission bits a file made now gets, as the umask leaves them. The umask can only be read
 // by setting it; nothing else creates files meanwhile.

@@ -167,6 +167,50 @@ std::FILE* open_for_reading(const std::string& path) {
   return _wfopen(wide(path).c_str(), L"rb");
 }
 
+bool input_stream::open(const std::string& path) {
+  close();
+  std::wstring name = wide(path);
+  if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), L"CON", -1, TRUE) ==
+      CSTR_EQUAL)
+    name = L"CONIN$";
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+// A read that waits is not broken off by Ctrl+C here; a second Ctrl+C ends the process.
+std::ptrdiff_t input_stream::read_some(unsigned char* into, std::size_t most) {
+  if (interrupt_received() != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  constexpr std::size_t most_per_call = 1 << 24;
+  DWORD got = 0;
+  if (!ReadFile(handle_of(handle_), into,
+                static_cast<DWORD>(most < most_per_call ? most : most_per_call), &got, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    errno = EIO;
+    return -1;
+  }
+  if (interrupt_received() != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+void input_stream::close() {
+  if (handle_ == closed) return;
+  CloseHandle(handle_of(handle_));
+  handle_ = closed;
+}
+
 std::string_view path_separators() {
   return "\\/";
 }
