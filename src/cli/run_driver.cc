@@ -144,6 +144,11 @@ exit_status run(const run_options& options) {
     print_interrupted();
     return exit_interrupted(signal_number);
   }
+  // A run whose report did not reach its reader has not done what it says it did.
+  if (!standard_output_written()) {
+    print_standard_output_not_written();
+    return exit_failed;
+  }
   return status;
 }
 

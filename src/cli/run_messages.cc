@@ -28,4 +28,12 @@ void print_interrupted() {
   std::fputs("Interrupted\n", stderr);
 }
 
+bool standard_output_written() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+void print_standard_output_not_written() {
+  std::fputs("The output could not be written\n", stderr);
+}
+
 }  // namespace eulcp
