@@ -275,6 +275,18 @@ bool names_the_console(const std::string& path) {
   return false;
 }
 
+// Whether a program holds the file without letting it be deleted, as a replace must.
+bool held_against_replace(const std::wstring& name) {
+  HANDLE probe =
+      CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 bool is_reparse_point(const std::wstring& name) {
   DWORD attributes = GetFileAttributesW(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -339,17 +351,9 @@ bool output_file::empty_target(const output_target& target) {
       set_errno_from_last_error();
       return false;
     }
-  } else {
-    // The replace needs to delete the old file; a program that holds it without allowing that
-    // makes the replace fail, and then the old document must be there as it was.
-    HANDLE probe =
-        CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
-    } else {
-      CloseHandle(probe);
-    }
+  } else if (held_against_replace(name)) {
+    // The replace will fail, and then the old document must be there as it was.
+    return true;
   }
   HANDLE h = CreateFileW(
       name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -415,9 +419,16 @@ bool replace_file(const std::string& from, const std::string& to) {
   DWORD attributes = GetFileAttributesW(destination.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return move();
+  // Asked first, as a failed ReplaceFileW may leave a file of its own behind.
+  if (held_against_replace(destination)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
   // The replaced file's security descriptor, attributes and streams stay with the name; a move
   // would bring the new file's, inherited from the folder.
-  if (ReplaceFileW(destination.c_str(), source.c_str(), nullptr, 0, nullptr, nullptr)) return true;
+  // Full paths: Wine's ReplaceFileW takes a relative one for a folder.
+  if (ReplaceFileW(full_path(to).c_str(), full_path(from).c_str(), nullptr, 0, nullptr, nullptr))
+    return true;
   // The old file is gone and the new one still under its own name: the move finishes the job.
   return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && move();
 }
