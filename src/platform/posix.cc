@@ -233,7 +233,7 @@ bool same_file(const std::string& a, const std::string& b) {
 namespace {
 
 // The permission bits a file made now gets, as the umask leaves them. The umask can only be read
-// by setting it; nothing else creates files meanwhile.
+// by setting it: for that moment it is the narrowest, so that nothing made meanwhile is opener.
 std::uint32_t plain_create_mode() {
   mode_t mask = ::umask(077);
   ::umask(mask);
