@@ -167,7 +167,7 @@ TEST_P(LoadWaitingForAWriter, EndsAtAnInterrupt) {
   std::string before = load.euls.source().dump_all();
 
   background_run run(load.args("wb"), load.options());
-  std::this_thread::sleep_for(300ms);  // into the wait
+  std::this_thread::sleep_for(500ms);  // into the wait
   run.send(signal_number);
   // A run that sat on in the wait would hold the test up for good: a writer that comes lets it
   // go on, and the test says what happened.
