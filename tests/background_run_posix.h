@@ -78,6 +78,14 @@ class background_run {
     r.err = read_file(capture_ / "stderr");
     return r;
   }
+  // Whether the program has ended, without waiting for it.
+  bool ended() {
+    if (!reaped_ && ::waitpid(pid_, &raw_status_, WNOHANG) == pid_) {
+      ended_ = clock::now();
+      reaped_ = true;
+    }
+    return reaped_;
+  }
   // Whether a signal ended the process, rather than the program itself.
   bool died_of_signal() const { return reaped_ && WIFSIGNALED(raw_status_); }
   // From the signal sent to the end of the process.

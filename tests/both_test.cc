@@ -28,9 +28,11 @@ std::vector<std::string> both_args(eul_version mode, const std::vector<std::stri
 void add_workbooks(eul_pair& euls, eul_version source, const std::string& document) {
   if (source == eul_version::v3) {
     euls.source().add_v3_document("Sales", "SCOTT", document);
+    euls.source().add_v3_document("Empty", "SCOTT", "");
   } else {
     euls.source().add_user(1, "SCOTT");
     euls.source().add_v4_document(10, "Sales", 1, document);
+    euls.source().add_v4_document(11, "Empty", 1, "");
   }
   euls.target().add_user(7, "BLAKE");
   euls.target().add_v4_document(20, "Sales", 7, "blake sales");
@@ -127,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        "Budget", "Workbook not found!\n"},
                       failed_dump_case{"NoSuchWorkbookVersion3", eul_version::v3, eul_version::v3,
                                        "Budget", "Workbook not found!\n"},
+                      failed_dump_case{"NoDocumentVersion4", eul_version::v4, eul_version::v4,
+                                       "Empty", "The workbook holds no document\n"},
+                      failed_dump_case{"NoDocumentVersion3", eul_version::v3, eul_version::v3,
+                                       "Empty", "The workbook holds no document\n"},
                       failed_dump_case{
                           "WrongVersion", eul_version::v3, eul_version::v4, "Sales",
                           "\nORACLE error detected:\nno such table: EUL4_EUL_USERS \n"}),

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +224,211 @@ TEST(DumpFile, FailedWriteIsReportedAndLeavesNothingBeside) {
   EXPECT_EQ(text_after(r.out, dumping), not_written);
   EXPECT_EQ(fs::file_size(run.dir / "wb"), 0u);
   EXPECT_EQ(names_in(run.dir.path()), only_eul_and_file);
+}
+
+// ---- Names of descriptors: written through the descriptor, whatever file it has open.
+
+struct descriptor_case {
+  const char* name;
+  const char* file;
+  int descriptor;
+};
+void PrintTo(const descriptor_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DumpIntoANamedDescriptor : public ::testing::TestWithParam<descriptor_case> {};
+
+// A log that the descriptor appends to keeps its lines and gets the document after them.
+TEST_P(DumpIntoANamedDescriptor, AppendsToTheLogItHasOpen) {
+  const descriptor_case& c = GetParam();
+  std::string document = every_byte_value(100000);
+  dump_run run(document);
+  fs::path log = run.dir / "log";
+  write_file(log, "an earlier line\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(log.c_str(), &before), 0);
+  int descriptor = c.descriptor;
+
+  process_result r = run_eulcp_prepared(run.args(c.file), run.options(), [&] {
+    int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ::dup2(fd, descriptor);
+  });
+
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string logged = read_file(log);
+  EXPECT_TRUE(logged.starts_with("an earlier line\n")) << logged.substr(0, 40);
+  std::size_t at = logged.find(document);
+  ASSERT_NE(at, std::string::npos) << logged.size() << " bytes in the log";
+  // What the run printed on the same descriptor lies around the document, never inside it.
+  std::string around = logged.substr(0, at) + logged.substr(at + document.size());
+  if (descriptor == 1) {
+    EXPECT_TRUE(around.ends_with(std::string(dumping))) << around;
+  } else {
+    EXPECT_EQ(around, "an earlier line\n");
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the log was replaced";
+  EXPECT_EQ(names_in(run.dir.path()), (std::vector<std::string>{"log", "src.db"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DumpIntoANamedDescriptor,
+                         ::testing::Values(descriptor_case{"DevStdout", "/dev/stdout", 1},
+                                           descriptor_case{"DevStderr", "/dev/stderr", 2},
+                                           descriptor_case{"DevFd", "/dev/fd/5", 5},
+                                           descriptor_case{"ProcSelfFd", "/proc/self/fd/5", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DumpIntoANamedDescriptor, ThatIsNotOpenIsNotOpened) {
+  dump_run run("doc");
+  process_result r = run.dump("/dev/fd/250");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping), "The output file was not opened\n");
+  EXPECT_EQ(names_in(run.dir.path()), std::vector<std::string>{"src.db"});
+}
+
+// ---- The kernel's protections of shared sticky folders.
+
+// A switch of the kernel set for the test's time, and set back as it was.
+class kernel_switch {
+ public:
+  kernel_switch(std::string path, const std::string& value) : path_(std::move(path)) {
+    std::FILE* f = std::fopen(path_.c_str(), "r");
+    if (f == nullptr) return;
+    char old[32] = {};
+    bool read = std::fgets(old, sizeof old, f) != nullptr;
+    std::fclose(f);
+    if (!read) return;
+    old_ = old;
+    set_ = write(value) && current() == value;
+  }
+  ~kernel_switch() {
+    if (!old_.empty()) write(old_);
+  }
+  kernel_switch(const kernel_switch&) = delete;
+  kernel_switch& operator=(const kernel_switch&) = delete;
+  bool is_set() const { return set_; }
+
+ private:
+  bool write(const std::string& value) const {
+    std::FILE* f = std::fopen(path_.c_str(), "w");
+    if (f == nullptr) return false;
+    bool ok = std::fputs(value.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+  }
+  std::string current() const {
+    std::string text = read_file(path_);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  std::string path_;
+  std::string old_;
+  bool set_ = false;
+};
+
+constexpr uid_t other_user = 65534;
+
+// A folder that everyone may write and only owners may delete from, as /tmp is.
+fs::path shared_sticky_folder(const fs::path& in) {
+  fs::path shared = in / "shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  return shared;
+}
+
+TEST(DumpFile, LinkPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the link another owner needs root";
+  dump_run run("doc");
+  fs::path shared = shared_sticky_folder(run.dir.path());
+  write_file(run.dir / "precious", "the victim's own data");
+  fs::create_symlink(run.dir / "precious", shared / "wb");
+  ASSERT_EQ(::lchown((shared / "wb").c_str(), other_user, other_user), 0);
+  std::vector<std::string> before = tree(run.dir.path());
+  process_result r;
+  {
+    kernel_switch protection("/proc/sys/fs/protected_symlinks", "1");
+    if (!protection.is_set()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+    r = run.dump("shared/wb");
+  }
+
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping), "The output file was not opened\n");
+  EXPECT_EQ(read_file(run.dir / "precious"), "the victim's own data");
+  EXPECT_EQ(tree(run.dir.path()), before);
+}
+
+TEST(DumpFile, OtherUsersFileInASharedFolderIsNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the file another owner needs root";
+  dump_run run("doc");
+  fs::path shared = shared_sticky_folder(run.dir.path());
+  write_file(shared / "wb", "another user's workbook");
+  ASSERT_EQ(::chown((shared / "wb").c_str(), other_user, other_user), 0);
+  std::vector<std::string> before = tree(run.dir.path());
+  process_result r;
+  {
+    kernel_switch protection("/proc/sys/fs/protected_regular", "1");
+    if (!protection.is_set()) GTEST_SKIP() << "fs.protected_regular cannot be set here";
+    r = run.dump("shared/wb");
+  }
+
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(text_after(r.out, dumping), "The output file was not opened\n");
+  EXPECT_EQ(tree(run.dir.path()), before);
+}
+
+// ---- The permissions of the replaced file.
+
+TEST(DumpFile, NeverCarriesSetuidSetgidOrStickyOver) {
+  dump_run run("doc");
+  write_file(run.dir / "wb", "an older workbook");
+  ASSERT_EQ(::chmod((run.dir / "wb").c_str(), 07754), 0);
+
+  process_result r = run.dump();
+
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(run.dir / "wb"), "doc");
+  struct stat st {};
+  ASSERT_EQ(::stat((run.dir / "wb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0754u);
+}
+
+// The bits were chosen for someone else's file: the new one, the running user's, gets what any
+// file the user makes would.
+TEST(DumpFile, OtherUsersFileGivesItsPlaceButNotItsPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the file another owner needs root";
+  dump_run run("doc");
+  write_file(run.dir / "wb", "an older workbook");
+  ASSERT_EQ(::chown((run.dir / "wb").c_str(), other_user, other_user), 0);
+  ASSERT_EQ(::chmod((run.dir / "wb").c_str(), 0604), 0);
+
+  process_result r = run.dump_prepared([] { ::umask(027); });
+
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(run.dir / "wb"), "doc");
+  struct stat st {};
+  ASSERT_EQ(::stat((run.dir / "wb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// Group read was given to the file's group: the new file keeps that group, so that no other
+// group gets to read it and the one that could still can.
+TEST(DumpFile, KeepsTheGroupOfTheReplacedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the file a group of its own needs root";
+  dump_run run("doc");
+  write_file(run.dir / "wb", "an older workbook");
+  ASSERT_EQ(::chown((run.dir / "wb").c_str(), static_cast<uid_t>(-1), other_user), 0);
+  ASSERT_EQ(::chmod((run.dir / "wb").c_str(), 0640), 0);
+
+  process_result r = run.dump();
+
+  EXPECT_EQ(r.status, 0) << r.out;
+  struct stat st {};
+  ASSERT_EQ(::stat((run.dir / "wb").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, other_user);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

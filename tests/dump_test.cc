@@ -109,7 +109,7 @@ TEST_P(DumpRoundTrip, WritesTheStoredBytesUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndVersions, DumpRoundTrip,
-                         ::testing::Combine(::testing::Values(0, 1, 4096, 4097, 10'000'000),
+                         ::testing::Combine(::testing::Values(1, 4096, 4097, 10'000'000),
                                             ::testing::Values(eul_version::v3, eul_version::v4)),
                          [](const auto& info) {
                            return "Bytes" + std::to_string(std::get<0>(info.param)) +
@@ -273,9 +273,47 @@ INSTANTIATE_TEST_SUITE_P(
                                          length_case{"PastTheBlock", "4096", 4101, false},
                                          length_case{"NegativeWithBytes", "-1", 1, false},
                                          length_case{"NullWithBytes", "NULL", 1, false},
-                                         length_case{"NegativeAndEmpty", "-1", 0, true},
                                          length_case{"Overstated", "4098", 4097, true},
                                          length_case{"LargestInteger", "2147483647", 10, true}),
+                       ::testing::Values(eul_version::v3, eul_version::v4)),
+    [](const auto& info) {
+      return std::get<0>(info.param).name + version_name(std::get<1>(info.param));
+    });
+
+struct no_document_case {
+  const char* name;
+  const char* document;    // SQL value stored as the document
+  const char* doc_length;  // SQL value stored as DOC_LENGTH
+};
+void PrintTo(const no_document_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DumpNoDocument : public ::testing::TestWithParam<std::tuple<no_document_case, eul_version>> {
+};
+
+// A row without a document is no workbook to hand on: an empty file would pass for one.
+TEST_P(DumpNoDocument, SaysSoAndLeavesTheFileEmpty) {
+  const auto& [c, version] = GetParam();
+  source_eul src(version);
+  src.add("Sales", "SCOTT", "scott sales");
+  src.eul().exec(std::string("update ") +
+                 (version == eul_version::v3
+                      ? "DIS_DOCS_ set DOCUMENT = " + std::string(c.document)
+                      : "EUL4_DOCUMENTS set DOC_DOCUMENT = " + std::string(c.document)));
+  src.set_every_doc_length(c.doc_length);
+  write_file(src.wb(), "an older workbook");
+  expect_left_empty(src.dump("scott", "Sales"), src, "The workbook holds no document\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpNoDocument,
+    ::testing::Combine(::testing::Values(no_document_case{"NullWithNullLength", "NULL", "NULL"},
+                                         no_document_case{"NullWithLengthZero", "NULL", "0"},
+                                         no_document_case{"NullWithALength", "NULL", "11"},
+                                         no_document_case{"EmptyWithLengthZero", "x''", "0"},
+                                         no_document_case{"EmptyWithNegativeLength", "x''", "-1"},
+                                         no_document_case{"EmptyWithALength", "x''", "11"}),
                        ::testing::Values(eul_version::v3, eul_version::v4)),
     [](const auto& info) {
       return std::get<0>(info.param).name + version_name(std::get<1>(info.param));

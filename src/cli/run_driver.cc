@@ -12,9 +12,11 @@
 #include "transfer/both_set.h"
 #include "transfer/dump_set.h"
 #include "transfer/dump_workbook.h"
+#include "transfer/eul_of_run.h"
 #include "transfer/list_workbooks.h"
 #include "transfer/load_set.h"
 #include "transfer/load_workbook.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
@@ -25,8 +27,16 @@ struct run_context {
   host_values& values;
 };
 
+// The dump empties its file first and then replaces it, so the file must be no EUL of the run:
+// not the source, not touser='s EUL (the target of both, where there is one).
 transfer_result dump(run_context& c) {
-  return dump_workbook(c.rt, c.values, *c.options.file, c.options.v3);
+  const run_options& o = c.options;
+  std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
+  if (is_an_eul_of_run(*o.file, euls)) {
+    print_output_is_an_eul(*o.file);
+    return transfer_result::failed;
+  }
+  return dump_workbook(c.rt, c.values, *o.file, o.v3);
 }
 
 transfer_result load(run_context& c) {
@@ -171,6 +181,11 @@ exit_status run(run_options& options, run_secrets& secrets) {
   if (int signal_number = interruption::notice(); signal_number != 0) {
     print_interrupted();
     return exit_interrupted(signal_number);
+  }
+  // A run whose report did not reach its reader has not done what it says it did.
+  if (!standard_output_written()) {
+    print_standard_output_not_written();
+    return exit_failed;
   }
   return status;
 }

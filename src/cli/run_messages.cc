@@ -30,4 +30,12 @@ void print_interrupted() {
   print_text(stderr, "Interrupted\n");
 }
 
+bool standard_output_written() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+void print_standard_output_not_written() {
+  print_text(stderr, "The output could not be written\n");
+}
+
 }  // namespace eulcp

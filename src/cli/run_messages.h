@@ -12,6 +12,10 @@ void print_download_connected(std::string_view user, std::FILE* out = stdout);
 void print_heading(std::string_view heading);
 // On standard error, behind everything printed before it.
 void print_interrupted();
+// Whether everything printed on standard output reached it; flushes it first.
+bool standard_output_written();
+// On standard error: standard output could not be written.
+void print_standard_output_not_written();
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
 inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";

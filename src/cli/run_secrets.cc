@@ -22,7 +22,7 @@ void run_secrets::expect_logons(run_options& options, bool target_logs_on) {
   if (options.touser && target_logs_on)
     waiting_.push_back(&*options.touser);
   else if (options.touser)
-    platform::wipe(*options.touser);
+    wipe_password(*options.touser);  // its EUL still counts among those a dump may not overwrite
   if (waiting_.empty()) refusal_.end();
 }
 

@@ -25,7 +25,7 @@ class run_secrets {
   void hide_command_line(int argc, char** argv, std::vector<std::string>& args);
 
   // The connect texts in the order of their logons: fromuser=, then touser= when a target logs
-  // on. One that no logon will use is wiped at once.
+  // on. The password of one that no logon will use is wiped at once.
   void expect_logons(run_options& options, bool target_logs_on);
 
   // Opens as `open` does; once each logon is done, its password is wiped in the connect variable

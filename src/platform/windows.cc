@@ -238,20 +238,204 @@ std::FILE* open_for_reading(const std::string& path) {
   return _wfopen(wide(path).c_str(), L"rb");
 }
 
+bool input_stream::open(const std::string& path) {
+  close();
+  std::wstring name = wide(path);
+  if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), L"CON", -1, TRUE) ==
+      CSTR_EQUAL)
+    name = L"CONIN$";
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+// A read that waits is not broken off by Ctrl+C here; a second Ctrl+C ends the process.
+std::ptrdiff_t input_stream::read_some(unsigned char* into, std::size_t most) {
+  if (interrupt_received() != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  constexpr std::size_t most_per_call = 1 << 24;
+  DWORD got = 0;
+  if (!ReadFile(handle_of(handle_), into,
+                static_cast<DWORD>(most < most_per_call ? most : most_per_call), &got, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    errno = EIO;
+    return -1;
+  }
+  if (interrupt_received() != 0) {
+    errno = EINTR;
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+void input_stream::close() {
+  if (handle_ == closed) return;
+  CloseHandle(handle_of(handle_));
+  handle_ = closed;
+}
+
 std::string_view path_separators() {
   return "\\/";
 }
 
-bool is_link(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// A replace moves the new file over the name given; a link at that name is rare on Windows and
-// needs rights that administrators' accounts seldom have, so the name is taken as it is.
+// A replace moves the new file over the name given, a link there included, so the name is taken
+// as it is.
 bool resolve_links(const std::string& path, std::string& resolved) {
   resolved = path;
   return true;
+}
+
+namespace {
+
+// The volume and the file index of an existing file, links followed; false where there is none.
+bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h =
+      CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return known;
+}
+
+std::wstring full_path(const std::string& path) {
+  std::wstring name = wide(path);
+  DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return name;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia{};
+  BY_HANDLE_FILE_INFORMATION ib{};
+  bool has_a = file_identity(a, ia);
+  bool has_b = file_identity(b, ib);
+  if (has_a && has_b)
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  if (has_a || has_b) return false;
+  // Names are compared as the file system compares them: letter case ignored.
+  std::wstring fa = full_path(a);
+  std::wstring fb = full_path(b);
+  return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(),
+                              static_cast<int>(fb.size()), TRUE) == CSTR_EQUAL;
+}
+
+namespace {
+
+// The console's names, which write to it wherever standard output goes.
+bool names_the_console(const std::string& path) {
+  std::wstring name = wide(path);
+  for (const wchar_t* console : {L"CON", L"CONOUT$"})
+    if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), console, -1, TRUE) ==
+        CSTR_EQUAL)
+      return true;
+  return false;
+}
+
+// Whether a program holds the file without letting it be deleted, as a replace must.
+bool held_against_replace(const std::wstring& name) {
+  HANDLE probe =
+      CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool is_reparse_point(const std::wstring& name) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool output_file::open_target(const std::string& path, output_target& target) {
+  close();
+  target = {};
+  std::wstring name = wide(path);
+  if (names_the_console(path)) name = L"CONOUT$";
+  // The name itself, a link never followed, and without asking to read or write it: a program
+  // that holds the file open keeps nobody from looking at it.
+  HANDLE probe = CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      set_errno_from_last_error();
+      return false;
+    }
+    // Nothing there yet: the replace puts the document under the name.
+    target.replaced = path;
+    return true;
+  }
+  DWORD type = GetFileType(probe);
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(probe, &info) != 0;
+  CloseHandle(probe);
+  if (type == FILE_TYPE_DISK) {
+    bool folder = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (!known || folder) {
+      errno = EISDIR;
+      return false;
+    }
+    target.replaced = path;
+    return true;
+  }
+  // A device, a pipe, the console: written in place.
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  target.direct = true;
+  return true;
+}
+
+bool output_file::empty_target(const output_target& target) {
+  close();
+  if (target.direct) return false;
+  std::wstring name = wide(target.replaced);
+  // A link is no file of the dump's to write through: it goes, and an empty file takes its
+  // place until the document does.
+  if (is_reparse_point(name)) {
+    if (!DeleteFileW(name.c_str())) {
+      set_errno_from_last_error();
+      return false;
+    }
+  } else if (held_against_replace(name)) {
+    // The replace will fail, and then the old document must be there as it was.
+    return true;
+  }
+  HANDLE h = CreateFileW(
+      name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  bool emptied = SetEndOfFile(h) != 0;
+  CloseHandle(h);
+  return emptied;
 }
 
 bool output_file::create_new(const std::string& path) {
@@ -267,19 +451,11 @@ bool output_file::create_new(const std::string& path) {
   return true;
 }
 
-bool output_file::open_existing(const std::string& path) {
-  close();
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    set_errno_from_last_error();
-    return false;
-  }
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-  return true;
-}
+// The replace itself carries the replaced file's security descriptor over.
+void output_file::set_permissions(const output_target&) {}
 
-void output_file::take_mode(std::uint32_t) {}
+// A file takes the security descriptor of the folder it is made in.
+void output_file::give_default_mode() {}
 
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   constexpr std::size_t most_per_call = 1 << 24;
@@ -307,33 +483,28 @@ bool output_file::close() {
   return CloseHandle(h) != 0;
 }
 
-bool empty_before_replace(const std::string& path) {
-  std::wstring name = wide(path);
-  // The replace needs to delete the old file; a program that holds it without allowing that makes
-  // the replace fail, and then the old document must be there as it was.
-  HANDLE probe =
-      CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
-  } else {
-    CloseHandle(probe);
-  }
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    set_errno_from_last_error();
+bool replace_file(const std::string& from, const std::string& to) {
+  std::wstring source = wide(from);
+  std::wstring destination = wide(to);
+  auto move = [&] {
+    return MoveFileExW(source.c_str(), destination.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  };
+  DWORD attributes = GetFileAttributesW(destination.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return move();
+  // Asked first, as a failed ReplaceFileW may leave a file of its own behind.
+  if (held_against_replace(destination)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
     return false;
   }
-  bool emptied = SetEndOfFile(h) != 0;
-  CloseHandle(h);
-  return emptied;
-}
-
-bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExW(wide(from).c_str(), wide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  // The replaced file's security descriptor, attributes and streams stay with the name; a move
+  // would bring the new file's, inherited from the folder.
+  // Full paths: Wine's ReplaceFileW takes a relative one for a folder.
+  if (ReplaceFileW(full_path(to).c_str(), full_path(from).c_str(), nullptr, 0, nullptr, nullptr))
+    return true;
+  // The old file is gone and the new one still under its own name: the move finishes the job.
+  return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && move();
 }
 
 bool remove_file(const std::string& path) {

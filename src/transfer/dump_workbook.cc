@@ -54,10 +54,16 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
     return transfer_result::failed;
   }
 
-  // Only a fetch that found its row sets the length word to what it delivered.
+  // Only a fetch that found its row sets the length word to what it delivered. A row without
+  // a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty file would be
+  // taken for one.
   std::int32_t delivered = values.document_buffer.length_word();
-  bool written = delivered <= 0 ||
-                 file.write(values.document_buffer.bytes(), static_cast<std::size_t>(delivered));
+  if (delivered <= 0) {
+    values.document_buffer.release();
+    print_no_document();
+    return transfer_result::failed;
+  }
+  bool written = file.write(values.document_buffer.bytes(), static_cast<std::size_t>(delivered));
   values.document_buffer.release();
   // An interrupted dump leaves the file as the open made it: nothing is put in place.
   if (interruption::notice() != 0) return transfer_result::failed;

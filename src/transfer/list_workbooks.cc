@@ -18,6 +18,15 @@ void write(std::FILE* out, const std::string& text) {
   print_text(out, text);
 }
 
+// Standard output that cannot be written ends the list there: what did not reach the reader is
+// never counted as printed. The run's end says so.
+bool output_failed() {
+  return std::ferror(stdout) != 0;
+}
+bool output_complete() {
+  return std::fflush(stdout) == 0 && !output_failed();
+}
+
 // The header goes out with the first record, or at the end, so that a query that fails at once
 // leaves standard output empty.
 transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
@@ -36,12 +45,12 @@ transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
       [&] {
         if (!header_written) write_header();
         write(stdout, csv_record(list_cells(values.listed, v3).texts()));
-        return true;
+        return !output_failed();
       },
       stderr);
   if (outcome == statement_outcome::failed) return transfer_result::failed;
   if (!header_written) write_header();
-  return transfer_result::done;
+  return output_complete() ? transfer_result::done : transfer_result::failed;
 }
 
 // The widths must be known before the first line is printed. Holding the rows until then would
@@ -61,11 +70,11 @@ transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
   outcome = run_query(rt, values, number, [&] {
     write(stdout, table.line(list_cells(values.listed, v3).texts()));
     ++printed;
-    return true;
+    return !output_failed();
   });
-  if (outcome == statement_outcome::failed) return transfer_result::failed;
+  if (outcome == statement_outcome::failed || !output_complete()) return transfer_result::failed;
   print_workbook_count(printed);
-  return transfer_result::done;
+  return output_complete() ? transfer_result::done : transfer_result::failed;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/connect_text.h"
+#include "db/interruption.h"
 #include "db/run_statement.h"
 #include "platform/platform.h"
 #include "transfer/carry_shares.h"
@@ -34,8 +35,52 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
   return std::ferror(f) == 0;
 }
 
+// A pipe, a named pipe or a device has no size to go by: it is read to its end, and one byte
+// past the capacity is enough to refuse it.
+transfer_result read_stream(host_values& values, const std::string& path) {
+  platform::input_stream in;
+  if (!in.open(path)) {
+    print_unable_to_open(path);
+    return transfer_result::failed;
+  }
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(document_capacity))) {
+    print_no_memory(document_capacity);
+    return transfer_result::failed;
+  }
+  const std::size_t room = static_cast<std::size_t>(document_capacity);
+  unsigned char* bytes = values.document_buffer.bytes();
+  std::size_t count = 0;
+  for (;;) {
+    unsigned char past_the_end = 0;
+    std::ptrdiff_t n =
+        count < room ? in.read_some(bytes + count, room - count) : in.read_some(&past_the_end, 1);
+    // An interrupt is the run's one report.
+    if (n < 0 && interruption::notice() != 0) return transfer_result::failed;
+    if (n < 0) {
+      print_input_not_read(path);
+      return transfer_result::failed;
+    }
+    if (n == 0) break;
+    if (count == room) {
+      print_input_too_large(path);
+      return transfer_result::failed;
+    }
+    count += static_cast<std::size_t>(n);
+  }
+  if (count < 1) {
+    print_workbook_not_found();
+    return transfer_result::stop_run;
+  }
+  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
+  values.document_length = static_cast<std::int32_t>(count);
+  return transfer_result::done;
+}
+
 // Reads the whole file into the document block; false when the load must end.
 transfer_result read_workbook_file(host_values& values, const std::string& path) {
+  platform::file_facts facts;
+  if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
+    return read_stream(values, path);
   std::int64_t size = file_size(path);
   if (size > document_capacity) {
     print_input_too_large(path);

@@ -67,9 +67,11 @@ bool set_folder_writer::open(std::string_view folder, bool with_shares) {
   if (!workbooks_.create_new(inside(workbooks_manifest_name)) ||
       !write_text(workbooks_, workbooks_header()))
     return fail();
+  workbooks_.give_default_mode();
   if (with_shares &&
       (!shares_.create_new(inside(shares_manifest_name)) || !write_text(shares_, shares_header())))
     return fail();
+  if (with_shares) shares_.give_default_mode();
   return true;
 }
 
@@ -89,7 +91,10 @@ bool set_folder_writer::make_file(manifest_workbook& record, platform::output_fi
       }
       folders_.push_back(owner_folder);
     }
-    if (file.create_new(inside(record.file))) return true;
+    if (file.create_new(inside(record.file))) {
+      file.give_default_mode();  // the hidden folder keeps it to its owner meanwhile
+      return true;
+    }
     if (errno != EEXIST) return false;
     record.file = names_.retry(false);
   }

@@ -17,12 +17,20 @@ void print_output_not_opened() {
   print_text(stdout, "The output file was not opened\n");
 }
 
+void print_output_is_an_eul(std::string_view path) {
+  print_formatted(stdout, "The output file %.*s is an EUL of this run\n", width(path), path.data());
+}
+
 void print_output_not_written() {
   print_text(stdout, "The output file could not be written\n");
 }
 
 void print_workbook_not_found() {
   print_formatted(stdout, "%s\n", "Workbook not found!");
+}
+
+void print_no_document() {
+  print_text(stdout, "The workbook holds no document\n");
 }
 
 void print_no_memory(std::int64_t bytes) {
@@ -135,10 +143,6 @@ void print_repeated_name(std::string_view name) {
       "Workbooks named %.*s are more than one in the set: -keepshares cannot tell which keeps the "
       "shares\n",
       width(name), name.data());
-}
-
-void print_no_document() {
-  print_text(stdout, "The workbook holds no document\n");
 }
 
 void print_manifest_value_too_long(std::string_view file) {

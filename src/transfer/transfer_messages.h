@@ -8,8 +8,10 @@
 namespace eulcp {
 
 void print_output_not_opened();
+void print_output_is_an_eul(std::string_view path);
 void print_output_not_written();
 void print_workbook_not_found();
+void print_no_document();
 void print_no_memory(std::int64_t bytes);
 void print_input_too_large(std::string_view path);
 void print_unable_to_open(std::string_view path);
@@ -36,7 +38,6 @@ void print_folder_not_written();
 void print_no_owner(std::string_view workbook);
 void print_repeated_name(std::string_view name);
 void print_not_shared(std::string_view grantee);
-void print_no_document();
 void print_manifest_value_too_long(std::string_view file);
 
 // A set of workbooks in a folder.

@@ -1,5 +1,8 @@
 #include "transfer/workbook_file.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <random>
 #include <string_view>
 
 #include "transfer/hidden_name.h"
@@ -27,24 +30,24 @@ void workbook_file_writer::discard() {
 
 bool workbook_file_writer::open(std::string_view path) {
   if (path.empty()) return false;
-  target_ = std::string(path);
-  platform::file_facts facts;
-  bool exists = platform::file_status(target_, facts);
-  if (exists && facts.kind != platform::file_kind::regular) return file_.open_existing(target_);
-  if (exists || platform::is_link(target_)) {
-    // A rename replaces a link itself, so work on the file that the link names, also one that
-    // does not exist yet.
-    std::string resolved;
-    if (!platform::resolve_links(target_, resolved)) return false;
-    target_ = resolved;
+  platform::output_file opened;
+  if (!opened.open_target(std::string(path), target_)) return false;
+  if (target_.direct) {
+    // What the run printed before goes ahead of the document where both share one file.
+    std::fflush(stdout);
+    file_ = std::move(opened);
+    return true;
   }
   // The new file first: a folder that refuses it leaves the old file as it was.
-  if (!create_beside(target_, file_, temporary_)) return false;
-  if (!platform::empty_before_replace(target_)) {
+  if (!create_beside(target_.replaced, file_, temporary_)) {
+    opened.close();
+    if (target_.created) platform::remove_file(target_.replaced);
+    return false;
+  }
+  if (!opened.empty_target(target_)) {
     discard();
     return false;
   }
-  if (exists) file_.take_mode(facts.mode);  // the replaced file keeps its permissions
   return true;
 }
 
@@ -53,11 +56,15 @@ bool workbook_file_writer::write(const unsigned char* bytes, std::size_t count) 
 }
 
 bool workbook_file_writer::commit() {
+  if (temporary_.empty()) return file_.close();
+  // Whole on the disk before it takes the old file's place, so that a power cut leaves the one
+  // or the other.
+  if (!file_.flush_to_disk()) return false;
+  file_.set_permissions(target_);
   if (!file_.close()) return false;
-  if (temporary_.empty()) return true;
-  if (!platform::replace_file(temporary_, target_)) return false;
+  if (!platform::replace_file(temporary_, target_.replaced)) return false;
   temporary_.clear();
-  return true;
+  return platform::flush_folder(platform::folder_of(target_.replaced));
 }
 
 }  // namespace eulcp

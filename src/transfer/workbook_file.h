@@ -9,11 +9,14 @@
 
 namespace eulcp {
 
-// An existing regular file at the path is emptied at open, the document goes to a new file created
-// exclusively beside it (".NAME.eulcp-XXXXXXXX", NAME cut short when the whole would be too long)
-// and is renamed over it when complete. A link is written through: the file it points at, existing
-// or not, is the one replaced. An existing non-regular file (a pipe, a terminal, a device) is
-// written directly. Destroying the writer before commit() removes the new file.
+// The document goes to a new file created exclusively beside the target, readable by its owner
+// only (".NAME.eulcp-XXXXXXXX", NAME cut short when the whole would be too long), which is
+// flushed to the disk and renamed over the target when complete; the target is emptied at open.
+// The system opens file= and follows its links, so that the protections of shared folders apply;
+// on POSIX systems the file they lead to is the one replaced, and it keeps its permissions (never
+// set-id bits) when it belongs to the running user. A pipe, a terminal, a device or the file of a
+// named descriptor (/dev/stdout) is written directly. Destroying the writer before commit()
+// removes the new file.
 class workbook_file_writer {
  public:
   workbook_file_writer() = default;
@@ -25,14 +28,14 @@ class workbook_file_writer {
   bool open(std::string_view path);
   // False at the first failure.
   bool write(const unsigned char* bytes, std::size_t count);
-  // Closes and puts the document in place; false when the close or the rename failed.
+  // Flushes, closes and puts the document in place; false when any of it failed.
   bool commit();
 
  private:
   void discard();
 
   platform::output_file file_;
-  std::string target_;
+  platform::output_target target_;
   std::string temporary_;  // empty when writing directly
 };
 
