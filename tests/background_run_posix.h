@@ -118,6 +118,20 @@ inline unsigned test_seed() {
                           : std::random_device{}();
 }
 
+inline std::string signal_name(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGKILL:
+      return "SIGKILL";
+  }
+  return std::to_string(signal_number);
+}
+
 inline bool has_line_ending(const std::vector<std::string>& lines, std::string_view end) {
   for (const std::string& line : lines)
     if (line.ends_with(end)) return true;

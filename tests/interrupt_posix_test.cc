@@ -36,20 +36,6 @@ std::vector<std::string> hidden_files(const fs::path& folder) {
   return hidden;
 }
 
-std::string signal_name(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    case SIGKILL:
-      return "SIGKILL";
-  }
-  return std::to_string(signal_number);
-}
-
 // SCOTT's Sales in the source, BLAKE in the target; the program runs in their folder.
 struct copy_setup {
   eul_pair euls{eul_version::v4};

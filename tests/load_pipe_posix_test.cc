@@ -147,18 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == reached::by_name ? "ByName" : "AsStandardInput");
     });
 
-std::string signal_name(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-  }
-  return std::to_string(signal_number);
-}
-
 class LoadWaitingForAWriter : public ::testing::TestWithParam<int> {};
 
 TEST_P(LoadWaitingForAWriter, EndsAtAnInterrupt) {

@@ -117,12 +117,15 @@ class set_copier {
   // Each owner once, all of them before any change; every one missing is named.
   bool find_owners() {
     bool all_found = true;
+    const char* given = values_.target_owner;  // the toschema= text, which outlives the set
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
       if (owner_ids_.contains(owner) || missing_.contains(owner)) continue;
       values_.target_owner = owner.c_str();
       statement_outcome found;
-      if (!steps_.run(stmt::target_owner, found)) return false;
+      bool ran = steps_.run(stmt::target_owner, found);
+      values_.target_owner = given;
+      if (!ran) return false;
       if (found == statement_outcome::no_row) {
         print_owner_not_in_target(owner);
         missing_.insert(owner);

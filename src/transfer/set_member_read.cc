@@ -39,7 +39,9 @@ bool read_row_and_document(runtime& rt, host_values& values, const set_member& m
 
 bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
   if (run_statement(rt, values, stmt::begin_reading) == statement_outcome::failed) return false;
+  const char* filter = values.workbook_name;  // the workbook= text, which outlives the member
   bool read = read_row_and_document(rt, values, member, v3);
+  values.workbook_name = filter;
   return run_statement(rt, values, stmt::end_reading) != statement_outcome::failed && read;
 }
 
