@@ -99,9 +99,9 @@ class session {
   virtual db_status execute(const sql_shape& sql, std::span<const host_variable> vars) = 0;
   virtual db_status commit() = 0;
   virtual db_status rollback() = 0;
-  // Reads that belong together (a set's workbook: its row, then its document) see one state of
-  // the database and cost one lock where the engine takes one per statement. Outside a
-  // transaction only; a change in between is not allowed. Ended before anything else is done.
+  // Reads that belong together (a set's workbooks) see one state of the database and cost one
+  // lock where the engine takes one per statement. Begun outside a transaction; changes made in
+  // the same session meanwhile turn it into theirs, which their commit or rollback ends.
   virtual db_status begin_reading() = 0;
   virtual db_status end_reading() = 0;
   // Breaks the call in progress, which then fails; without one, it does nothing lasting. Called

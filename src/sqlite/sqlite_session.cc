@@ -220,8 +220,8 @@ class sqlite_session final : public session {
   }
 
   // A statement outside a transaction takes the file's lock, checks for a journal left behind and
-  // reads the header again; one read transaction does that once for all its statements. Inside a
-  // transaction there is nothing to do.
+  // reads the header again; one read transaction does that once for all its statements, and they
+  // all see one state of the file. Inside a transaction there is nothing to do.
   db_status begin_reading() override {
     if (sqlite3_get_autocommit(db_.get()) == 0) return db_ok();
     db_status s = run_plain("BEGIN");
@@ -229,9 +229,12 @@ class sqlite_session final : public session {
     return s;
   }
 
+  // A transaction that has written since (the session is a set's target too) is not the
+  // reading's to end any more: its commit or rollback ends it.
   db_status end_reading() override {
     if (!reading_) return db_ok();
     reading_ = false;
+    if (sqlite3_txn_state(db_.get(), nullptr) != SQLITE_TXN_READ) return db_ok();
     return run_plain("COMMIT");
   }
 

@@ -55,6 +55,8 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
 
   set_progress progress(members.size());
   std::vector<source_share> shares;
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return failed();
   for (const set_member& m : members) {
     progress.begin(m.name);
     values.row = workbook_row{};

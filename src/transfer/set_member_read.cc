@@ -38,11 +38,28 @@ bool read_row_and_document(runtime& rt, host_values& values, const set_member& m
 }  // namespace
 
 bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
-  if (run_statement(rt, values, stmt::begin_reading) == statement_outcome::failed) return false;
   const char* filter = values.workbook_name;  // the workbook= text, which outlives the member
   bool read = read_row_and_document(rt, values, member, v3);
   values.workbook_name = filter;
-  return run_statement(rt, values, stmt::end_reading) != statement_outcome::failed && read;
+  return read;
+}
+
+source_snapshot::source_snapshot(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
+
+source_snapshot::~source_snapshot() {
+  if (!begun_) return;
+  std::size_t current = rt_.current_session();
+  if (rt_.use_session(session_)) {
+    execute_statement(rt_, values_, stmt::end_reading);  // nothing of it to undo or report
+    rt_.use_session(current);
+  }
+}
+
+bool source_snapshot::begin() {
+  if (begun_) return true;
+  session_ = rt_.current_session();
+  begun_ = run_statement(rt_, values_, stmt::begin_reading) != statement_outcome::failed;
+  return begun_;
 }
 
 }  // namespace eulcp

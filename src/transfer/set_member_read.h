@@ -12,4 +12,24 @@ namespace eulcp {
 // statement fails, the workbook has gone since the list, or it holds no document.
 bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3);
 
+// The source read as one state while a set's workbooks are read from it, from begin() on the
+// current session until the object goes: the set is taken from one moment of the source, and its
+// reads cost one lock. Meanwhile programs that write to an embedded source wait.
+class source_snapshot {
+ public:
+  source_snapshot(runtime& rt, host_values& values);
+  ~source_snapshot();
+  source_snapshot(const source_snapshot&) = delete;
+  source_snapshot& operator=(const source_snapshot&) = delete;
+
+  // False, reported, when the reading could not begin.
+  bool begin();
+
+ private:
+  runtime& rt_;
+  host_values& values_;
+  std::size_t session_ = 0;
+  bool begun_ = false;
+};
+
 }  // namespace eulcp
