@@ -41,6 +41,34 @@ transfer_result failed() {
   return transfer_result::failed;
 }
 
+// Every member into the folder, then the folder into place; false at the first failure, reported.
+bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
+                   bool v3, set_folder_writer& writer, set_progress& progress) {
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return false;
+  std::vector<source_share> shares;
+  for (const set_member& m : members) {
+    progress.begin(m.name);
+    values.row = workbook_row{};
+    if (!read_set_member(rt, values, m, v3)) return false;
+    manifest_workbook record = record_of(m, values.row, v3);
+    auto length = static_cast<std::size_t>(values.document_length);
+    bool written = writer.add(record, values.document_buffer.bytes(), length);
+    values.document_buffer.release();
+    if (!written) return false;
+    // The list counted them: most workbooks need no query.
+    if (m.shares > 0) {
+      if (!read_source_shares(rt, values, shares)) return false;
+      for (const source_share& s : shares)
+        if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
+    }
+    progress.make_room();
+    print_dumped(m.name, m.owner, values.document_length, record.file);
+    progress.done(values.document_length);
+  }
+  return interruption::notice() == 0 && writer.commit();
+}
+
 }  // namespace
 
 transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3) {
@@ -52,33 +80,10 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
     print_workbook_not_found();
     return transfer_result::failed;
   }
-
   set_progress progress(members.size());
-  std::vector<source_share> shares;
-  source_snapshot snapshot(rt, values);
-  if (!snapshot.begin()) return failed();
-  for (const set_member& m : members) {
-    progress.begin(m.name);
-    values.row = workbook_row{};
-    if (!read_set_member(rt, values, m, v3)) return progress.clear(), failed();
-    manifest_workbook record = record_of(m, values.row, v3);
-    auto length = static_cast<std::size_t>(values.document_length);
-    bool written = writer.add(record, values.document_buffer.bytes(), length);
-    values.document_buffer.release();
-    if (!written) return progress.clear(), failed();
-    // The list counted them: most workbooks need no query.
-    if (m.shares > 0) {
-      if (!read_source_shares(rt, values, shares)) return progress.clear(), failed();
-      for (const source_share& s : shares)
-        if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level}))
-          return progress.clear(), failed();
-    }
-    progress.make_room();
-    print_dumped(m.name, m.owner, values.document_length, record.file);
-    progress.done(values.document_length);
-  }
-  if (interruption::notice() != 0 || !writer.commit()) return progress.clear(), failed();
-  progress.clear();
+  bool written = write_members(rt, values, members, v3, writer, progress);
+  progress.clear();  // before the last line, which shares the terminal with it
+  if (!written) return failed();
   print_dumped_count(static_cast<long>(members.size()));
   return transfer_result::done;
 }
