@@ -731,14 +731,25 @@ bool inside_file::open(const std::string& folder, std::string_view relative) {
       at = inner;
       continue;
     }
-    // Without blocking: a FIFO in its place would wait for a writer.
-    int fd = ::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Opening a device may act on it, and a FIFO's writer sees its reader come: what is not a
+    // regular file is not opened. What was opened must be what was looked at; in case it was
+    // swapped meanwhile, the open neither waits nor takes a terminal.
+    struct stat named {};
+    bool looked = ::fstatat(at, part.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!looked || !S_ISREG(named.st_mode)) {
+      int saved = !looked ? errno : S_ISLNK(named.st_mode) ? ELOOP : EINVAL;
+      ::close(at);
+      errno = saved;
+      return false;
+    }
+    int fd = ::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     int saved = errno;
     ::close(at);
     errno = saved;
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev ||
+        st.st_ino != named.st_ino) {
       ::close(fd);
       errno = EINVAL;
       return false;
