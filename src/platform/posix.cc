@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -509,6 +510,19 @@ void* library_symbol(void* library, const char* name) {
   return ::dlsym(library, name);
 }
 
+bool loader_searched_current_folder() {
+  // A set-user-ID program's loader ignores the variable; so does it an empty one.
+  if (::getauxval(AT_SECURE) != 0) return false;
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (path == nullptr || *path == '\0') return false;
+  for (std::string_view rest = path;;) {
+    std::size_t end = rest.find_first_of(":;");
+    if (!is_absolute(rest.substr(0, end))) return true;
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string> client_library_names() {
   constexpr std::string_view base = "libclntsh.so";
   constexpr std::string_view versions[] = {"23.1", "21.1", "19.1", "18.1", "12.1", "11.1"};
@@ -553,9 +567,11 @@ struct libcrypto {
 const libcrypto& crypto() {
   static const libcrypto loaded = [] {
     libcrypto c;
+    // Searched as the Oracle client is: never in the current folder, whatever LD_LIBRARY_PATH says.
     void* library = nullptr;
+    std::string problem;
     for (const char* name : {"libcrypto.so.3", "libcrypto.so.1.1"})
-      if ((library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+      if ((library = load_library(name, problem)) != nullptr) break;
     if (library == nullptr) return c;
     auto find = [library](auto& slot, const char* name) {
       slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
