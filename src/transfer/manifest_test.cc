@@ -222,6 +222,25 @@ TEST(Manifest, RefusesABadWorkbooksManifestWithItsLineAndFault) {
   }
 }
 
+// Two records of one length and one 64-bit checksum, the second naming a file outside the folder:
+// whoever rewrites the manifest between its check and its use can make such a pair, so a record
+// read again is checked again by every rule.
+TEST(Manifest, ChecksARecordReadAgainByEveryRule) {
+  const std::string tail = ",SCOTT,Sales,5," + sha_a + ",,,";
+  const std::string checked = "aaaa.dis" + tail + "0950523e4ee74bb4,,,,,,,,\r\n";
+  const std::string swapped = "../x.dis" + tail + "281ca119cc6591c3,,,,,,,,\r\n";
+  workbooks_manifest manifest;
+  manifest_problem problem;
+  std::string text = header + checked;
+  ASSERT_TRUE(read_workbooks_manifest(text, manifest, problem)) << problem.what;
+  ASSERT_EQ(manifest.size(), 1u);
+  manifest_workbook record;
+  ASSERT_TRUE(manifest.make(0, checked, record));
+  EXPECT_EQ(record.file, "aaaa.dis");
+  ASSERT_EQ(swapped.size(), checked.size());
+  EXPECT_FALSE(manifest.make(0, swapped, record));
+}
+
 TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {
   std::vector<manifest_workbook> workbooks{version3_record()};
   const std::string shares = "file,grantee,ap_type,priv_level\r\n";
