@@ -56,6 +56,7 @@ bench: build
 	bench/run.sh $(BUILD)
 	bench/admin.sh $(BUILD)
 	bench/sets.sh $(BUILD)
+	bench/manifests.sh $(BUILD)
 
 format:
 	clang-format -i src/*/*.h src/*/*.cc tests/*.h tests/*.cc

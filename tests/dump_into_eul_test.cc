@@ -65,6 +65,32 @@ TEST_P(DumpIntoAnEul, IsRefusedBeforeTheFileIsTouched) {
 INSTANTIATE_TEST_SUITE_P(Cases, DumpIntoAnEul, ::testing::ValuesIn(eul_file_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An EUL in write-ahead-log mode that another program holds open has its shared memory in the
+// -shm file: emptied, it would end every program that maps it, this one included.
+TEST(DumpIntoAnEulHeldOpen, LeavesItsSharedMemoryAsItIs) {
+  eul_pair euls(eul_version::v4);
+  euls.source().exec("PRAGMA journal_mode=WAL");
+  euls.source().add_user(1, "SCOTT");
+  euls.source().add_v4_document(10, "Sales", 1, every_byte_value(5000));
+  ASSERT_TRUE(std::filesystem::exists(euls / "src.db-shm"));
+  // Each program that reads the EUL writes into it; none may shorten it.
+  auto shared_size = std::filesystem::file_size(euls / "src.db-shm");
+
+  for (std::string file : {"src.db-shm", "dst.db-shm"}) {
+    SCOPED_TRACE(file);
+    process_result r =
+        euls.run({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
+                  "touser=" + sqlite_connect_text("scott", "pw", "dst.db"), "workbook=Sales",
+                  "toschema=SCOTT", "file=" + file, "action=dump"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(text_after(r.out, "\nDumping Worksheet\n\n"),
+              "The output file " + file + " is an EUL of this run\n");
+  }
+  EXPECT_EQ(std::filesystem::file_size(euls / "src.db-shm"), shared_size);
+  euls.source().add_user(2, "JONES");  // the connection that maps it goes on
+  EXPECT_EQ(euls.source().scalar("SELECT COUNT(*) FROM EUL4_EUL_USERS"), "2");
+}
+
 // A file beside the EULs whose name only begins like theirs is an ordinary target.
 TEST(DumpBesideAnEul, WritesAFileNamedLikeIt) {
   eul_pair euls(eul_version::v4);

@@ -1,5 +1,6 @@
 // The folder of a set of workbooks on POSIX systems: permission bits, links planted inside it, a
 // disk that fills up while it is written.
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,6 +118,30 @@ TEST_F(SetFolderLinks, RefusesAFifoWithoutWaitingForItsWriter) {
   fs::remove(dir_ / "out" / "SCOTT" / "a.dis");
   ASSERT_EQ(::mkfifo((dir_ / "out" / "SCOTT" / "a.dis").c_str(), 0600), 0);
   EXPECT_EQ(read_a(), "unable to open " + out() + "/SCOTT/a.dis\n");
+}
+
+// A FIFO, like a device, may act on being opened (its writer goes on): the reader looks at what
+// the name is before it opens it, and never opens what is no regular file.
+TEST_F(SetFolderLinks, NeverOpensAFileThatIsNotARegularOne) {
+  for (std::string name : {"SCOTT/a.dis", "shares.csv", "workbooks.csv"}) {
+    SCOPED_TRACE(name);
+    fs::remove(dir_ / "out" / name);
+    ASSERT_EQ(::mkfifo((dir_ / "out" / name).c_str(), 0600), 0);
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir_ / "out" / name).c_str(), IN_OPEN), 0);
+    set_folder_reader reader;
+    bool opened = false;
+    document_block block;
+    std::string said = printed([&] { opened = reader.open(out()) && reader.read(a_, block); });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(said, "unable to open " + out() + "/" + name + "\n");
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
+    ::close(watch);
+    fs::remove(dir_ / "out" / name);
+    fs::copy(dir_ / "copy" / name, dir_ / "out" / name);
+  }
 }
 
 TEST_F(SetFolderLinks, RefusesManifestsThatAreLinks) {

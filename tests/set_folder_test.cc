@@ -193,7 +193,9 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
     const char* what;
     std::string manifest;  // empty: no manifest at all
     std::string says;
+    std::uintmax_t size = 0;  // the manifest made this long, sparse where the system can
   };
+  const std::string kings_sha = "5cb362153d028737b5f5622b96a6df2c8ea74f0c079cc0ebc3f80a03d9285b68";
   std::string first_record = csv_lines(manifest)[1];
   for (const fault& c : {
            fault{"no manifest", "", "The folder bad holds no workbooks.csv\n"},
@@ -211,6 +213,26 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
                  "workbooks.csv line 2: the file ../src.db is outside the folder\n"},
            fault{"an absolute file", header + "/etc/passwd" + first_record.substr(14) + "\r\n",
                  "workbooks.csv line 2: the file /etc/passwd is outside the folder\n"},
+           // The system would read the path up to the NUL only.
+           fault{"a NUL in the file",
+                 header + std::string("..\0/..\0/src.db", 14) + first_record.substr(14) + "\r\n",
+                 "workbooks.csv line 2: the file ..?/..?/src.db is outside the folder\n"},
+           fault{"a record twice",
+                 header + first_record + "\r\n" + csv_lines(manifest)[2] + "\r\n" + first_record +
+                     "\r\n",
+                 "workbooks.csv line 4: the file KING/Kings.dis is also on line 2\n"},
+           fault{"a batch past 32 bits",
+                 header + "KING/Kings.dis,KING,Kings,10," + kings_sha + ",,,,4294967297,,,,,,,\r\n",
+                 "workbooks.csv line 2: batch is out of range: 4294967297\n"},
+           fault{"a length past a document",
+                 header + "KING/Kings.dis,KING,Kings,10000001," + kings_sha + ",,,,,,,,,,,\r\n",
+                 "workbooks.csv line 2: bytes is out of range: 10000001\n"},
+           fault{"a record longer than any workbook's",
+                 header + "KING/Kings.dis,KING,Kings,10," + kings_sha + ",,," +
+                     std::string(2 << 20, 'x') + ",,,,,,,,\r\n",
+                 "workbooks.csv line 2: a record is longer than 1048576 bytes\n"},
+           fault{"a manifest over 1 GiB", manifest,
+                 "workbooks.csv is larger than 1073741824 bytes\n", (std::uintmax_t{1} << 30) + 1},
        }) {
     SCOPED_TRACE(c.what);
     fs::remove_all(euls / "bad");
@@ -219,6 +241,8 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
       fs::remove(euls / "bad" / "workbooks.csv");
     else
       write_file(euls / "bad" / "workbooks.csv", c.manifest);
+    if (c.size != 0) fs::resize_file(euls / "bad" / "workbooks.csv", c.size);
+    fs::remove(euls / "bad" / "shares.csv");  // its files are not all in each manifest here
     std::string before = euls.target().dump_all();
     process_result r = load("bad");
     EXPECT_EQ(r.status, 1) << r.out;

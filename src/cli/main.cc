@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cli/run_driver.h"
+#include "cli/run_messages.h"
 #include "cli/run_options.h"
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   eulcp::run_secrets secrets;  // before anything copies a password
   eulcp::platform::console_session console;
   eulcp::platform::ignore_broken_pipes();
+  // What eulcp loads later is never searched for there; what the system loaded at the start was.
+  if (eulcp::platform::loader_searched_current_folder()) eulcp::print_library_path_note();
   std::vector<std::string> args = eulcp::platform::program_arguments(argc, argv);
   eulcp::run_options options;
   eulcp::scan_verdict verdict = eulcp::parse_arguments(args, options);

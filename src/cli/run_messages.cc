@@ -38,4 +38,10 @@ void print_standard_output_not_written() {
   print_text(stderr, "The output could not be written\n");
 }
 
+void print_library_path_note() {
+  print_text(stderr,
+             "Note: LD_LIBRARY_PATH has an empty, . or relative entry: the system searched the "
+             "current folder for the libraries eulcp starts with\n");
+}
+
 }  // namespace eulcp

@@ -16,6 +16,8 @@ void print_interrupted();
 bool standard_output_written();
 // On standard error: standard output could not be written.
 void print_standard_output_not_written();
+// On standard error: the loader searched the current folder as the program started.
+void print_library_path_note();
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
 inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";

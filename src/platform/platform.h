@@ -207,6 +207,12 @@ bool flush_folder(const std::string& path);
 void* load_library(const std::string& name, std::string& problem);
 void* library_symbol(void* library, const char* name);
 
+// Whether the system's loader, as it started the program, searched the current folder or one
+// relative to it for the libraries the program is linked with (an empty, "." or relative
+// LD_LIBRARY_PATH entry): by then anything planted there has been loaded. Never where the
+// platform has no such variable.
+bool loader_searched_current_folder();
+
 // The names the Oracle client is installed under on this platform, most usual first.
 std::vector<std::string> client_library_names();
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -509,6 +510,19 @@ void* library_symbol(void* library, const char* name) {
   return ::dlsym(library, name);
 }
 
+bool loader_searched_current_folder() {
+  // A set-user-ID program's loader ignores the variable; so does it an empty one.
+  if (::getauxval(AT_SECURE) != 0) return false;
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (path == nullptr || *path == '\0') return false;
+  for (std::string_view rest = path;;) {
+    std::size_t end = rest.find_first_of(":;");
+    if (!is_absolute(rest.substr(0, end))) return true;
+    if (end == std::string_view::npos) return false;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 std::vector<std::string> client_library_names() {
   constexpr std::string_view base = "libclntsh.so";
   constexpr std::string_view versions[] = {"23.1", "21.1", "19.1", "18.1", "12.1", "11.1"};
@@ -553,9 +567,11 @@ struct libcrypto {
 const libcrypto& crypto() {
   static const libcrypto loaded = [] {
     libcrypto c;
+    // Searched as the Oracle client is: never in the current folder, whatever LD_LIBRARY_PATH says.
     void* library = nullptr;
+    std::string problem;
     for (const char* name : {"libcrypto.so.3", "libcrypto.so.1.1"})
-      if ((library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+      if ((library = load_library(name, problem)) != nullptr) break;
     if (library == nullptr) return c;
     auto find = [library](auto& slot, const char* name) {
       slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(library, name));
@@ -731,14 +747,25 @@ bool inside_file::open(const std::string& folder, std::string_view relative) {
       at = inner;
       continue;
     }
-    // Without blocking: a FIFO in its place would wait for a writer.
-    int fd = ::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Opening a device may act on it, and a FIFO's writer sees its reader come: what is not a
+    // regular file is not opened. What was opened must be what was looked at; in case it was
+    // swapped meanwhile, the open neither waits nor takes a terminal.
+    struct stat named {};
+    bool looked = ::fstatat(at, part.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!looked || !S_ISREG(named.st_mode)) {
+      int saved = !looked ? errno : S_ISLNK(named.st_mode) ? ELOOP : EINVAL;
+      ::close(at);
+      errno = saved;
+      return false;
+    }
+    int fd = ::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     int saved = errno;
     ::close(at);
     errno = saved;
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev ||
+        st.st_ino != named.st_ino) {
       ::close(fd);
       errno = EINVAL;
       return false;

@@ -558,6 +558,11 @@ void* library_symbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
+// The DLL search has no variable of its own that names the current folder.
+bool loader_searched_current_folder() {
+  return false;
+}
+
 std::vector<std::string> client_library_names() {
   std::vector<std::string> names{"oci.dll"};
   // The client's own variable, not eulcp's; a relative one would name a folder below the current.

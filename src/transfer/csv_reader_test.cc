@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,29 @@ namespace eulcp {
 namespace {
 
 using fields = std::vector<std::string>;
+
+// The text as a source gives it, `piece` bytes at a time (0: whole, from memory), so that every
+// record and field ends somewhere at the edge of what is in memory.
+bool read_in_pieces(const std::string& text, std::size_t piece, std::vector<csv_row>& rows,
+                    csv_error& error) {
+  if (piece == 0) return read_csv(text, rows, error);
+  std::size_t at = 0;
+  csv_reader reader(
+      [&](char* into, std::size_t most) {
+        std::size_t n = std::min({piece, most, text.size() - at});
+        text.copy(into, n, at);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+      },
+      1 << 20);
+  rows.clear();
+  csv_row row;
+  while (reader.next(row)) rows.push_back(row);
+  error = reader.error();
+  return !reader.failed();
+}
+
+constexpr std::size_t pieces[] = {0, 1, 2, 5};
 
 struct good_case {
   std::string name;
@@ -53,14 +77,17 @@ TEST(CsvReader, ReadsWhatRfc4180Allows) {
        std::string("\xC3\xA9t\xC3\xA9,\0\r\n", 9),
        {{1, fields{"\xC3\xA9t\xC3\xA9", std::string(1, '\0')}}}},
   };
-  for (const good_case& c : cases) {
-    std::vector<csv_row> rows;
-    csv_error error;
-    EXPECT_TRUE(read_csv(c.text, rows, error)) << c.name << ": " << error.what;
-    ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].line, c.rows[i].line) << c.name << " record " << i;
-      EXPECT_EQ(rows[i].fields, c.rows[i].fields) << c.name << " record " << i;
+  for (std::size_t piece : pieces) {
+    for (const good_case& c : cases) {
+      SCOPED_TRACE(c.name + " in pieces of " + std::to_string(piece));
+      std::vector<csv_row> rows;
+      csv_error error;
+      EXPECT_TRUE(read_in_pieces(c.text, piece, rows, error)) << error.what;
+      ASSERT_EQ(rows.size(), c.rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].line, c.rows[i].line) << "record " << i;
+        EXPECT_EQ(rows[i].fields, c.rows[i].fields) << "record " << i;
+      }
     }
   }
 }
@@ -82,13 +109,48 @@ TEST(CsvReader, NamesTheLineAndTheFaultOfAMalformedText) {
       {"CrWithoutLf", "a\rb\r\n", 1, "a CR without an LF"},
       {"CrAtTheEnd", "a\r\nb\r", 2, "a CR without an LF"},
   };
-  for (const bad_case& c : cases) {
-    std::vector<csv_row> rows;
-    csv_error error;
-    EXPECT_FALSE(read_csv(c.text, rows, error)) << c.name;
-    EXPECT_EQ(error.line, c.line) << c.name;
-    EXPECT_EQ(error.what, c.what) << c.name;
+  for (std::size_t piece : pieces) {
+    for (const bad_case& c : cases) {
+      SCOPED_TRACE(c.name + " in pieces of " + std::to_string(piece));
+      std::vector<csv_row> rows;
+      csv_error error;
+      EXPECT_FALSE(read_in_pieces(c.text, piece, rows, error));
+      EXPECT_EQ(error.line, c.line);
+      EXPECT_EQ(error.what, c.what);
+    }
   }
+}
+
+// A record longer than the reader holds is a fault however the text goes on, and the text
+// before it is read as records; a source that fails is a fault too.
+TEST(CsvReader, FromASourceHoldsOneRecordOfBoundedLengthAtATime) {
+  const std::string head = "a,b\r\n";
+  for (std::string tail :
+       {std::string(1 << 20, '\0'), "\"" + std::string(1 << 20, 'x') + "\"\r\n"}) {
+    std::string text = head + tail;
+    std::size_t at = 0;
+    csv_reader reader(
+        [&](char* into, std::size_t most) {
+          std::size_t n = std::min(most, text.size() - at);
+          text.copy(into, n, at);
+          at += n;
+          return static_cast<std::ptrdiff_t>(n);
+        },
+        1000);
+    csv_row row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.fields, (fields{"a", "b"}));
+    EXPECT_EQ(reader.record_bytes(), head);
+    EXPECT_EQ(reader.offset(), head.size());
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_EQ(reader.error().line, 2u);
+    EXPECT_EQ(reader.error().what, "a record is longer than 1000 bytes");
+    EXPECT_LT(at, 200'000u);  // the rest was never read
+  }
+  csv_reader failing([](char*, std::size_t) { return std::ptrdiff_t{-1}; }, 1000);
+  csv_row row;
+  EXPECT_FALSE(failing.next(row));
+  EXPECT_EQ(failing.error().what, "the file could not be read");
 }
 
 TEST(CsvReader, ReadsBackWhatTheWriterWrote) {

@@ -12,10 +12,11 @@ bool is_an_eul_of_run(const std::string& file, std::span<const std::string_view>
     std::string eul(identifier.substr(embedded_prefix.size()));
     if (eul.empty()) continue;
     if (platform::same_file(file, eul)) return true;
-    // SQLite names the journal after the database file that its links lead to.
+    // SQLite names the journal, the write-ahead log and its shared memory after the database file
+    // that its links lead to.
     std::string database;
     if (!platform::resolve_links(eul, database)) database = eul;
-    for (std::string_view suffix : {"-journal", "-wal"})
+    for (std::string_view suffix : {"-journal", "-wal", "-shm"})
       if (platform::same_file(file, database + std::string(suffix))) return true;
   }
   return false;

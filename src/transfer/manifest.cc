@@ -8,6 +8,7 @@
 
 #include "transfer/csv_reader.h"
 #include "transfer/csv_record.h"
+#include "transfer/terminal_text.h"
 
 namespace eulcp {
 namespace {
@@ -16,11 +17,19 @@ template <class Record>
 using member = std::variant<std::string Record::*, std::int64_t Record::*,
                             std::optional<std::int64_t> Record::*>;
 
+// A number's column holds what the EUL's column it fills holds.
+struct number_range {
+  std::int64_t low, high;
+};
+constexpr number_range int4{-2147483648LL, 2147483647LL};
+constexpr number_range document_bytes{0, 10'000'000};
+
 template <class Record>
 struct column {
   std::string_view name;
   bool required;
   member<Record> field;
+  number_range range = int4;
 };
 
 using W = manifest_workbook;
@@ -28,7 +37,7 @@ constexpr column<W> workbook_columns[] = {
     {"file", true, &W::file},
     {"owner", true, &W::owner},
     {"name", true, &W::name},
-    {"bytes", true, &W::bytes},
+    {"bytes", true, &W::bytes, document_bytes},
     {"sha256", true, &W::sha256},
     {"id", false, &W::id},
     {"developer_key", false, &W::developer_key},
@@ -75,11 +84,27 @@ std::string record_of(std::span<const column<Record>> columns, const Record& rec
   return csv_record(fields);
 }
 
-bool whole_number(std::string_view text, std::int64_t& value) {
-  if (text.empty()) return false;
+// Digits, with a '-' before them for a number below zero.
+bool is_number_text(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number within its column's range into `value`; false, with what is wrong, otherwise.
+bool number_in_range(std::string_view name, std::string_view text, number_range range,
+                     std::int64_t& value, std::string& what) {
+  if (!is_number_text(text)) {
+    what = std::string(name) + " is not a number: " + std::string(text);
+    return false;
+  }
   const char* end = text.data() + text.size();
   auto [stop, fault] = std::from_chars(text.data(), end, value);
-  return fault == std::errc() && stop == end;
+  if (fault != std::errc() || stop != end || value < range.low || value > range.high) {
+    what = std::string(name) + " is out of range: " + std::string(text);
+    return false;
+  }
+  return true;
 }
 
 bool is_sha256_text(std::string_view text) {
@@ -102,22 +127,15 @@ bool fill_record(const std::vector<const column<Record>*>& order, csv_row& row, 
     const column<Record>& c = *order[i];
     std::string& text = row.fields[i];
     if (auto whole = std::get_if<std::int64_t Record::*>(&c.field)) {
-      std::int64_t& value = record.*(*whole);
       if (text.empty()) {
         what = std::string(c.name) + " is empty";
         return false;
       }
-      if (text.front() == '-' || !whole_number(text, value)) {
-        what = std::string(c.name) + " is not a number: " + text;
-        return false;
-      }
+      if (!number_in_range(c.name, text, c.range, record.*(*whole), what)) return false;
     } else if (auto number = std::get_if<std::optional<std::int64_t> Record::*>(&c.field)) {
       std::int64_t value = 0;
       if (text.empty()) continue;
-      if (!whole_number(text, value)) {
-        what = std::string(c.name) + " is not a number: " + text;
-        return false;
-      }
+      if (!number_in_range(c.name, text, c.range, value, what)) return false;
       record.*(*number) = value;
     } else {
       record.*std::get<std::string Record::*>(c.field) = std::move(text);
@@ -127,11 +145,11 @@ bool fill_record(const std::vector<const column<Record>*>& order, csv_row& row, 
 }
 
 // Reads a manifest's records one by one: `check` sees each one filled, and may refuse it; `keep`
-// takes it with the offset in the text where it begins. `order` tells which column each field of
-// a record fills.
+// takes it with the offset in the text where it begins and its bytes. `order` tells which column
+// each field of a record fills.
 template <class Record, class Check, class Keep>
 bool read_manifest(std::string_view manifest, std::span<const column<Record>> columns,
-                   std::string_view text, std::vector<const column<Record>*>& order,
+                   csv_reader& reader, std::vector<const column<Record>*>& order,
                    manifest_problem& problem, Check check, Keep keep) {
   order.clear();
   problem = {manifest, 0, {}, false, {}};
@@ -140,7 +158,6 @@ bool read_manifest(std::string_view manifest, std::span<const column<Record>> co
     problem.what = std::move(what);
     return false;
   };
-  csv_reader reader(text);
   csv_row row;
   if (!reader.next(row)) {
     if (reader.failed()) return refuse(reader.error().line, reader.error().what);
@@ -165,7 +182,7 @@ bool read_manifest(std::string_view manifest, std::span<const column<Record>> co
     std::string what;
     if (!fill_record(order, row, record, what)) return refuse(row.line, std::move(what));
     if (!check(record, row.line, problem)) return false;
-    keep(std::move(record), start);
+    if (!keep(std::move(record), start, row.line, reader.record_bytes(), problem)) return false;
   }
   if (reader.failed()) return refuse(reader.error().line, reader.error().what);
   return true;
@@ -179,7 +196,8 @@ void lower_case_digest(manifest_workbook& record) {
 bool refuse_outside(const std::string& file, std::size_t line, manifest_problem& problem) {
   problem.line = line;
   problem.outside = true;
-  problem.file = file;
+  problem.file.clear();
+  append_shown(problem.file, file);
   return false;
 }
 
@@ -202,6 +220,11 @@ std::string share_record(const manifest_share& record) {
 }
 
 bool is_inside_folder(std::string_view file) {
+  // The text as a terminal shows it differs from it where it has a control character or a byte
+  // that is not UTF-8.
+  std::string shown;
+  append_shown(shown, file);
+  if (shown != file) return false;
   if (file.empty() || file.front() == '/' || file.find_first_of("\\:") != std::string_view::npos)
     return false;
   for (std::size_t start = 0; start <= file.size();) {
@@ -230,12 +253,12 @@ bool check_workbook(manifest_workbook& record, std::size_t line, manifest_proble
   return true;
 }
 
-bool read_shares(std::string_view text, const std::unordered_set<std::string>& files,
+bool read_shares(csv_reader& reader, const std::function<bool(std::string_view)>& is_workbook_file,
                  std::vector<manifest_share>& records, manifest_problem& problem) {
   records.clear();
   auto check = [&](manifest_share& record, std::size_t line, manifest_problem& p) {
     if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
-    if (!files.contains(record.file)) {
+    if (!is_workbook_file(record.file)) {
       p.line = line;
       p.what = "the file " + record.file + " is not in workbooks.csv";
       return false;
@@ -244,11 +267,12 @@ bool read_shares(std::string_view text, const std::unordered_set<std::string>& f
   };
   std::vector<const column<S>*> order;
   return read_manifest<S>(
-      shares_manifest_name, share_columns, text, order, problem, check,
-      [&](manifest_share&& r, std::size_t) { records.push_back(std::move(r)); });
+      shares_manifest_name, share_columns, reader, order, problem, check,
+      [&](manifest_share&& r, std::size_t, std::size_t, std::string_view, manifest_problem&) {
+        records.push_back(std::move(r));
+        return true;
+      });
 }
-
-}  // namespace
 
 // FNV-1a: it tells a changed record from the one checked, which is all it is for.
 std::uint64_t checksum_of(std::string_view bytes) {
@@ -260,62 +284,154 @@ std::uint64_t checksum_of(std::string_view bytes) {
   return h;
 }
 
-bool workbooks_manifest::make(std::size_t k, std::string_view bytes,
-                              manifest_workbook& record) const {
-  if (bytes.size() != length(k) || checksum_of(bytes) != checksums_[k]) return false;
-  std::vector<const column<W>*> order;
-  for (std::size_t c : order_) order.push_back(&workbook_columns[c]);
+// One record from its bytes, checked by every rule of the first reading but the file's being
+// named once, which needs the other records.
+bool make_record(const std::vector<const column<W>*>& order, std::string_view bytes,
+                 manifest_workbook& record) {
   csv_reader reader(bytes);
   csv_row row;
   record = {};
   std::string what;
-  if (!reader.next(row) || row.fields.size() != order.size() ||
-      !fill_record(order, row, record, what))
-    return false;
-  lower_case_digest(record);
-  return true;
+  manifest_problem problem;
+  return reader.next(row) && reader.offset() == bytes.size() && row.fields.size() == order.size() &&
+         fill_record(order, row, record, what) && check_workbook(record, row.line, problem);
 }
 
-bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
-                             manifest_problem& problem) {
+std::vector<const column<W>*> columns_of(const std::vector<std::size_t>& order) {
+  std::vector<const column<W>*> columns;
+  for (std::size_t c : order) columns.push_back(&workbook_columns[c]);
+  return columns;
+}
+
+}  // namespace
+
+bool workbooks_manifest::make(std::size_t k, std::string_view bytes,
+                              manifest_workbook& record) const {
+  if (bytes.size() != length(k) || checksum_of(bytes) != checksums_[k]) return false;
+  if (!make_record(columns_of(order_), bytes, record)) return false;
+  // Still the file it was checked for: no other record's.
+  auto [first, last] = by_file_.equal_range(checksum_of(record.file));
+  return std::any_of(first, last, [k](const auto& entry) { return entry.second == k; });
+}
+
+bool workbooks_manifest::record_names(std::size_t k, std::string_view file,
+                                      const manifest_fetch& fetch) const {
+  std::string bytes;
+  manifest_workbook record;
+  return fetch(start(k), length(k), bytes) && make(k, bytes, record) && record.file == file;
+}
+
+bool workbooks_manifest::names_file(std::string_view file, const manifest_fetch& fetch) const {
+  auto [first, last] = by_file_.equal_range(checksum_of(file));
+  return std::any_of(first, last,
+                     [&](const auto& entry) { return record_names(entry.second, file, fetch); });
+}
+
+bool read_workbooks_manifest(const csv_source& source, const manifest_fetch& fetch,
+                             workbooks_manifest& manifest, manifest_problem& problem) {
   manifest = {};
   std::vector<const column<W>*> order;
-  bool read = read_manifest<W>(
-      workbooks_manifest_name, workbook_columns, text, order, problem, check_workbook,
-      [&](manifest_workbook&&, std::size_t start) { manifest.starts_.push_back(start); });
-  if (!read) {
+  csv_reader reader(source, longest_manifest_record);
+  auto keep = [&](manifest_workbook&& record, std::size_t start, std::size_t line,
+                  std::string_view bytes, manifest_problem& p) {
+    std::uint64_t file_checksum = checksum_of(record.file);
+    auto [first, last] = manifest.by_file_.equal_range(file_checksum);
+    for (auto at = first; at != last; ++at) {
+      // The earlier record is read again to be sure, and is then checked again too.
+      std::size_t k = at->second;
+      std::string earlier;
+      manifest_workbook other;
+      if (!fetch(manifest.starts_[k], manifest.starts_[k + 1] - manifest.starts_[k], earlier) ||
+          !make_record(order, earlier, other) || checksum_of(earlier) != manifest.checksums_[k]) {
+        p.line = line;
+        p.what = "the file changed while it was read";
+        return false;
+      }
+      if (other.file == record.file) {
+        p.line = line;
+        p.file.clear();
+        append_shown(p.file, record.file);
+        p.also_on = manifest.lines_[k];
+        return false;
+      }
+    }
+    if (manifest.starts_.empty()) manifest.starts_.push_back(start);
+    manifest.starts_.push_back(start + bytes.size());
+    manifest.lines_.push_back(line);
+    manifest.checksums_.push_back(checksum_of(bytes));
+    manifest.by_file_.emplace(file_checksum, manifest.lines_.size() - 1);
+    return true;
+  };
+  if (!read_manifest<W>(workbooks_manifest_name, workbook_columns, reader, order, problem,
+                        check_workbook, keep)) {
     manifest = {};
     return false;
   }
-  manifest.starts_.push_back(text.size());
-  for (std::size_t k = 0; k + 1 < manifest.starts_.size(); ++k)
-    manifest.checksums_.push_back(
-        checksum_of(text.substr(manifest.starts_[k], manifest.length(k))));
   for (const column<W>* c : order)
     manifest.order_.push_back(static_cast<std::size_t>(c - workbook_columns));
   manifest.starts_.shrink_to_fit();
+  manifest.lines_.shrink_to_fit();
+  manifest.checksums_.shrink_to_fit();
   return true;
+}
+
+namespace {
+
+csv_source source_of(std::string_view text) {
+  return [text, at = std::size_t{0}](char* into, std::size_t most) mutable {
+    std::size_t n = std::min(most, text.size() - at);
+    text.substr(at, n).copy(into, n);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
+manifest_fetch fetch_of(std::string_view text) {
+  return [text](std::size_t start, std::size_t length, std::string& bytes) {
+    if (start > text.size() || length > text.size() - start) return false;
+    bytes.assign(text.substr(start, length));
+    return true;
+  };
+}
+
+}  // namespace
+
+bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
+                             manifest_problem& problem) {
+  return read_workbooks_manifest(source_of(text), fetch_of(text), manifest, problem);
 }
 
 bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
                              manifest_problem& problem) {
   records.clear();
-  std::vector<const column<W>*> order;
-  return read_manifest<W>(
-      workbooks_manifest_name, workbook_columns, text, order, problem, check_workbook,
-      [&](manifest_workbook&& r, std::size_t) { records.push_back(std::move(r)); });
+  workbooks_manifest manifest;
+  if (!read_workbooks_manifest(text, manifest, problem)) return false;
+  for (std::size_t k = 0; k < manifest.size(); ++k) {
+    manifest_workbook record;
+    if (!manifest.make(k, text.substr(manifest.start(k), manifest.length(k)), record)) {
+      records.clear();
+      return false;
+    }
+    records.push_back(std::move(record));
+  }
+  return true;
 }
 
-bool read_shares_manifest(std::string_view text, const std::unordered_set<std::string>& files,
+bool read_shares_manifest(const csv_source& source,
+                          const std::function<bool(std::string_view)>& is_workbook_file,
                           std::vector<manifest_share>& records, manifest_problem& problem) {
-  return read_shares(text, files, records, problem);
+  csv_reader reader(source, longest_manifest_record);
+  return read_shares(reader, is_workbook_file, records, problem);
 }
 
 bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
                           std::vector<manifest_share>& records, manifest_problem& problem) {
   std::unordered_set<std::string> files;
   for (const manifest_workbook& w : workbooks) files.insert(w.file);
-  return read_shares(text, files, records, problem);
+  csv_reader reader(source_of(text), longest_manifest_record);
+  return read_shares(
+      reader, [&](std::string_view file) { return files.contains(std::string(file)); }, records,
+      problem);
 }
 
 }  // namespace eulcp

@@ -31,7 +31,7 @@ manifest_workbook full_record() {
   w.created_date = "2024-01-02 03:04:05";
   w.updated_by = "ADMIN";
   w.updated_date = "2024-05-06 07:08:09";
-  w.notm = 9'223'372'036'854'775'807;
+  w.notm = 2'147'483'647;
   return w;
 }
 
@@ -115,7 +115,9 @@ TEST(Manifest, TakesColumnsInAnyOrderAndLeavesMissingOnesEmpty) {
 
 TEST(Manifest, KnowsWhatStaysInsideTheFolder) {
   for (std::string_view inside : {"a.dis", "o/a.dis", "./o/a.dis", "o/..a.dis", "o/a..dis", "...",
-                                  "%2E%2E/a.dis", "o//a.dis"})
+                                  "%2E%2E/a.dis", "o//a.dis", "o/?.dis",
+                                  "\xC3\x9C"
+                                  "bersicht/\xE6\x95\xB0.dis"})
     EXPECT_TRUE(is_inside_folder(inside)) << inside;
   for (std::string_view outside :
        {"", "/etc/passwd", "../a.dis", "o/../../a.dis", "o/..", "..", "C:a.dis", "c:/a.dis",
@@ -127,8 +129,9 @@ struct bad_case {
   std::string name;
   std::string text;
   std::size_t line;
-  std::string what;  // empty: the file is outside the folder
+  std::string what;  // empty: the file is outside the folder, or named twice
   std::string file = {};
+  std::size_t also_on = 0;
 };
 
 std::string record(std::string_view file, std::string_view bytes, std::string_view sha) {
@@ -149,11 +152,23 @@ TEST(Manifest, RefusesABadWorkbooksManifestWithItsLineAndFault) {
       {"TooManyFields", header + "a" + std::string(16, ',') + "\r\n", 2,
        "17 fields where 16 were expected"},
       {"BytesNotANumber", header + record("a.dis", "12x", sha_a), 2, "bytes is not a number: 12x"},
-      {"BytesNegative", header + record("a.dis", "-1", sha_a), 2, "bytes is not a number: -1"},
+      {"BytesNegative", header + record("a.dis", "-1", sha_a), 2, "bytes is out of range: -1"},
+      {"BytesPastADocument", header + record("a.dis", "10000001", sha_a), 2,
+       "bytes is out of range: 10000001"},
+      {"OnlyAMinus", header + record("a.dis", "-", sha_a), 2, "bytes is not a number: -"},
       {"BytesWithBlank", header + record("a.dis", " 5", sha_a), 2, "bytes is not a number:  5"},
       {"BytesFraction", header + record("a.dis", "1.5", sha_a), 2, "bytes is not a number: 1.5"},
       {"BytesTooLarge", header + record("a.dis", "99999999999999999999", sha_a), 2,
-       "bytes is not a number: 99999999999999999999"},
+       "bytes is out of range: 99999999999999999999"},
+      // Each fills a 4-byte signed integer of the EUL.
+      {"BatchPast32Bits", header + "a.dis,o,n,1," + sha_a + ",,,,4294967297,,,,,,,\r\n", 2,
+       "batch is out of range: 4294967297"},
+      {"IdPastInt4", header + "a.dis,o,n,1," + sha_a + ",2147483648,,,,,,,,,,\r\n", 2,
+       "id is out of range: 2147483648"},
+      {"ElementStateBelowInt4", header + "a.dis,o,n,1," + sha_a + ",,,,,,-2147483649,,,,,\r\n", 2,
+       "element_state is out of range: -2147483649"},
+      {"NotmPastInt64", header + "a.dis,o,n,1," + sha_a + ",,,,,,,,,,,99999999999999999999\r\n", 2,
+       "notm is out of range: 99999999999999999999"},
       {"BytesEmpty", header + record("a.dis", "", sha_a), 2, "bytes is empty"},
       {"IdNotANumber", header + "a.dis,o,n,1," + sha_a + ",x1,,,,,,,,,,\r\n", 2,
        "id is not a number: x1"},
@@ -177,6 +192,22 @@ TEST(Manifest, RefusesABadWorkbooksManifestWithItsLineAndFault) {
       {"Drive", header + record("C:x.dis", "1", sha_a), 2, "", "C:x.dis"},
       {"Backslash", header + record("o\\x.dis", "1", sha_a), 2, "", "o\\x.dis"},
       {"EmptyFile", header + record("", "1", sha_a), 2, "", ""},
+      // The system's path would end at the NUL, inside a component that the check saw whole.
+      {"Nul", header + record(std::string("..\0/..\0/etc/passwd", 18), "1", sha_a), 2, "",
+       "..?/..?/etc/passwd"},
+      {"Escape", header + record("o/\x1B]0;x\x07.dis", "1", sha_a), 2, "", "o/?]0;x?.dis"},
+      {"Delete", header + record("o/a\x7F.dis", "1", sha_a), 2, "", "o/a?.dis"},
+      {"C1Control", header + record("o/a\xC2\x85\xC2\x9B.dis", "1", sha_a), 2, "", "o/a??.dis"},
+      {"NotUtf8", header + record("o/a\xFF.dis", "1", sha_a), 2, "", "o/a?.dis"},
+      {"OverlongSlash",
+       header + record("o\xC0\xAF..\xC0\xAF"
+                       "a.dis",
+                       "1", sha_a),
+       2, "", "o??..??a.dis"},
+      {"NamedTwice",
+       header + good + record("SCOTT/Other.dis", "5", sha_a) +
+           record("SCOTT/Sales.dis", "7", sha_b),
+       4, "", "SCOTT/Sales.dis", 2},
   };
   for (const bad_case& c : cases) {
     std::vector<manifest_workbook> records;
@@ -185,9 +216,29 @@ TEST(Manifest, RefusesABadWorkbooksManifestWithItsLineAndFault) {
     EXPECT_EQ(problem.manifest, "workbooks.csv") << c.name;
     EXPECT_EQ(problem.line, c.line) << c.name;
     EXPECT_EQ(problem.what, c.what) << c.name;
-    EXPECT_EQ(problem.outside, c.what.empty()) << c.name;
+    EXPECT_EQ(problem.outside, c.what.empty() && c.also_on == 0) << c.name;
     EXPECT_EQ(problem.file, c.file) << c.name;
+    EXPECT_EQ(problem.also_on, c.also_on) << c.name;
   }
+}
+
+// Two records of one length and one 64-bit checksum, the second naming a file outside the folder:
+// whoever rewrites the manifest between its check and its use can make such a pair, so a record
+// read again is checked again by every rule.
+TEST(Manifest, ChecksARecordReadAgainByEveryRule) {
+  const std::string tail = ",SCOTT,Sales,5," + sha_a + ",,,";
+  const std::string checked = "aaaa.dis" + tail + "0950523e4ee74bb4,,,,,,,,\r\n";
+  const std::string swapped = "../x.dis" + tail + "281ca119cc6591c3,,,,,,,,\r\n";
+  workbooks_manifest manifest;
+  manifest_problem problem;
+  std::string text = header + checked;
+  ASSERT_TRUE(read_workbooks_manifest(text, manifest, problem)) << problem.what;
+  ASSERT_EQ(manifest.size(), 1u);
+  manifest_workbook record;
+  ASSERT_TRUE(manifest.make(0, checked, record));
+  EXPECT_EQ(record.file, "aaaa.dis");
+  ASSERT_EQ(swapped.size(), checked.size());
+  EXPECT_FALSE(manifest.make(0, swapped, record));
 }
 
 TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {
@@ -198,9 +249,12 @@ TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {
       {"GranteeMissing", "file,ap_type\r\n", 1, "the column grantee is missing"},
       {"FieldCount", shares + "%00/a.dis,X\r\n", 2, "2 fields where 4 were expected"},
       {"LevelNotANumber", shares + "%00/a.dis,X,U,high\r\n", 2, "priv_level is not a number: high"},
+      {"LevelPast32Bits", shares + "%00/a.dis,X,U,4294967297\r\n", 2,
+       "priv_level is out of range: 4294967297"},
       {"NotAWorkbooksFile", shares + "%00/a.dis,X,U,1\r\n%00/b.dis,X,U,1\r\n", 3,
        "the file %00/b.dis is not in workbooks.csv"},
       {"Outside", shares + "../a.dis,X,U,1\r\n", 2, "", "../a.dis"},
+      {"Control", shares + "%00/a.dis\x01,X,U,1\r\n", 2, "", "%00/a.dis?"},
   };
   for (const bad_case& c : cases) {
     std::vector<manifest_share> records;

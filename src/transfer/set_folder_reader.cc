@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_set>
 
 #include "platform/platform.h"
 #include "transfer/sha256_text.h"
@@ -14,6 +13,8 @@ namespace {
 void print_problem(const manifest_problem& problem) {
   if (problem.outside) {
     print_file_outside_folder(problem.manifest, problem.line, problem.file);
+  } else if (problem.also_on != 0) {
+    print_file_named_twice(problem.manifest, problem.line, problem.file, problem.also_on);
   } else {
     print_manifest_problem(problem.manifest, problem.line, problem.what);
   }
@@ -32,24 +33,55 @@ std::string set_folder_reader::path_of(std::string_view file) const {
   return path;
 }
 
-bool set_folder_reader::read_manifest(std::string_view name, platform::inside_file& file,
-                                      std::string& text, bool& missing) {
+bool set_folder_reader::open_manifest(std::string_view name, platform::inside_file& file,
+                                      bool& missing) {
   missing = false;
   if (!file.open(folder_, name)) {
     missing = errno == ENOENT;
     if (!missing) print_unable_to_open(path_of(name));
     return false;
   }
-  // A manifest that grew since it was opened is read as long as it was then.
-  text.resize(static_cast<std::size_t>(file.size()));
-  std::size_t got = 0;
-  if (!file.read(reinterpret_cast<unsigned char*>(text.data()), text.size(), got)) {
-    print_input_not_read(path_of(name));
+  if (file.size() > largest_manifest) {
+    print_manifest_too_large(name, largest_manifest);
     return false;
   }
-  text.resize(got);
   return true;
 }
+
+namespace {
+
+// A manifest read a piece at a time from where the last piece ended, whatever was read from it
+// meanwhile; one that grew since it was opened is read as long as it was then.
+struct manifest_pieces {
+  platform::inside_file& file;
+  bool& unreadable;
+  std::int64_t at = 0;
+
+  std::ptrdiff_t operator()(char* into, std::size_t most) {
+    std::int64_t left = file.size() - at;
+    std::size_t want =
+        left < static_cast<std::int64_t>(most) ? static_cast<std::size_t>(left) : most;
+    std::size_t got = 0;
+    if (want > 0 &&
+        (!file.seek(at) || !file.read(reinterpret_cast<unsigned char*>(into), want, got))) {
+      unreadable = true;
+      return -1;
+    }
+    at += static_cast<std::int64_t>(got);
+    return static_cast<std::ptrdiff_t>(got);
+  }
+};
+
+manifest_fetch fetch_from(platform::inside_file& file) {
+  return [&file](std::size_t start, std::size_t length, std::string& bytes) {
+    bytes.resize(length);
+    std::size_t got = 0;
+    return file.seek(static_cast<std::int64_t>(start)) &&
+           file.read(reinterpret_cast<unsigned char*>(bytes.data()), length, got) && got == length;
+  };
+}
+
+}  // namespace
 
 bool set_folder_reader::open(std::string_view folder) {
   folder_ = folder.empty() ? std::string(".") : std::string(folder);
@@ -57,31 +89,32 @@ bool set_folder_reader::open(std::string_view folder) {
   shares_.clear();
   shares_by_file_.clear();
 
-  std::string text;
   bool missing = false;
+  bool unreadable = false;
   manifest_problem problem;
-  if (!read_manifest(workbooks_manifest_name, manifest_, text, missing)) {
+  if (!open_manifest(workbooks_manifest_name, manifest_, missing)) {
     if (missing) print_no_workbooks_manifest(folder);
     return false;
   }
-  if (!read_workbooks_manifest(text, workbooks_, problem)) {
-    print_problem(problem);
+  manifest_fetch fetch = fetch_from(manifest_);
+  if (!read_workbooks_manifest(manifest_pieces{manifest_, unreadable}, fetch, workbooks_,
+                               problem)) {
+    if (unreadable)
+      print_input_not_read(path_of(workbooks_manifest_name));
+    else
+      print_problem(problem);
     return false;
   }
-  std::unordered_set<std::string> files;
-  for (std::size_t k = 0; k < workbooks_.size(); ++k) {
-    manifest_workbook record;
-    std::string_view bytes =
-        std::string_view(text).substr(workbooks_.start(k), workbooks_.length(k));
-    if (workbooks_.make(k, bytes, record)) files.insert(std::move(record.file));
-  }
-  text = {};  // the records are read again from the file, one at a time
 
   platform::inside_file shares_file;
-  std::string shares_text;
-  if (!read_manifest(shares_manifest_name, shares_file, shares_text, missing)) return missing;
-  if (!read_shares_manifest(shares_text, files, shares_, problem)) {
-    print_problem(problem);
+  if (!open_manifest(shares_manifest_name, shares_file, missing)) return missing;
+  auto is_workbook_file = [&](std::string_view file) { return workbooks_.names_file(file, fetch); };
+  if (!read_shares_manifest(manifest_pieces{shares_file, unreadable}, is_workbook_file, shares_,
+                            problem)) {
+    if (unreadable)
+      print_input_not_read(path_of(shares_manifest_name));
+    else
+      print_problem(problem);
     return false;
   }
   shares_by_file_.resize(shares_.size());

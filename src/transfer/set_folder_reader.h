@@ -16,7 +16,8 @@ namespace eulcp {
 // and checked against its record. Nothing inside the folder is reached through a link.
 class set_folder_reader {
  public:
-  // False, with the message printed, when workbooks.csv is missing or either manifest is bad.
+  // False, with the message printed, when workbooks.csv is missing, or either manifest is larger
+  // than a manifest can be or bad.
   bool open(std::string_view folder);
 
   // The records of workbooks.csv, in its order, each read again from the manifest when asked
@@ -32,9 +33,8 @@ class set_folder_reader {
   bool read(const manifest_workbook& record, document_block& into);
 
  private:
-  // The whole manifest into `text`; `missing` when there is none. The file stays open in `file`.
-  bool read_manifest(std::string_view name, platform::inside_file& file, std::string& text,
-                     bool& missing);
+  // A manifest into `file`; `missing` when there is none.
+  bool open_manifest(std::string_view name, platform::inside_file& file, bool& missing);
   std::string path_of(std::string_view file) const;
 
   std::string folder_;

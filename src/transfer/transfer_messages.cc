@@ -178,6 +178,18 @@ void print_file_not_matching(std::string_view file) {
   print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(file), file.data());
 }
 
+void print_file_named_twice(std::string_view manifest, std::size_t line, std::string_view file,
+                            std::size_t also_on) {
+  print_formatted(stdout, "%.*s line %llu: the file %.*s is also on line %llu\n", width(manifest),
+                  manifest.data(), static_cast<unsigned long long>(line), width(file), file.data(),
+                  static_cast<unsigned long long>(also_on));
+}
+
+void print_manifest_too_large(std::string_view manifest, std::int64_t largest) {
+  print_formatted(stdout, "%.*s is larger than %lld bytes\n", width(manifest), manifest.data(),
+                  static_cast<long long>(largest));
+}
+
 void print_manifest_changed() {
   print_text(stdout, "The folder's workbooks.csv changed while it was loaded\n");
 }

@@ -46,6 +46,9 @@ void print_no_workbooks_manifest(std::string_view folder);
 void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what);
 void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file);
 void print_file_not_matching(std::string_view file);
+void print_file_named_twice(std::string_view manifest, std::size_t line, std::string_view file,
+                            std::size_t also_on);
+void print_manifest_too_large(std::string_view manifest, std::int64_t largest);
 void print_manifest_changed();
 
 }  // namespace eulcp
