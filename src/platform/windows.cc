@@ -762,6 +762,36 @@ bool names_held(const std::wstring& path, std::uint64_t volume, std::uint64_t fi
   return h && identity_of(h.get(), v, f) && v == volume && f == file;
 }
 
+struct held_entry {
+  std::wstring name;
+  DWORD attributes = 0;
+};
+
+// What an open folder holds, "." and ".." aside, listed through a handle of its own to the same
+// folder: a listing by its name would need a sharing that the held handle refuses, and a handle
+// lists its folder once only (Wine).
+bool list_held(HANDLE folder, std::vector<held_entry>& entries) {
+  HANDLE h = ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        FILE_FLAG_BACKUP_SEMANTICS);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  held_handle listing(h);
+  alignas(8) unsigned char buffer[16384];
+  auto kind = FileFullDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(h, kind, buffer, sizeof buffer)) {
+    kind = FileFullDirectoryInfo;
+    auto* e = reinterpret_cast<FILE_FULL_DIR_INFO*>(buffer);
+    for (;;) {
+      std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") entries.push_back({name, e->FileAttributes});
+      if (e->NextEntryOffset == 0) break;
+      e = reinterpret_cast<FILE_FULL_DIR_INFO*>(reinterpret_cast<unsigned char*>(e) +
+                                                e->NextEntryOffset);
+    }
+  }
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
 std::wstring inside(const std::string& folder, const std::string& relative) {
   std::string path = folder + "\\" + relative;
   for (char& c : path)
@@ -794,12 +824,8 @@ held_folder::outcome held_folder::create(const std::string& path, const std::str
     return outcome::failed;
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
-  WIN32_FIND_DATAW entry{};
-  find_handle listing = first_entry(name, entry);
-  bool empty = listing != nullptr;
-  while (empty && is_dot_or_dot_dot(entry.cFileName))
-    if (!FindNextFileW(listing.get(), &entry)) break;
-  if (listing && !is_dot_or_dot_dot(entry.cFileName)) empty = false;
+  std::vector<held_entry> entries;
+  bool empty = list_held(h, entries) && entries.empty();
   if (!identity_of(h, device_, file_) || !empty) {
     CloseHandle(h);
     handle_ = closed;
@@ -885,9 +911,19 @@ held_folder::outcome held_folder::move_into_place() {
 
 bool held_folder::remove() {
   bool removed = true;
-  if (!path_.empty()) {
-    std::wstring name = long_path(path_);
-    removed = empty_folder(name);
+  if (!path_.empty() && is_open()) {
+    std::vector<held_entry> entries;
+    removed = list_held(handle_of(handle_), entries);
+    for (const held_entry& e : entries) {
+      std::wstring inner = inside(path_, narrow(e.name));
+      if (e.attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(inner.c_str(), e.attributes & ~FILE_ATTRIBUTE_READONLY);
+      bool folder = (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      bool link = (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      bool gone = folder ? (link || empty_folder(inner)) && RemoveDirectoryW(inner.c_str())
+                         : DeleteFileW(inner.c_str());
+      removed = removed && gone;
+    }
     // Deleted through the handle, which lets nobody else delete it, when the handle is closed.
     FILE_DISPOSITION_INFO disposition{TRUE};
     bool marked = removed && is_open() &&
@@ -895,7 +931,7 @@ bool held_folder::remove() {
                                              sizeof disposition);
     if (is_open()) CloseHandle(handle_of(handle_));
     handle_ = closed;
-    if (removed && !marked) removed = RemoveDirectoryW(name.c_str()) != 0;
+    if (removed && !marked) removed = RemoveDirectoryW(long_path(path_).c_str()) != 0;
   }
   if (is_open()) CloseHandle(handle_of(handle_));
   handle_ = closed;
