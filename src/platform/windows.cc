@@ -880,14 +880,9 @@ held_folder::outcome held_folder::move_into_place() {
   if (!is_open() || path_.empty()) return outcome::failed;
   HANDLE h = handle_of(handle_);
   if (!names_held(long_path(path_), device_, file_)) return outcome::changed;
+  // The rename takes a full path.
   std::wstring target = long_path(target_);
-  if (target.starts_with(L"\\\\?\\") == false) {
-    DWORD n = GetFullPathNameW(target.c_str(), 0, nullptr, nullptr);
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(target.c_str(), n, full.data(), nullptr);
-    full.resize(n);
-    target = full;
-  }
+  if (!target.starts_with(L"\\\\?\\")) target = full_path(target_);
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
