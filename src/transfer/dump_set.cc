@@ -69,7 +69,7 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
     print_dumped(m.name, m.owner, values.document_length, record.file);
     progress.done(values.document_length);
   }
-  if (!writer.finish() || interruption::notice() != 0) return false;
+  if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
   // Once the rename is sent the set is in place: an interrupt no longer undoes it.
   interruption::settle();
   return writer.put_in_place();
