@@ -95,6 +95,10 @@ TEST(SetDumpInterrupted, AtRandomAFolderIsWholeOrAbsent) {
     for (const std::string& name : names_in(setup.euls.folder())) {
       if (!name.starts_with(".")) continue;
       EXPECT_TRUE(run.died_of_signal()) << name << " left by a run that was not killed";
+      // Whatever a kill leaves is never taken for a whole set.
+      if (fs::exists(setup.euls / name / "workbooks.csv")) {
+        EXPECT_EQ(names_in(setup.euls / name / "SCOTT").size(), 60u) << name;
+      }
       fs::remove_all(setup.euls / name);
     }
     if (fs::exists(setup.euls / folder)) {

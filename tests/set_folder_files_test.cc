@@ -184,7 +184,8 @@ TEST_F(SetFolder, RefusesAFolderThatIsNotEmptyAndWritesNothing) {
   for (std::string folder : {out(), out() + "/", utf8(dir_ / "file")}) {
     set_folder_writer writer;
     EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
-              "The output folder " + folder + " is not empty\n");
+              "The output folder " + folder +
+                  (folder.ends_with("file") ? " is not a folder\n" : " is not empty\n"));
     manifest_workbook r = record_of({"SCOTT", "Sales", "doc"}, 1);
     EXPECT_FALSE(writer.add(r, bytes_of("doc"), 3));
     EXPECT_FALSE(writer.commit());
@@ -194,12 +195,18 @@ TEST_F(SetFolder, RefusesAFolderThatIsNotEmptyAndWritesNothing) {
 }
 
 TEST_F(SetFolder, RefusesAFolderItCannotTakeThePlaceOf) {
-  for (std::string folder : {utf8(dir_ / "missing" / "out"), utf8(dir_ / "."), std::string(".")}) {
+  for (std::string folder : {utf8(dir_ / "."), std::string(".")}) {
     set_folder_writer writer;
     EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
               "The output file was not opened\n")
         << folder;
   }
+  // The system's reason, when the folder cannot be made.
+  std::string missing_parent = utf8(dir_ / "missing" / "out");
+  set_folder_writer writer;
+  EXPECT_EQ(
+      printed([&] { EXPECT_FALSE(writer.open(missing_parent)); }),
+      "The output folder " + missing_parent + " could not be made: No such file or directory\n");
   EXPECT_TRUE(names_in(dir_.path()).empty());
 }
 

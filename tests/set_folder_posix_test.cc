@@ -69,7 +69,7 @@ TEST(SetFolderPosix, RefusesALinkAtTheFolder) {
   for (std::string folder : {utf8(dir / "link"), utf8(dir / "dangling")}) {
     set_folder_writer writer;
     EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
-              "The output folder " + folder + " is not empty\n");
+              "The output folder " + folder + " is not a folder\n");
   }
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dangling", "empty", "link"}));
   EXPECT_TRUE(names_in(dir / "empty").empty());

@@ -1,11 +1,14 @@
-// The folder of a set of workbooks on Windows: a symbolic link planted inside it is refused.
+// The folder of a set of workbooks on Windows: while it is written nobody else may rename or
+// delete it; a symbolic link planted inside it is refused.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "test_support.h"
 #include "transfer/set_folder_reader.h"
 #include "transfer/set_folder_writer.h"
@@ -22,6 +25,19 @@ bool make_link(const fs::path& link, const fs::path& target, bool folder) {
   CreateSymbolicLinkW(link.c_str(), target.c_str(), flags);
   DWORD attributes = GetFileAttributesW(link.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// What another user who may write beside it would do, to put something else under its name.
+TEST(SetFolderWindows, NobodyElseMayRenameOrDeleteTheFolderWhileItIsWritten) {
+  scratch_dir dir;
+  platform::held_folder folder;
+  ASSERT_EQ(folder.create(utf8(dir / ".hidden"), utf8(dir / "out")),
+            platform::held_folder::outcome::done);
+  std::wstring hidden = (dir / ".hidden").wstring();
+  EXPECT_FALSE(MoveFileExW(hidden.c_str(), (dir / "aside").wstring().c_str(), 0));
+  EXPECT_FALSE(RemoveDirectoryW(hidden.c_str()));
+  ASSERT_EQ(folder.move_into_place(), platform::held_folder::outcome::done);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
 }
 
 TEST(SetFolderWindows, RefusesAWorkbookFileOrOwnerFolderThatIsALink) {

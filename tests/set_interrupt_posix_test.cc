@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
@@ -52,6 +53,33 @@ TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(calls_named(log, {"OCITransCommit"}), std::vector<std::string>{});
   EXPECT_FALSE(calls_named(log, {"OCITransRollback"}).empty());
+}
+
+// The interrupt comes just as the dump renames its finished folder into place: nothing can be
+// undone from there, so the run finishes, says what it did and ends as a success.
+TEST(SetInterrupted, AtTheRenameIntoPlaceTheDumpFinishes) {
+  eul_pair euls{eul_version::v4};
+  euls.source().add_user(1, "SCOTT");
+  euls.source().add_v4_document(10, "Sales", 1, "sales");
+  process_options options;
+  options.working_directory = euls.folder();
+  options.environment["LD_PRELOAD"] =
+      beside_test_program("sync_recorder/libsync_recorder.so").string();
+  options.environment["EULCP_SYNC_INTERRUPT_AT_RENAME"] = "1";
+  // The sanitizers' runtime wants to be loaded first; the recorder, loaded before it, uses none.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  process_result r = run_eulcp({"fromuser=" + sqlite_connect_text("s", "pw", "src.db"),
+                                "action=dump", "-all", "file=backup"},
+                               options);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(
+      r.out.ends_with("Dumped Sales of SCOTT: 5 bytes to SCOTT/Sales.dis\n"
+                      "1 workbook dumped\n"))
+      << r.out;
+  EXPECT_EQ(read_file(euls / "backup" / "SCOTT" / "Sales.dis"), "sales");
 }
 
 // A set of embedded workbooks copied again and again, each run interrupted or killed after a

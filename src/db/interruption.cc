@@ -16,6 +16,7 @@ namespace {
 // The signal itself is the platform's record, made before the reaction runs.
 struct state {
   std::atomic<bool> noticed{false};
+  std::atomic<bool> settled{false};
   std::mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
 };
@@ -46,6 +47,7 @@ void react(int) {
 
 int notice() {
   state& s = the_state();
+  if (s.settled.load()) return 0;
   int signal = platform::interrupt_received();
   if (signal != 0 && !s.noticed.load()) {
     std::lock_guard lock(s.guard);  // lets a round of breaks finish first
@@ -54,8 +56,15 @@ int notice() {
   return signal;
 }
 
+void settle() {
+  state& s = the_state();
+  std::lock_guard lock(s.guard);  // lets a round of breaks finish first
+  s.settled.store(true);
+  s.noticed.store(true);  // no more breaks
+}
+
 bool pending() {
-  return platform::interrupt_received() != 0;
+  return !the_state().settled.load() && platform::interrupt_received() != 0;
 }
 
 void watch(session& opened) {

@@ -17,6 +17,11 @@ void react(int signal_number);
 // so that the rollbacks that follow run undisturbed.
 int notice();
 
+// From here on the run goes to its end whatever comes, for a step that nothing can undo once it
+// is sent (a folder renamed into place): an interrupt that comes now neither breaks a call nor
+// counts as one. An interrupt that came before was to be noticed before.
+void settle();
+
 // Whether an interrupt came, without noticing it: for the waits inside an engine's calls.
 bool pending();
 

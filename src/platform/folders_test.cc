@@ -32,38 +32,83 @@ TEST(FolderState, TellsMissingEmptyAndAnythingElseApart) {
   EXPECT_EQ(state_of_folder(utf8(dir / "empty")), folder_state::empty_folder);
   EXPECT_EQ(state_of_folder(utf8(dir / "full")), folder_state::other);
   EXPECT_EQ(state_of_folder(utf8(dir / "holds_a_folder")), folder_state::other);
-  EXPECT_EQ(state_of_folder(utf8(dir / "file")), folder_state::other);
+  EXPECT_EQ(state_of_folder(utf8(dir / "file")), folder_state::not_a_folder);
 }
 
-TEST(CreateFolder, MakesANewFolderAndRefusesATakenName) {
+TEST(HeldFolder, MakesANewFolderAndRefusesATakenName) {
   scratch_dir dir;
-  for (auto create : {create_folder, create_private_folder}) {
-    std::string path = utf8(dir / "f\xC3\xA9");
-    ASSERT_TRUE(create(path));
-    EXPECT_TRUE(fs::is_directory(dir / "f\xC3\xA9"));
-    EXPECT_FALSE(create(path));
+  std::string path = utf8(dir / "f\xC3\xA9");
+  held_folder folder;
+  ASSERT_EQ(folder.create(path, utf8(dir / "target")), held_folder::outcome::done);
+  EXPECT_TRUE(fs::is_directory(dir / "f\xC3\xA9"));
+  EXPECT_EQ(folder.path(), path);
+  held_folder again;
+  EXPECT_EQ(again.create(path, utf8(dir / "target")), held_folder::outcome::failed);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(again.create(utf8(dir / "missing" / "f"), utf8(dir / "target")),
+            held_folder::outcome::failed);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(fs::is_directory(dir / "f\xC3\xA9"));  // the failed ones removed nothing
+}
+
+TEST(HeldFolder, MakesWhatIsInsideAndMovesIntoPlace) {
+  scratch_dir dir;
+  for (bool onto_empty_folder : {false, true}) {
+    SCOPED_TRACE(onto_empty_folder ? "onto an empty folder" : "onto a missing name");
+    if (onto_empty_folder) fs::create_directory(dir / "out");
+    held_folder folder;
+    ASSERT_EQ(folder.create(utf8(dir / ".hidden"), utf8(dir / "out")), held_folder::outcome::done);
+    ASSERT_TRUE(folder.make_folder("o"));
+    EXPECT_FALSE(folder.make_folder("o"));
     EXPECT_EQ(errno, EEXIST);
-    fs::remove(dir / "f\xC3\xA9");
+    output_file file;
+    ASSERT_TRUE(folder.create_file("o/w.dis", file));
+    ASSERT_TRUE(file.write_all(reinterpret_cast<const unsigned char*>("w"), 1));
+    ASSERT_TRUE(file.close());
+    EXPECT_FALSE(folder.create_file("o/w.dis", file));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(folder.create_file(".part", file));
+    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(folder.rename_inside(".part", "whole"));
+    EXPECT_TRUE(folder.flush("o"));
+    EXPECT_TRUE(folder.flush());
+    ASSERT_EQ(folder.move_into_place(), held_folder::outcome::done);
+    EXPECT_EQ(folder.path(), "");
+    EXPECT_EQ(testing::tree(dir / "out"),
+              (std::vector<std::string>{"o", "o/w.dis = w", "whole = "}));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    fs::remove_all(dir / "out");
   }
 }
 
-TEST(RenameFolder, MovesOntoAMissingNameOrAnEmptyFolderOnly) {
+TEST(HeldFolder, MovesOntoAMissingNameOrAnEmptyFolderOnly) {
   scratch_dir dir;
-  fs::create_directory(dir / "a");
-  write_file(dir / "a" / "doc", "1");
-  ASSERT_TRUE(rename_folder(utf8(dir / "a"), utf8(dir / "b")));
-  fs::create_directory(dir / "empty");
-  ASSERT_TRUE(rename_folder(utf8(dir / "b"), utf8(dir / "empty")));
-  EXPECT_EQ(testing::read_file(dir / "empty" / "doc"), "1");
-  fs::create_directory(dir / "c");
   fs::create_directory(dir / "full");
   write_file(dir / "full" / "keep", "2");
-  EXPECT_FALSE(rename_folder(utf8(dir / "c"), utf8(dir / "full")));
   write_file(dir / "file", "3");
-  EXPECT_FALSE(rename_folder(utf8(dir / "c"), utf8(dir / "file")));
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"c", "empty", "file", "full"}));
-  EXPECT_EQ(testing::read_file(dir / "full" / "keep"), "2");
-  EXPECT_EQ(testing::read_file(dir / "file"), "3");
+  for (const char* target : {"full", "file"}) {
+    held_folder folder;
+    ASSERT_EQ(folder.create(utf8(dir / ".hidden"), utf8(dir / target)), held_folder::outcome::done);
+    EXPECT_EQ(folder.move_into_place(), held_folder::outcome::failed) << target;
+  }
+  EXPECT_EQ(testing::tree(dir.path()),
+            (std::vector<std::string>{"file = 3", "full", "full/keep = 2"}));
+}
+
+TEST(HeldFolder, GoesWithWhatIsInsideUnlessInPlace) {
+  scratch_dir dir;
+  {
+    held_folder folder;
+    ASSERT_EQ(folder.create(utf8(dir / ".hidden"), utf8(dir / "out")), held_folder::outcome::done);
+    ASSERT_TRUE(folder.make_folder("o"));
+    output_file file;
+    ASSERT_TRUE(folder.create_file("o/w.dis", file));
+    ASSERT_TRUE(folder.create_file("m.csv", file));
+    // Still open while the folder goes.
+  }
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  held_folder folder;
+  EXPECT_TRUE(folder.remove());  // nothing made, nothing to remove
 }
 
 TEST(RemoveFolderTree, RemovesEverythingInside) {

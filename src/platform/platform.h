@@ -186,6 +186,7 @@ class output_file {
   bool is_open() const { return handle_ != closed; }
 
  private:
+  friend class held_folder;  // which makes its files
   static constexpr std::intptr_t closed = -1;
   std::intptr_t handle_ = closed;  // the platform's descriptor or handle
 };
@@ -240,43 +241,70 @@ class sha256_digest {
   bool failed_ = false;
 };
 
-enum class folder_state { missing, empty_folder, other };
+enum class folder_state { missing, empty_folder, not_a_folder, other };
 
-// What a path names, a link at its end not followed (a link is "other" wherever it points); a
-// path that cannot be looked at is "other" too.
+// What a path names, a link at its end not followed: a link (wherever it points) and anything
+// but a folder are "not_a_folder"; a folder that holds something, or that cannot be looked at,
+// is "other".
 folder_state state_of_folder(const std::string& path);
 
-// A new folder that only its owner may read, where the platform has permission bits; false, with
-// errno set (EEXIST when the name is taken, ENAMETOOLONG when it is too long).
-bool create_private_folder(const std::string& path);
-// A new folder with the permissions that new folders get.
-bool create_folder(const std::string& path);
-// Gives a folder the permission bits that a new folder would get now (the umask's; ACLs that the
-// folder inherits included); nothing where the platform has none.
-bool give_default_folder_mode(const std::string& path);
-// Moves a folder to a name that is missing or names an empty folder.
-bool rename_folder(const std::string& from, const std::string& to);
 // Removes a folder and everything in it; links inside are removed, never followed.
 bool remove_folder_tree(const std::string& path);
 
-// Everything written to one file system from start() on, made to reach the disk in one step: a
-// writer of many files flushes them all at the end instead of each one as it is written, which
-// costs a disk round trip per file.
-class file_system_flush {
+// A new folder held open while it is filled, so that nobody who may write beside it can put
+// anything else in its place: everything inside is made through the open folder (POSIX: its
+// descriptor; Windows: a handle that lets nobody rename or delete it), never through a path that
+// someone else could redirect, and the name is checked to lead to it again around the rename.
+// Unless it was moved into place, it goes when the object goes, with what was made inside.
+class held_folder {
  public:
-  file_system_flush() = default;
-  file_system_flush(const file_system_flush&) = delete;
-  file_system_flush& operator=(const file_system_flush&) = delete;
-  ~file_system_flush();
+  enum class outcome { done, failed, changed };  // changed: by someone else
 
-  // Watches the file system that holds `path`; false where the platform cannot flush a file
-  // system in one step, and then each file is to be flushed by itself.
-  bool start(const std::string& path);
-  // False when the flush failed or a write since start() did not reach the disk.
-  bool flush();
+  held_folder() = default;
+  held_folder(const held_folder&) = delete;
+  held_folder& operator=(const held_folder&) = delete;
+  ~held_folder() { remove(); }
+
+  // Makes `path`, readable by its owner only, to take the place of `target` (a missing name or
+  // an empty folder beside it) later, and opens it without following a link. "changed" unless it
+  // is the folder made: a folder, the running user's, its owner's only, empty. "failed" with
+  // errno (EEXIST when the name is taken, ENAMETOOLONG) when it could not be made; what was made
+  // is then removed again.
+  outcome create(const std::string& path, const std::string& target);
+  // A new folder inside, named `name`; false with errno (EEXIST when the name is taken).
+  bool make_folder(const std::string& name);
+  // A new file at `relative` ("NAME" or "FOLDER/NAME") inside, never reached through a link,
+  // with the permissions that the folder in place is to give it. False with errno (EEXIST).
+  bool create_file(const std::string& relative, output_file& file);
+  // Renames a file inside to a name that is free.
+  bool rename_inside(const std::string& from, const std::string& to);
+  // Makes the entries of the folder (`relative` empty) or of a folder inside reach the disk.
+  bool flush(const std::string& relative = "");
+  // Whether everything written inside can be made to reach the disk in one step: a writer of
+  // many files then flushes them all at the end instead of each one as it is written, which
+  // costs a disk round trip per file.
+  static bool can_flush_file_system();
+  // That step: false when it failed or a write since create() did not reach the disk.
+  bool flush_file_system();
+  // Gives the folder the permissions it is to have in place, checks that its name still leads
+  // to it, moves it to the target, and checks that the target's name now does.
+  outcome move_into_place();
+  // Removes what is inside and then the folder, where its name still leads to it; true when
+  // nothing is left (also when nothing was made).
+  bool remove();
+
+  const std::string& path() const { return path_; }
+  bool is_open() const { return handle_ != closed; }
 
  private:
-  std::intptr_t handle_ = -1;
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;  // the platform's descriptor or handle
+  std::string path_;               // empty until made, and again once in place or removed
+  std::string target_;
+  std::uint64_t device_ = 0, file_ = 0;  // which folder it is
+  // POSIX: the bits and group that the folder and what is inside are to get in place.
+  std::uint32_t mode_ = 0, group_ = 0;
+  bool keeps_mode_ = false, keeps_group_ = false;
 };
 
 // A regular file read from inside a folder; closed when the object goes.

@@ -36,7 +36,10 @@ manifest_workbook record_of(const set_member& member, const workbook_row& row, b
   return r;
 }
 
-transfer_result failed() {
+transfer_result failed(set_folder_writer& writer) {
+  // A folder in place stays, whatever failed after.
+  if (writer.in_place()) return transfer_result::failed;
+  writer.abandon();
   if (interruption::notice() == 0) print_folder_not_written();
   return transfer_result::failed;
 }
@@ -66,16 +69,19 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
     print_dumped(m.name, m.owner, values.document_length, record.file);
     progress.done(values.document_length);
   }
-  return interruption::notice() == 0 && writer.commit();
+  if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
+  // Once the rename is sent the set is in place: an interrupt no longer undoes it.
+  interruption::settle();
+  return writer.put_in_place();
 }
 
 }  // namespace
 
 transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3) {
   set_folder_writer writer;
-  if (!writer.open(folder, !v3)) return failed();
+  if (!writer.open(folder, !v3)) return failed(writer);
   std::vector<set_member> members;
-  if (select_set(rt, values, v3, members) != transfer_result::done) return failed();
+  if (select_set(rt, values, v3, members) != transfer_result::done) return failed(writer);
   if (members.empty()) {
     print_workbook_not_found();
     return transfer_result::failed;
@@ -83,7 +89,7 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
   set_progress progress(members.size());
   bool written = write_members(rt, values, members, v3, writer, progress);
   progress.clear();  // before the last line, which shares the terminal with it
-  if (!written) return failed();
+  if (!written) return failed(writer);
   print_dumped_count(static_cast<long>(members.size()));
   return transfer_result::done;
 }

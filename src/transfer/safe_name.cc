@@ -1,5 +1,8 @@
 #include "transfer/safe_name.h"
 
+#include "transfer/name_folding.h"
+#include "transfer/utf8_text.h"
+
 namespace eulcp {
 namespace {
 
@@ -14,39 +17,6 @@ unsigned char byte_at(std::string_view text, std::size_t i) {
 
 char lower_ascii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower_ascii(c);
-  return out;
-}
-
-// The length of the well-formed UTF-8 character at `i`, 0 when the byte there starts none.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  unsigned char b = byte_at(text, i);
-  if (b < 0x80) return 1;
-  std::size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) low = 0xA0;   // no overlong forms
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  unsigned char second = byte_at(text, i + 1);
-  if (second < low || second > high) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if ((byte_at(text, i + k) & 0xC0) != 0x80) return 0;
-  return n;
 }
 
 bool always_escaped(unsigned char b) {
@@ -101,16 +71,16 @@ std::string_view cut_component(std::string_view text, std::size_t most) {
 
 // `wanted` with `extension` behind it, or with " (N)" before that where the name is taken or
 // was cut; then taken.
-std::string take_unique(std::set<std::string>& taken, std::string_view wanted,
+std::string take_unique(std::set<std::u32string>& taken, std::string_view wanted,
                         std::string_view extension) {
   std::string_view base = cut_component(wanted, longest_component);
   bool cut = base.size() < wanted.size();
   std::string name = std::string(base).append(extension);
-  for (int n = 2; cut || taken.contains(lower_ascii(name)); ++n) {
+  for (int n = 2; cut || taken.contains(folded_name(name)); ++n) {
     name = std::string(base).append(" (").append(std::to_string(n)).append(")").append(extension);
     cut = false;
   }
-  taken.insert(lower_ascii(name));
+  taken.insert(folded_name(name));
   return name;
 }
 
@@ -124,21 +94,27 @@ std::string safe_component(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     unsigned char b = byte_at(text, i);
     bool at_an_end = i == 0 || i + 1 == text.size();
-    std::size_t n = utf8_length(text, i);
-    if (n == 0 || always_escaped(b) || ((b == ' ' || b == '.') && at_an_end) ||
+    utf8_character ch = decode_utf8(text, i);
+    // A C1 control goes as the escapes of both its bytes.
+    if (ch.valid && is_control_character(ch.code) && ch.length > 1) {
+      for (std::size_t k = 0; k < ch.length; ++k) append_escaped(out, byte_at(text, i + k));
+      i += ch.length;
+      continue;
+    }
+    if (!ch.valid || always_escaped(b) || ((b == ' ' || b == '.') && at_an_end) ||
         (i == 0 && device)) {
       append_escaped(out, b);
       ++i;
       continue;
     }
-    out.append(text.substr(i, n));
-    i += n;
+    out.append(text.substr(i, ch.length));
+    i += ch.length;
   }
   return out;
 }
 
 set_file_names::set_file_names() {
-  for (std::string_view manifest : manifest_names) top_taken_.insert(std::string(manifest));
+  for (std::string_view manifest : manifest_names) top_taken_.insert(folded_name(manifest));
 }
 
 std::size_t set_file_names::folder_of(std::string_view owner) {

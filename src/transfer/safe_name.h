@@ -12,16 +12,16 @@
 namespace eulcp {
 
 // One path component that both Windows and POSIX take as it is and never read as something else:
-// control characters, / \ : * ? " < > | and %, a blank or dot at either end, the first letter of
-// a Windows device name (CON, NUL, COM1, CONIN$, "con.txt"...) and any byte that is not part of
-// well-formed UTF-8 become % and two upper-case hex digits. Distinct texts give distinct
-// components; an empty text gives "%00".
+// control characters (C0, DEL and C1), / \ : * ? " < > | and %, a blank or dot at either end, the
+// first letter of a Windows device name (CON, NUL, COM1, CONIN$, "con.txt"...) and any byte that is
+// not part of well-formed UTF-8 become % and two upper-case hex digits. Distinct texts give
+// distinct components; an empty text gives "%00".
 std::string safe_component(std::string_view text);
 
 // The paths, with "/", of a set's files inside its folder, one per workbook in turn:
-// OWNER/NAME.dis. Components that a file system ignoring letter case would take for one another
-// (ASCII letters), and components too long for the file systems, are told apart by " (2)",
-// " (3)"... Owner folders never take the names of the manifests beside them.
+// OWNER/NAME.dis. Components that a file system ignoring letter case and normalization would take
+// for one another (folded_name), and components too long for the file systems, are told apart by
+// " (2)", " (3)"... Owner folders never take the names of the manifests beside them.
 class set_file_names {
  public:
   set_file_names();
@@ -40,14 +40,14 @@ class set_file_names {
  private:
   struct folder {
     std::string component;
-    std::set<std::string> taken;  // names of its files, ASCII letters in lower case
+    std::set<std::u32string> taken;  // names of its files, folded
   };
 
   std::size_t folder_of(std::string_view owner);
   std::string file_in(folder& f, std::string_view name);
   std::string path_of(std::size_t folder_index, const std::string& file) const;
 
-  std::set<std::string> top_taken_;  // the top folder's names, ASCII letters in lower case
+  std::set<std::u32string> top_taken_;  // the top folder's names, folded
   std::map<std::string, std::size_t, std::less<>> folder_by_owner_;
   std::vector<folder> folders_;
   std::size_t last_folder_ = 0;

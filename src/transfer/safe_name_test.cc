@@ -86,6 +86,16 @@ TEST(SafeComponent, EscapesWhatAFileSystemWouldReadOtherwise) {
       {"\xE2\x82", "%E2%82"},
       {"\xED\xA0\x80", "%ED%A0%80"},
       {"\xF4\x90\x80\x80", "%F4%90%80%80"},
+      // C1 controls are control characters too; the characters after them are not.
+      {"next\xC2\x85line", "next%C2%85line"},
+      {"\xC2\x9B"
+       "2J",
+       "%C2%9B2J"},
+      {"\xC2\x80\xC2\x9F", "%C2%80%C2%9F"},
+      {"no\xC2\xA0"
+       "break",
+       "no\xC2\xA0"
+       "break"},
   };
   for (const name_case& c : cases) EXPECT_EQ(safe_component(c.text), c.component) << c.text;
 }
@@ -136,6 +146,42 @@ TEST(SetFileNames, TellsApartWhatAFileSystemTakesForOne) {
   };
   set_file_names names;
   for (const workbook& w : set) EXPECT_EQ(names.next(w.owner, w.name), w.path) << w.name;
+}
+
+// Beyond ASCII, as NTFS and APFS would take them for one: letter case, composed or decomposed.
+TEST(SetFileNames, TellsApartNamesEqualInUnicodeCaseOrNormalization) {
+  struct workbook {
+    std::string owner, name;
+    std::string path;
+  };
+  const workbook set[] = {
+      {"SCOTT",
+       "\xC3\x9C"
+       "bersicht",
+       "SCOTT/\xC3\x9C"
+       "bersicht.dis"},
+      {"SCOTT",
+       "\xC3\xBC"
+       "bersicht",
+       "SCOTT/\xC3\xBC"
+       "bersicht (2).dis"},
+      {"SCOTT", "Caf\xC3\xA9", "SCOTT/Caf\xC3\xA9.dis"},
+      {"SCOTT", "Cafe\xCC\x81", "SCOTT/Cafe\xCC\x81 (2).dis"},
+      {"SCOTT", "CAF\xC3\x89", "SCOTT/CAF\xC3\x89 (3).dis"},
+      {"SCOTT",
+       "Stra\xC3\x9F"
+       "e",
+       "SCOTT/Stra\xC3\x9F"
+       "e.dis"},
+      {"SCOTT", "STRASSE", "SCOTT/STRASSE (2).dis"},
+      {"SCOTT", "Uber", "SCOTT/Uber.dis"},
+      {"\xC3\x89QUIPE", "x", "\xC3\x89QUIPE/x.dis"},
+      {"\xC3\xA9quipe", "x", "\xC3\xA9quipe (2)/x.dis"},
+      {"E\xCC\x81QUIPE", "x", "E\xCC\x81QUIPE (3)/x.dis"},
+      {"WORKBOOKS.CSV", "x", "WORKBOOKS.CSV (2)/x.dis"},
+  };
+  set_file_names names;
+  for (const workbook& w : set) EXPECT_EQ(names.next(w.owner, w.name), w.path) << w.path;
 }
 
 TEST(SetFileNames, GivesUpANameTheFileSystemFoundTaken) {

@@ -1,6 +1,7 @@
 #include "transfer/set_folder_writer.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "transfer/hidden_name.h"
 #include "transfer/sha256_text.h"
@@ -8,6 +9,10 @@
 
 namespace eulcp {
 namespace {
+
+// workbooks.csv while the set is written: a name that no owner's folder can have, as a leading
+// dot is always escaped there.
+constexpr std::string_view unfinished_manifest = ".workbooks.csv";
 
 // The folder's path without separators at its end, which would put the hidden folder inside
 // it: "out/" is "out", "/" stays "/".
@@ -28,10 +33,11 @@ bool flush_and_close(platform::output_file& file, bool flush) {
 
 }  // namespace
 
-set_folder_writer::~set_folder_writer() {
+void set_folder_writer::abandon() {
   workbooks_.close();
   shares_.close();
-  if (!hidden_.empty()) platform::remove_folder_tree(hidden_);
+  std::string hidden = folder_.path();
+  if (!folder_.remove()) print_hidden_folder_not_removed(hidden);
 }
 
 bool set_folder_writer::fail() {
@@ -40,12 +46,9 @@ bool set_folder_writer::fail() {
   return false;
 }
 
-std::string set_folder_writer::inside(std::string_view relative) const {
-  return hidden_ + "/" + std::string(relative);
-}
-
 bool set_folder_writer::open(std::string_view folder, bool with_shares) {
-  if (!hidden_.empty() || failed_) return false;
+  if (folder_.is_open() || failed_) return false;
+  given_ = std::string(folder);
   target_ = without_trailing_separators(folder);
   std::string name = platform::name_of(target_);
   if (name.empty() || name == "." || name == "..") {
@@ -53,25 +56,39 @@ bool set_folder_writer::open(std::string_view folder, bool with_shares) {
     print_output_not_opened();
     return false;
   }
-  platform::folder_state state = platform::state_of_folder(target_);
-  if (state != platform::folder_state::missing && state != platform::folder_state::empty_folder) {
-    print_output_folder_not_empty(folder);
+  switch (platform::state_of_folder(target_)) {
+    case platform::folder_state::missing:
+    case platform::folder_state::empty_folder:
+      break;
+    case platform::folder_state::not_a_folder:
+      print_output_not_a_folder(folder);
+      return false;
+    case platform::folder_state::other:
+      print_output_folder_not_empty(folder);
+      return false;
+  }
+  auto outcome = platform::held_folder::outcome::failed;
+  std::string hidden;
+  auto create = [&](const std::string& path) {
+    outcome = folder_.create(path, target_);
+    if (outcome == platform::held_folder::outcome::changed) errno = EPERM;  // no other name
+    return outcome == platform::held_folder::outcome::done;
+  };
+  if (!create_hidden_beside(target_, create, hidden)) {
+    if (outcome == platform::held_folder::outcome::changed)
+      print_output_folder_changed(folder);
+    else
+      print_output_folder_not_made(folder, std::strerror(errno));
+    failed_ = true;
     return false;
   }
-  if (!create_hidden_beside(target_, platform::create_private_folder, hidden_)) {
-    hidden_.clear();
-    print_output_not_opened();
-    return false;
-  }
-  flush_at_end_ = flush_.start(hidden_);
-  if (!workbooks_.create_new(inside(workbooks_manifest_name)) ||
+  flush_at_end_ = platform::held_folder::can_flush_file_system();
+  if (!folder_.create_file(std::string(unfinished_manifest), workbooks_) ||
       !write_text(workbooks_, workbooks_header()))
     return fail();
-  workbooks_.give_default_mode();
-  if (with_shares &&
-      (!shares_.create_new(inside(shares_manifest_name)) || !write_text(shares_, shares_header())))
+  if (with_shares && (!folder_.create_file(std::string(shares_manifest_name), shares_) ||
+                      !write_text(shares_, shares_header())))
     return fail();
-  if (with_shares) shares_.give_default_mode();
   return true;
 }
 
@@ -84,17 +101,14 @@ bool set_folder_writer::make_file(manifest_workbook& record, platform::output_fi
   for (int attempt = 0; attempt < most_tries; ++attempt) {
     if (names_.last_made_folder()) {
       std::string owner_folder = record.file.substr(0, record.file.find('/'));
-      if (!platform::create_folder(inside(owner_folder))) {
+      if (!folder_.make_folder(owner_folder)) {
         if (errno != EEXIST) return false;
         record.file = names_.retry(true);
         continue;
       }
       folders_.push_back(owner_folder);
     }
-    if (file.create_new(inside(record.file))) {
-      file.give_default_mode();  // the hidden folder keeps it to its owner meanwhile
-      return true;
-    }
+    if (folder_.create_file(record.file, file)) return true;
     if (errno != EEXIST) return false;
     record.file = names_.retry(false);
   }
@@ -103,7 +117,7 @@ bool set_folder_writer::make_file(manifest_workbook& record, platform::output_fi
 
 bool set_folder_writer::add(manifest_workbook& record, const unsigned char* bytes,
                             std::size_t count) {
-  if (hidden_.empty() || failed_) return false;
+  if (!folder_.is_open() || failed_ || finished_) return false;
   platform::output_file file;
   if (!make_file(record, file) || !file.write_all(bytes, count) ||
       (!flush_at_end_ && !file.flush_to_disk()) || !file.close())
@@ -115,24 +129,45 @@ bool set_folder_writer::add(manifest_workbook& record, const unsigned char* byte
 }
 
 bool set_folder_writer::add_share(const manifest_share& share) {
-  if (hidden_.empty() || failed_ || !shares_.is_open()) return false;
+  if (!folder_.is_open() || failed_ || finished_ || !shares_.is_open()) return false;
   if (!write_text(shares_, share_record(share))) return fail();
   return true;
 }
 
-bool set_folder_writer::commit() {
-  if (hidden_.empty() || failed_) return false;
+bool set_folder_writer::finish() {
+  if (!folder_.is_open() || failed_ || finished_) return false;
   if (!flush_and_close(workbooks_, !flush_at_end_) || !flush_and_close(shares_, !flush_at_end_))
     return fail();
-  if (flush_at_end_ && !flush_.flush()) return fail();
+  if (flush_at_end_ && !folder_.flush_file_system()) return fail();
   for (const std::string& owner_folder : folders_)
-    if (!platform::flush_folder(inside(owner_folder))) return fail();
-  if (!platform::flush_folder(hidden_) || !platform::give_default_folder_mode(hidden_) ||
-      !platform::rename_folder(hidden_, target_))
+    if (!folder_.flush(owner_folder)) return fail();
+  // Every workbook file is on the disk: only now is the set complete.
+  if (!folder_.rename_inside(std::string(unfinished_manifest),
+                             std::string(workbooks_manifest_name)) ||
+      !folder_.flush())
     return fail();
-  hidden_.clear();
-  // The set is in place; this only makes its name last through a power cut sooner.
-  platform::flush_folder(platform::folder_of(target_));
+  finished_ = true;
+  return true;
+}
+
+bool set_folder_writer::put_in_place() {
+  if (!finished_ || failed_ || in_place_) return false;
+  switch (folder_.move_into_place()) {
+    case platform::held_folder::outcome::done:
+      break;
+    case platform::held_folder::outcome::changed:
+      print_output_folder_changed(given_);
+      failed_ = true;
+      return false;
+    case platform::held_folder::outcome::failed:
+      return fail();
+  }
+  in_place_ = true;
+  // Until its parent is flushed a power cut could take the rename back.
+  if (!platform::flush_folder(platform::folder_of(target_))) {
+    print_folder_not_flushed(given_);
+    return false;
+  }
   return true;
 }
 

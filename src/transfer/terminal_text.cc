@@ -5,49 +5,15 @@
 #include <span>
 
 #include "transfer/unicode_widths.h"
+#include "transfer/utf8_text.h"
 
 namespace eulcp {
 namespace {
 
-struct character {
-  char32_t code = 0;
-  std::size_t length = 1;  // bytes taken from the text
-  bool valid = false;
-};
-
-bool continues(std::string_view text, std::size_t at, unsigned char low = 0x80,
-               unsigned char high = 0xBF) {
-  if (at >= text.size()) return false;
-  auto c = static_cast<unsigned char>(text[at]);
-  return c >= low && c <= high;
-}
-
-// The well-formed sequences of the UTF-8 definition: no overlong form, no surrogate, nothing
-// past U+10FFFF. A byte that begins none is one invalid character of its own.
-character decode_at(std::string_view text, std::size_t i) {
-  auto b = static_cast<unsigned char>(text[i]);
-  auto cont = [&](std::size_t k) { return static_cast<char32_t>(text[i + k]) & 0x3F; };
-  if (b < 0x80) return {b, 1, true};
-  if (b >= 0xC2 && b <= 0xDF && continues(text, i + 1))
-    return {(static_cast<char32_t>(b & 0x1F) << 6) | cont(1), 2, true};
-  if (b >= 0xE0 && b <= 0xEF) {
-    unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
-    unsigned char high = b == 0xED ? 0x9F : 0xBF;
-    if (continues(text, i + 1, low, high) && continues(text, i + 2))
-      return {(static_cast<char32_t>(b & 0x0F) << 12) | (cont(1) << 6) | cont(2), 3, true};
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    unsigned char low = b == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
-    if (continues(text, i + 1, low, high) && continues(text, i + 2) && continues(text, i + 3))
-      return {(static_cast<char32_t>(b & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3),
-              4, true};
-  }
-  return {};
-}
+using character = utf8_character;
 
 bool is_control(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  return is_control_character(c);
 }
 
 bool listed(std::span<const unicode_widths::code_range> ranges, char32_t c) {
@@ -70,7 +36,7 @@ std::size_t columns_of(const character& ch) {
 std::size_t display_width(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size();) {
-    character ch = decode_at(text, i);
+    character ch = decode_utf8(text, i);
     n += columns_of(ch);
     i += ch.length;
   }
@@ -79,7 +45,7 @@ std::size_t display_width(std::string_view text) {
 
 void append_shown(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    character ch = decode_at(text, i);
+    character ch = decode_utf8(text, i);
     if (!ch.valid || is_control(ch.code))
       out.push_back('?');
     else

@@ -160,6 +160,30 @@ void print_output_folder_not_empty(std::string_view folder) {
   print_formatted(stdout, "The output folder %.*s is not empty\n", width(folder), folder.data());
 }
 
+void print_output_not_a_folder(std::string_view folder) {
+  print_formatted(stdout, "The output folder %.*s is not a folder\n", width(folder), folder.data());
+}
+
+void print_output_folder_not_made(std::string_view folder, std::string_view reason) {
+  print_formatted(stdout, "The output folder %.*s could not be made: %.*s\n", width(folder),
+                  folder.data(), width(reason), reason.data());
+}
+
+void print_output_folder_changed(std::string_view folder) {
+  print_formatted(stdout, "The output folder %.*s was changed by someone else\n", width(folder),
+                  folder.data());
+}
+
+void print_hidden_folder_not_removed(std::string_view hidden) {
+  print_formatted(stdout, "The hidden folder %.*s could not be removed\n", width(hidden),
+                  hidden.data());
+}
+
+void print_folder_not_flushed(std::string_view folder) {
+  print_formatted(stdout, "The folder %.*s is in place but could not be flushed to the disk\n",
+                  width(folder), folder.data());
+}
+
 void print_no_workbooks_manifest(std::string_view folder) {
   print_formatted(stdout, "The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
 }

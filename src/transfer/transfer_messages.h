@@ -42,6 +42,11 @@ void print_manifest_value_too_long(std::string_view file);
 
 // A set of workbooks in a folder.
 void print_output_folder_not_empty(std::string_view folder);
+void print_output_not_a_folder(std::string_view folder);
+void print_output_folder_not_made(std::string_view folder, std::string_view reason);
+void print_output_folder_changed(std::string_view folder);
+void print_hidden_folder_not_removed(std::string_view hidden);
+void print_folder_not_flushed(std::string_view folder);
 void print_no_workbooks_manifest(std::string_view folder);
 void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what);
 void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file);
