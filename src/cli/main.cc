@@ -8,7 +8,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  eulcp::run_secrets secrets;  // before anything copies a password
+  eulcp::platform::limit_library_search();  // before anything loads a library by name
+  eulcp::run_secrets secrets;               // before anything copies a password
   eulcp::platform::console_session console;
   eulcp::platform::ignore_broken_pipes();
   std::vector<std::string> args = eulcp::platform::program_arguments(argc, argv);
