@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
+#include "transfer/hidden_name.h"
 
 namespace eulcp::testing {
 namespace {
@@ -352,6 +354,49 @@ TEST(LongPathsWindows, ASetDeepInAFolderTreeIsDumpedAndLoadedBack) {
   EXPECT_TRUE(euls.target().blob("select DOC_DOCUMENT from EUL4_DOCUMENTS where DOC_NAME = '" +
                                  name + "_NEW'") == every_byte_value(3000));
   EXPECT_TRUE(platform::remove_folder_tree(utf8(fs::absolute(dir.path())) + "\\" + marker));
+}
+
+// A file system that takes names of at most 100 characters, as some shares do: a longer one fails
+// as Windows says of a name too long (Wine says so of none).
+constexpr std::size_t longest_name = 100;
+decltype(&CreateFileW) volatile real_create_short_file = nullptr;
+
+HANDLE WINAPI create_short_names_only(LPCWSTR name, DWORD access, DWORD share,
+                                      LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                      DWORD flags, HANDLE model) {
+  std::wstring_view path(name);
+  if (path.size() - path.find_last_of(L"\\/") - 1 > longest_name) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return real_create_short_file(name, access, share, security, disposition, flags, model);
+}
+
+// The dump's hidden file beside a target of 94 characters has 110: refused as too long, it is made
+// again with a name as long as the target's.
+TEST(LongPathsWindows, ANameTooLongForTheFileSystemIsMadeAgainShorter) {
+  scratch_dir dir;
+  const std::string target = utf8(dir / (std::string(90, 'w') + ".dis"));
+  platform::output_file out;
+  std::string created;
+  int refused = 0;
+  bool made = false;
+  {
+    real_create_short_file = reinterpret_cast<decltype(&CreateFileW)>(
+        redirect_import("CreateFileW", reinterpret_cast<void*>(&create_short_names_only)));
+    ASSERT_NE(real_create_short_file, nullptr);
+    errno = 0;
+    EXPECT_FALSE(out.create_new(target + ".and-more-than-the-file-system-takes"));
+    refused = errno;
+    made = create_hidden_beside(
+        target, [&](const std::string& name) { return out.create_new(name); }, created);
+    redirect_import("CreateFileW", reinterpret_cast<void*>(real_create_short_file));
+  }
+  EXPECT_EQ(refused, ENAMETOOLONG) << std::strerror(refused);
+  ASSERT_TRUE(made) << std::strerror(errno);
+  EXPECT_TRUE(out.close());
+  EXPECT_LE(platform::name_of(created).size(), longest_name) << created;
+  EXPECT_TRUE(fs::exists(utf8_path(created)));
 }
 
 }  // namespace
