@@ -3,8 +3,9 @@
 # folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
 # shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock; the
 # zip's own sqlite3.exe making an EUL that takes a load; and what a console shows of names outside
-# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of.
-# Nothing of the build tree is used but the zip.
+# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of; and
+# the zip's README.txt, in CR LF, followed step by step in cmd.exe as it is written.
+# Nothing of the build tree is used but the zip and the Wine prefix.
 # Usage: scripts/windows-smoke.sh BUILD
 set -eu
 
