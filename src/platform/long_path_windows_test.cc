@@ -79,5 +79,32 @@ TEST(LongPath, TheFullFormIsFullAlsoWhenShort) {
   EXPECT_TRUE(full_long_path("\\\\?\\C:\\x\\..\\wb") == L"\\\\?\\C:\\x\\..\\wb");
 }
 
+// A short relative name in a deep current folder is long in full, and takes the extended form;
+// a long name whose ".." make it short stays as it is.
+TEST(LongPath, ItIsTheFullFormThatCounts) {
+  const std::wstring before = current_folder();
+  wchar_t temporary[MAX_PATH + 1] = {};
+  ASSERT_NE(GetTempPathW(MAX_PATH + 1, temporary), 0u);
+  const std::wstring base =
+      std::wstring(temporary) + L"eulcp-long-path-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring deep_folder = base + L"\\" + wide_deep.substr(0, wide_deep.rfind(L'\\'));
+  for (std::size_t at = base.size(); at != std::wstring::npos; at = deep_folder.find(L'\\', at + 1))
+    CreateDirectoryW((L"\\\\?\\" + deep_folder.substr(0, at)).c_str(), nullptr);
+  CreateDirectoryW((L"\\\\?\\" + deep_folder).c_str(), nullptr);
+  bool entered = SetCurrentDirectoryW(deep_folder.c_str()) != 0;
+  std::wstring in_deep = long_path("wb");
+  SetCurrentDirectoryW(before.c_str());
+  for (std::size_t at = deep_folder.size(); at >= base.size();
+       at = deep_folder.rfind(L'\\', at - 1))
+    RemoveDirectoryW((L"\\\\?\\" + deep_folder.substr(0, at)).c_str());
+  if (!entered)
+    GTEST_SKIP() << "the current folder cannot be " << deep_folder.size() << " characters long";
+
+  EXPECT_TRUE(in_deep == L"\\\\?\\" + deep_folder + L"\\wb") << narrow_ascii(in_deep);
+  std::string back_and_forth = "C:\\tmp";
+  for (int i = 0; i < 30; ++i) back_and_forth += "\\folder\\..";
+  EXPECT_TRUE(long_path(back_and_forth + "\\wb") == wide(back_and_forth + "\\wb"));
+}
+
 }  // namespace
 }  // namespace eulcp::platform
