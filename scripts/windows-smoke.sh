@@ -180,10 +180,16 @@ insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC
          (11, 'CON', 'KEY11', 16, CAST('$con_document' AS BLOB), 1);"
 oracle='fromuser=eul_owner@PROD'
 embedded='fromuser=eul_owner/x@sqlite:C:\eulsrc\src.db'
+run_step() {
+  (cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c step.bat) \
+    </dev/null >out.txt 2>err.txt
+}
+# cmd.exe echoes a command before it runs it. Wine has been seen, under load, to end a start with
+# status 1 before cmd.exe said anything: then the command never ran, and it is started once more.
 in_cmd() {
   printf '%s\r\n' "$1" >"$drive_c/eulcp/step.bat"
-  (cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c step.bat) \
-    </dev/null >out.txt 2>err.txt || fail "README.txt: $1: exit $?: $(cat out.txt err.txt)"
+  run_step || { [ ! -s out.txt ] && [ ! -s err.txt ] && run_step; } ||
+    fail "README.txt: $1: exit $?: $(cat out.txt err.txt)"
 }
 prompt='    C:\eulcp> '
 steps=0
