@@ -3,8 +3,9 @@
 # folder, run under Wine for a dump, a load and a both against embedded EULs that the sqlite3
 # shell makes from the zip's own schema/, and interrupted by Ctrl+C while it waits for a lock; the
 # zip's own sqlite3.exe making an EUL that takes a load; and what a console shows of names outside
-# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of.
-# Nothing of the build tree is used but the zip.
+# ASCII and of the two output streams, through a pseudo-terminal that Wine makes a console of; and
+# the zip's README.txt, in CR LF, followed step by step in cmd.exe as it is written.
+# Nothing of the build tree is used but the zip and the Wine prefix.
 # Usage: scripts/windows-smoke.sh BUILD
 set -eu
 
@@ -15,14 +16,17 @@ work=$(mktemp -d "$build/smoke.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
 fail() {
-  echo "windows-smoke: $*" >&2
+  printf 'windows-smoke: %s\n' "$*" >&2
   exit 1
 }
 
 cd "$work"
 cmake -E tar xf "$zip"
-[ -f eulcp.exe ] && [ -f sqlite3.exe ] && [ -f README.md ] && [ -f schema/eul4.sql ] ||
-  fail "the zip lacks a part"
+[ -f eulcp.exe ] && [ -f sqlite3.exe ] && [ -f README.txt ] && [ -f README.md ] &&
+  [ -f schema/eul4.sql ] || fail "the zip lacks a part"
+cr=$(printf '\r')
+[ "$(grep -c "$cr\$" README.txt)" -eq "$(wc -l <README.txt)" ] && [ -n "$(tail -c 2 README.txt | grep "$cr")" ] ||
+  fail "README.txt does not end every line in CR LF"
 [ -z "$(find . -iname '*.dll')" ] || fail "the zip carries a DLL"
 
 # Runs eulcp.exe; the status is kept in $status and the output in out.txt.
@@ -158,5 +162,68 @@ if command -v script >/dev/null; then
 else
   echo "windows-smoke: no script(1) to make a pseudo-terminal with; the console is not tried"
 fi
+
+# README.txt's steps as an administrator types them, each command at the C:\eulcp> prompt run by
+# cmd.exe in C:\eulcp of the Wine prefix, where the zip is unpacked as the guide says; then the
+# guide's .bat file. The Oracle EUL that the guide copies from is an embedded one here, holding
+# SCOTT's Sales and a workbook named CON.
+drive_c="$build/wine-prefix/drive_c"
+rm -rf "$drive_c/eulcp" "$drive_c/eul" "$drive_c/eulsrc"
+trap 'rm -rf "$work" "$drive_c/eulcp" "$drive_c/eul" "$drive_c/eulsrc"' EXIT INT TERM
+mkdir "$drive_c/eulcp" "$drive_c/eulsrc"
+(cd "$drive_c/eulcp" && cmake -E tar xf "$zip")
+con_document='the workbook CON'
+sqlite3 "$drive_c/eulsrc/src.db" <schema/eul4.sql
+sqlite3 "$drive_c/eulsrc/src.db" "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME) values (1, 'SCOTT');
+insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_DOCUMENT, DOC_EU_ID)
+  values (10, 'Sales', 'KEY10', 14, X'$document_hex', 1),
+         (11, 'CON', 'KEY11', 16, CAST('$con_document' AS BLOB), 1);"
+oracle='fromuser=eul_owner@PROD'
+embedded='fromuser=eul_owner/x@sqlite:C:\eulsrc\src.db'
+run_step() {
+  (cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c step.bat) \
+    </dev/null >out.txt 2>err.txt
+}
+# cmd.exe echoes a command before it runs it. Wine has been seen, under load, to end a start with
+# status 1 before cmd.exe said anything: then the command never ran, and it is started once more.
+in_cmd() {
+  printf '%s\r\n' "$1" >"$drive_c/eulcp/step.bat"
+  run_step || { [ ! -s out.txt ] && [ ! -s err.txt ] && run_step; } ||
+    fail "README.txt: $1: exit $?: $(cat out.txt err.txt)"
+}
+prompt='    C:\eulcp> '
+steps=0
+while IFS= read -r line; do
+  command=${line#"$prompt"}
+  command=${command%"$cr"}
+  case $command in
+    *"$oracle"*) command="${command%%"$oracle"*}$embedded${command#*"$oracle"}" ;;
+  esac
+  in_cmd "$command"
+  steps=$((steps + 1))
+  case $command in
+    *"-version") grep -q "eulcp" out.txt || fail "README.txt: -version said: $(cat out.txt)" ;;
+    *"action=both -all"*)
+      grep -q "2 workbooks copied" out.txt || fail "README.txt: the copy said: $(cat out.txt)" ;;
+    *"action=list")
+      grep -q "SCOTT *Sales" out.txt || fail "README.txt: the list lacks Sales: $(cat out.txt)" ;;
+    *"action=dump -all"*)
+      cmp -s "$drive_c/eul/backup/SCOTT/Sales.dis" expected.wb &&
+        [ "$(cat "$drive_c/eul/backup/SCOTT/%43ON.dis")" = "$con_document" ] ||
+        fail "README.txt: the backup folder lacks a workbook: $(find "$drive_c/eul/backup")" ;;
+    *"action=load -all"*)
+      grep -q "2 workbooks copied" out.txt || fail "README.txt: the restore said: $(cat out.txt)" ;;
+  esac
+done <<EOF_STEPS
+$(awk -v prompt="$prompt" 'index($0, prompt) == 1' README.txt)
+EOF_STEPS
+[ "$steps" -ge 8 ] || fail "README.txt: only $steps commands found"
+[ "$(sqlite3 "$drive_c/eul/v4.db" "select count(*) || '|' || min(hex(DOC_DOCUMENT)) from EUL4_DOCUMENTS where DOC_NAME = 'Sales'")" = "1|$document_hex" ] ||
+  fail "README.txt: the restored EUL does not hold Sales once"
+sed -n '/^    rem backup.bat/,/^\r\{0,1\}$/p' README.txt | sed 's/^    //' >"$drive_c/eulcp/backup.bat"
+(cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c backup.bat) >out.txt 2>&1 ||
+  fail "README.txt: backup.bat: $(cat out.txt)"
+[ "$(cat "$drive_c/eul/CON-of-SCOTT.dis" 2>/dev/null)" = "$con_document" ] ||
+  fail "README.txt: backup.bat did not copy %43ON.dis: $(cat out.txt)"
 
 echo "windows-smoke: the zip's eulcp.exe dumps, loads and copies under Wine, and ends on Ctrl+C"

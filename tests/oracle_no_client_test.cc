@@ -111,11 +111,6 @@ std::filesystem::path copy_standin_as_client(const std::filesystem::path& folder
 
 TEST(OracleClientSearch, TheCurrentFolderIsNotSearched) {
   if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
-  // Windows takes the current folder out of the search when SetDllDirectoryW is given "". Wine
-  // stores that empty text as no DLL folder at all, and then searches "." as before.
-  if (!wine_version().empty())
-    GTEST_SKIP() << "Wine " << wine_version()
-                 << " keeps the current folder in the DLL search after SetDllDirectoryW(\"\")";
   scratch_dir dir;
   std::filesystem::create_directory(dir / "lib");
   copy_standin_as_client(dir.path());

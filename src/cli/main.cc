@@ -9,7 +9,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  eulcp::run_secrets secrets;  // before anything copies a password
+  eulcp::platform::limit_library_search();  // before anything loads a library by name
+  eulcp::run_secrets secrets;               // before anything copies a password
   eulcp::platform::console_session console;
   eulcp::platform::ignore_broken_pipes();
   // What eulcp loads later is never searched for there; what the system loaded at the start was.

@@ -203,6 +203,12 @@ bool flush_folder(const std::string& path);
 
 // ---- Shared libraries
 
+// From here on every library that the process loads by name, whoever asks for it, is looked for
+// only in the program's and the system's folders and in those a client was loaded from, never in
+// the current folder or a folder of the library path. Where the loader already searches that way
+// (POSIX), nothing changes.
+void limit_library_search();
+
 // A library opened for the rest of the process; null when it cannot be. `problem` is left empty
 // when there is no such library, and else says why one that is there did not load.
 void* load_library(const std::string& name, std::string& problem);

@@ -484,6 +484,9 @@ std::vector<std::string> loader_folders() {
 
 }  // namespace
 
+// Each library is searched for where it is loaded: the loader keeps no search of its own to limit.
+void limit_library_search() {}
+
 // A name without a folder is looked for where the loader looks, ldconfig's cache included, as
 // long as every folder it would search is absolute. An empty, "." or relative folder names the
 // current one, where anyone who can write there could leave a library: then the loader is not

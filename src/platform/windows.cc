@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -15,18 +16,11 @@
 #include <cwchar>
 #include <memory>
 
+#include "platform/long_path_windows.h"
 #include "platform/platform.h"
 
 namespace eulcp::platform {
 namespace {
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::string narrow(std::wstring_view text) {
   if (text.empty()) return {};
@@ -52,6 +46,11 @@ void set_errno_from_last_error() {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
       errno = ENOENT;
+      break;
+    // A name longer than the file system takes: the caller may try a shorter one.
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+      errno = ENAMETOOLONG;
       break;
     default:
       errno = EACCES;
@@ -226,22 +225,43 @@ int interrupt_received() {
 // Windows has no signal for it: the write fails.
 void ignore_broken_pipes() {}
 
+// As stat() does, links followed; a device (NUL, CON, a pipe) is no regular file. Opened without
+// asking to read, which no holder of the file can refuse.
 bool file_status(const std::string& path, file_facts& facts) {
-  struct _stat64 st {};
-  if (_wstat64(wide(path).c_str(), &st) != 0) return false;
-  facts.kind = (st.st_mode & _S_IFMT) == _S_IFREG ? file_kind::regular : file_kind::other;
-  facts.size = static_cast<std::int64_t>(st.st_size);
-  facts.mode = 0;
+  std::wstring name = long_path(path);
+  facts = {};
+  if (name.starts_with(L"\\\\.\\")) {
+    facts.kind = file_kind::other;
+    return true;
+  }
+  HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    set_errno_from_last_error();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  DWORD type = GetFileType(h);
+  CloseHandle(h);
+  if (!known) {
+    errno = EACCES;
+    return false;
+  }
+  bool regular = type == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  facts.kind = regular ? file_kind::regular : file_kind::other;
+  facts.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                         info.nFileSizeLow);
   return true;
 }
 
 std::FILE* open_for_reading(const std::string& path) {
-  return _wfopen(wide(path).c_str(), L"rb");
+  return _wfopen(long_path(path).c_str(), L"rb");
 }
 
 bool input_stream::open(const std::string& path) {
   close();
-  std::wstring name = wide(path);
+  std::wstring name = long_path(path);
   if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), L"CON", -1, TRUE) ==
       CSTR_EQUAL)
     name = L"CONIN$";
@@ -298,23 +318,13 @@ namespace {
 
 // The volume and the file index of an existing file, links followed; false where there is none.
 bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h =
-      CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(long_path(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(h, &info) != 0;
   CloseHandle(h);
   return known;
-}
-
-std::wstring full_path(const std::string& path) {
-  std::wstring name = wide(path);
-  DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return name;
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
-  full.resize(n);
-  return full;
 }
 
 }  // namespace
@@ -329,8 +339,8 @@ bool same_file(const std::string& a, const std::string& b) {
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
   if (has_a || has_b) return false;
   // Names are compared as the file system compares them: letter case ignored.
-  std::wstring fa = full_path(a);
-  std::wstring fb = full_path(b);
+  std::wstring fa = full_long_path(a);
+  std::wstring fb = full_long_path(b);
   return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(),
                               static_cast<int>(fb.size()), TRUE) == CSTR_EQUAL;
 }
@@ -369,7 +379,7 @@ bool is_reparse_point(const std::wstring& name) {
 bool output_file::open_target(const std::string& path, output_target& target) {
   close();
   target = {};
-  std::wstring name = wide(path);
+  std::wstring name = long_path(path);
   if (names_the_console(path)) name = L"CONOUT$";
   // The name itself, a link never followed, and without asking to read or write it: a program
   // that holds the file open keeps nobody from looking at it.
@@ -415,7 +425,7 @@ bool output_file::open_target(const std::string& path, output_target& target) {
 bool output_file::empty_target(const output_target& target) {
   close();
   if (target.direct) return false;
-  std::wstring name = wide(target.replaced);
+  std::wstring name = long_path(target.replaced);
   // A link is no file of the dump's to write through: it goes, and an empty file takes its
   // place until the document does.
   if (is_reparse_point(name)) {
@@ -442,7 +452,7 @@ bool output_file::empty_target(const output_target& target) {
 bool output_file::create_new(const std::string& path) {
   close();
   // CREATE_NEW fails on any name that exists, a link among them, so nothing is reached through one.
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     set_errno_from_last_error();
@@ -485,8 +495,8 @@ bool output_file::close() {
 }
 
 bool replace_file(const std::string& from, const std::string& to) {
-  std::wstring source = wide(from);
-  std::wstring destination = wide(to);
+  std::wstring source = long_path(from);
+  std::wstring destination = long_path(to);
   auto move = [&] {
     return MoveFileExW(source.c_str(), destination.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -502,14 +512,15 @@ bool replace_file(const std::string& from, const std::string& to) {
   // The replaced file's security descriptor, attributes and streams stay with the name; a move
   // would bring the new file's, inherited from the folder.
   // Full paths: Wine's ReplaceFileW takes a relative one for a folder.
-  if (ReplaceFileW(full_path(to).c_str(), full_path(from).c_str(), nullptr, 0, nullptr, nullptr))
+  if (ReplaceFileW(full_long_path(to).c_str(), full_long_path(from).c_str(), nullptr, 0, nullptr,
+                   nullptr))
     return true;
   // The old file is gone and the new one still under its own name: the move finishes the job.
   return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && move();
 }
 
 bool remove_file(const std::string& path) {
-  return DeleteFileW(wide(path).c_str()) != 0;
+  return DeleteFileW(long_path(path).c_str()) != 0;
 }
 
 // A rename written through (MOVEFILE_WRITE_THROUGH) carries the folder's entry to the disk.
@@ -526,31 +537,90 @@ bool is_absolute(std::wstring_view path) {
   return path.size() >= 3 && path[1] == L':' && separator(path[2]);
 }
 
-}  // namespace
+std::wstring folder_part(const std::wstring& file) {
+  std::size_t slash = file.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
+}
 
-void* load_library(const std::string& name, std::string& problem) {
-  // The current folder is no place to take a client library from: anyone who can write there could
-  // put one in. PATH and ORACLE_HOME stay where the client is looked for.
-  SetDllDirectoryW(L"");
-  std::wstring file = wide(name);
-  bool full_path = file.find_first_of(L"\\/") != std::wstring::npos;
-  // A relative path would be taken from the current folder all the same.
-  if (full_path && !is_absolute(file)) return nullptr;
+// A folder's path that Windows fills in by a call taking a buffer and a size.
+template <class Fill>
+std::wstring system_text(Fill fill) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = fill(text.data(), static_cast<DWORD>(text.size()));
+    if (n == 0) return {};
+    if (n < text.size()) {
+      text.resize(n);
+      return text;
+    }
+    text.resize(std::max<std::size_t>(n + 1, text.size() * 2));
+  }
+}
+
+// The folders that Windows' standard search takes a library named without one from, in its
+// order: the program's, the system's (System32, System, Windows), then PATH. The current folder
+// and every PATH entry that depends on it (".", "lib", "C:lib", "\lib") are left out: anyone
+// who can write there could plant a library.
+std::vector<std::wstring> library_folders() {
+  std::vector<std::wstring> folders;
+  auto add = [&folders](std::wstring folder) {
+    if (is_absolute(folder)) folders.push_back(std::move(folder));
+  };
+  add(folder_part(system_text(
+      [](wchar_t* into, DWORD size) { return GetModuleFileNameW(nullptr, into, size); })));
+  add(system_text(GetSystemDirectoryW));
+  std::wstring windows = system_text(GetWindowsDirectoryW);
+  if (!windows.empty()) add(windows + L"\\System");
+  add(windows);
+  std::wstring path = system_text(
+      [](wchar_t* into, DWORD size) { return GetEnvironmentVariableW(L"PATH", into, size); });
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = std::min(path.find(L';', at), path.size());
+    add(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return folders;
+}
+
+bool is_file(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A library by its full path. What it needs comes from its own folder and the system's, never
+// the current folder or PATH; its folder joins the process's search, as a client loads more of
+// itself by name later on.
+void* load_from(const std::wstring& file, const std::string& name, std::string& problem) {
+  DLL_DIRECTORY_COOKIE folder = AddDllDirectory(folder_part(file).c_str());
   DWORD previous_mode = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
-  // A client named by its folder finds the libraries beside it that it needs.
-  HMODULE module =
-      LoadLibraryExW(file.c_str(), nullptr, full_path ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+  HMODULE module = LoadLibraryExW(
+      file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   DWORD code = GetLastError();
   SetThreadErrorMode(previous_mode, nullptr);
   if (module != nullptr) return reinterpret_cast<void*>(module);
-  if (code != ERROR_MOD_NOT_FOUND) {
-    problem = load_problem(name, system_message(code));
-  } else if (HMODULE data = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-    // Windows answers the same for a client that is there but lacks a library it needs; opened as
-    // plain data, which needs none of them, the client shows that it is there.
-    FreeLibrary(data);
-    problem = name + ": a library it needs is missing";
+  if (folder != nullptr) RemoveDllDirectory(folder);
+  // Windows answers the same for a client that is there but lacks a library it needs.
+  problem = code == ERROR_MOD_NOT_FOUND ? name + ": a library it needs is missing"
+                                        : load_problem(name, system_message(code));
+  return nullptr;
+}
+
+}  // namespace
+
+void limit_library_search() {
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+// A name without a folder is looked for as Windows' standard search would, in the first folder
+// that has it; a path is taken only when it is absolute.
+void* load_library(const std::string& name, std::string& problem) {
+  std::wstring file = wide(name);
+  if (file.find_first_of(L"\\/") != std::wstring::npos)
+    return is_absolute(file) && is_file(file) ? load_from(file, name, problem) : nullptr;
+  for (const std::wstring& folder : library_folders()) {
+    std::wstring candidate = folder + (folder.ends_with(L'\\') ? L"" : L"\\") + file;
+    if (is_file(candidate)) return load_from(candidate, name, problem);
   }
   return nullptr;
 }
@@ -627,21 +697,6 @@ bool sha256_digest::finish(std::array<unsigned char, 32>& digest) {
 }
 
 namespace {
-
-// Windows' paths reach past MAX_PATH characters only in their extended form, which takes a full
-// path with backslashes and no "." or ".." in it.
-std::wstring long_path(std::string_view path) {
-  std::wstring name = wide(path);
-  constexpr std::size_t room = MAX_PATH - 12;  // a folder's path leaves room for an 8.3 name
-  if (name.size() < room || name.starts_with(L"\\\\?\\")) return name;
-  DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return name;
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
-  full.resize(n);
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
 
 bool is_dot_or_dot_dot(const wchar_t* name) {
   return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
