@@ -276,13 +276,14 @@ TEST_P(InterruptedOracleCall, IsBrokenAndRolledBack) {
   std::vector<std::string> ending =
       calls_named(after_block, {"OCIStmtExecute", "OCIBreak", "OCIReset", "OCITransCommit",
                                 "OCITransRollback", "OCISessionEnd", "OCIServerDetach"});
-  // Breaks go on until the run has noticed; the blocked call fails after the first.
+  // One break, with an error handle of its own (the stand-in refuses the broken call's), and
+  // no reset, which is for non-blocking sessions; the blocked call fails after it.
   ASSERT_FALSE(ending.empty());
-  EXPECT_EQ(ending.front(), "OCIBreak svc1 err1");
-  std::erase(ending, "OCIBreak svc1 err1");
+  EXPECT_EQ(ending.front(), "OCIBreak svc1 err2");
+  ending.erase(ending.begin());
+  for (const std::string& line : log) EXPECT_EQ(line.find(" refused"), std::string::npos) << line;
   bool rollback_fails = std::string_view(c.script).find("when rollback") != std::string::npos;
-  std::vector<std::string> expected{"OCIStmtExecute svc1", "OCIReset svc1 err1",
-                                    "OCITransRollback svc1 err1"};
+  std::vector<std::string> expected{"OCIStmtExecute svc1", "OCITransRollback svc1 err1"};
   if (!rollback_fails) expected.push_back("OCISessionEnd svc1 err1 ses1");
   expected.push_back("OCIServerDetach srv1 err1");
   ASSERT_FALSE(ending.empty());

@@ -14,8 +14,11 @@ namespace eulcp::interruption {
 namespace {
 
 // The signal itself is the platform's record, made before the reaction runs.
+// The run's thread takes the lock only to change the list, never to notice: a break that hangs
+// (a client whose network is gone) cannot hold up the run's report and rollback.
 struct state {
   std::atomic<bool> noticed{false};
+  std::atomic<bool> breaking{false};  // the round of breaks is under way
   std::mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
 };
@@ -26,30 +29,31 @@ state& the_state() {
   return s;
 }
 
-// A call that begins just after a break does not see it, so the breaks go on until the run has
-// noticed; between two of them a call begins and is broken.
-constexpr auto break_again = std::chrono::milliseconds(50);
+// How long the run waits for a round of breaks to be sent before it rolls back, so that a break
+// does not land on the rollback; one that takes longer is a client that hangs in it.
+constexpr auto breaks_sent = std::chrono::seconds(2);
 
 }  // namespace
 
+// One break per session: a call in progress is broken, and one that begins after it is not,
+// which the run's check after every call makes up for.
 void react(int) {
   state& s = the_state();
-  for (;;) {
-    {
-      std::lock_guard lock(s.guard);
-      if (s.noticed.load()) return;
-      for (session* open : s.open) open->interrupt();
-    }
-    std::this_thread::sleep_for(break_again);
-  }
+  std::lock_guard lock(s.guard);  // a session stays until its break is sent
+  s.breaking.store(true);
+  if (!s.noticed.load())
+    for (session* open : s.open) open->interrupt();
+  s.breaking.store(false);
 }
 
 int notice() {
   state& s = the_state();
   int signal = platform::interrupt_received();
-  if (signal != 0 && !s.noticed.load()) {
-    std::lock_guard lock(s.guard);  // lets a round of breaks finish first
-    s.noticed.store(true);
+  if (signal != 0 && !s.noticed.exchange(true)) {
+    // Either the round sees the notice and breaks nothing, or it is seen under way here.
+    auto until = std::chrono::steady_clock::now() + breaks_sent;
+    while (s.breaking.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return signal;
 }

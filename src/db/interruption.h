@@ -10,7 +10,7 @@ class session;
 namespace interruption {
 
 // The reaction the platform calls for the first interrupt, outside any signal handler: breaks
-// the call in progress on every open session, again and again, until the run notices.
+// the call in progress on every open session, once.
 void react(int signal_number);
 
 // The signal that interrupted the run, or 0. Asking is noticing: from then on nothing is broken,

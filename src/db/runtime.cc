@@ -95,6 +95,9 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
         break;
       case statement_kind::connect:
         break;
+      case statement_kind::engine_text:  // an engine's own, never the program's to run
+        status = not_all_bound_status();
+        break;
     }
   }
   set_sqlca(ca, status.code, status.message);

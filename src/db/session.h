@@ -17,7 +17,8 @@ namespace eulcp {
 struct host_variable {
   direction dir;
   host_type type;
-  // VARCHAR: characters; LONG VARRAW: the bytes the block may carry (never over the block).
+  // VARCHAR: characters, with room for 4 bytes each; LONG VARRAW: the bytes the block may carry
+  // (never over the block).
   std::int32_t capacity;
   // INTEGER: std::int32_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
   // length word first; CHARZ: the NUL-terminated text itself.
@@ -28,6 +29,8 @@ struct host_variable {
 struct db_status {
   std::int32_t code = 0;
   std::string message;
+  // Rows an INSERT, UPDATE or DELETE changed.
+  std::uint64_t rows = 0;
 
   bool failed() const { return code < 0; }
 };
