@@ -172,6 +172,93 @@ TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
   EXPECT_EQ(status.message, "ORA-00904: \"X\": invalid identifier");
 }
 
+// The check for a second row fetches it away from the caller's block, which keeps the first.
+TEST_F(OracleEngine, ASecondRowNeverReachesTheCallersDocument) {
+  session& s = open("when from T\nrow\nint 1\ntext a\nhex 414243\nrow\nint 2\ntext b\nhex 58595a\n");
+  outputs out;
+  std::vector<host_variable> vars = out.variables();
+  EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, ora_too_many_rows_code);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.block.bytes()), 3), "ABC");
+  out.expect_untouched();
+}
+
+// The rows a change made: the 8-byte count, or the 4-byte one from a client without it.
+TEST_F(OracleEngine, AChangeTellsTheRowsItMade) {
+  for (const char* script : {"when update T\ncount 3\n",
+                             "when update T\ncount 3\nwhen attr 457\nerror 24315 ORA-24315: "
+                             "illegal attribute type\n"}) {
+    SCOPED_TRACE(script);
+    session& s = open(script);
+    std::int32_t key = 5;
+    std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+    db_status status = s.execute(shape_sql("update T set N=1 where K=:b0"), vars);
+    EXPECT_EQ(status.code, 0) << status.message;
+    EXPECT_EQ(status.rows, 3u);
+    TearDown();
+  }
+}
+
+// What the stand-in refuses, as the strictest client does.
+TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
+  open("");
+  std::string problem;
+  void* library = platform::load_library(standin_library(), problem);
+  ASSERT_NE(library, nullptr) << problem;
+  auto symbol = [&](const char* name) { return platform::library_symbol(library, name); };
+  using env_create = int (*)(void**, unsigned, void*, void*, void*, void*, std::size_t, void**,
+                             std::uint16_t, std::uint16_t);
+  using alloc = int (*)(const void*, void**, unsigned, std::size_t, void**);
+  using brk = int (*)(void*, void*);
+  using prepare = int (*)(void*, void**, void*, const unsigned char*, unsigned,
+                          const unsigned char*, unsigned, unsigned, unsigned);
+  using by_pos = int (*)(void*, void**, void*, unsigned, void*, std::int32_t, std::uint16_t, void*,
+                         std::uint16_t*, std::uint16_t*, unsigned, unsigned*, unsigned);
+  using release = int (*)(void*, void*, const unsigned char*, unsigned, unsigned);
+  using handle_free = int (*)(void*, unsigned);
+  auto create = reinterpret_cast<env_create>(symbol("OCIEnvNlsCreate"));
+  auto allocate = reinterpret_cast<alloc>(symbol("OCIHandleAlloc"));
+  auto break_call = reinterpret_cast<brk>(symbol("OCIBreak"));
+  auto reset = reinterpret_cast<brk>(symbol("OCIReset"));
+  auto prepare2 = reinterpret_cast<prepare>(symbol("OCIStmtPrepare2"));
+  auto bind_by_pos = reinterpret_cast<by_pos>(symbol("OCIBindByPos"));
+  auto stmt_release = reinterpret_cast<release>(symbol("OCIStmtRelease"));
+  auto free_handle = reinterpret_cast<handle_free>(symbol("OCIHandleFree"));
+
+  // A break on an environment not created threaded.
+  void* env = nullptr;
+  void* err = nullptr;
+  void* svc = nullptr;
+  ASSERT_EQ(create(&env, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873), 0);
+  ASSERT_EQ(allocate(env, &err, 2, 0, nullptr), 0);
+  ASSERT_EQ(allocate(env, &svc, 3, 0, nullptr), 0);
+  EXPECT_EQ(break_call(svc, err), -1);
+  // A reset of a blocking session.
+  EXPECT_EQ(reset(svc, err), -1);
+  // A text whose names repeat, bound by position.
+  void* stmt = nullptr;
+  const std::string sql = "insert into T values (:b0,:b1,:b0)";
+  ASSERT_EQ(prepare2(svc, &stmt, err, reinterpret_cast<const unsigned char*>(sql.data()),
+                     static_cast<unsigned>(sql.size()), nullptr, 0, 1, 0),
+            0);
+  std::int32_t value = 1;
+  void* bind = nullptr;
+  EXPECT_EQ(bind_by_pos(stmt, &bind, err, 1, &value, 4, 3, nullptr, nullptr, nullptr, 0, nullptr,
+                        0),
+            -1);
+  stmt_release(stmt, err, nullptr, 0, 0);
+  free_handle(svc, 3);
+  free_handle(err, 2);
+  free_handle(env, 1);
+  std::string log = calls();
+  EXPECT_NE(log.find("OCIBreak svc2 err2 refused: the environment is not threaded"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("OCIReset svc2 err2 refused: the session blocks"), std::string::npos);
+  EXPECT_NE(log.find("OCIBindByPos stmt1 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
+                     "rcode=null maxarr_len=0 curele=null mode=0 = -1"),
+            std::string::npos);
+}
+
 TEST_F(OracleEngine, DocumentLongerThanItsCapacityIsNotSent) {
   session& s = open("");
   document_block block;

@@ -148,7 +148,9 @@ class oracle_session final : public session {
     // A DELETE that meets no row is done, whichever way the client says so.
     if (rc == oci::no_data) return db_ok();
     db_status status = oci_status(api_, error_.get(), rc);
-    if (!status.failed()) status = rows_changed(stmt, status.rows);
+    std::uint64_t rows = 0;
+    if (!status.failed()) status = rows_changed(stmt, rows);
+    status.rows = rows;
     return status;
   }
 
