@@ -49,8 +49,8 @@ TEST(OracleStrictClient, ASetsIdsTakeOneRoundTripAndEachWorkbookAFixedNumber) {
   for (int n : {1, 2, 50}) {
     SCOPED_TRACE(n);
     standin_client client(set_of(n));
-    process_result r = client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
-                                   "action=both", "-all"});
+    process_result r = client.run(
+        {"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "action=both", "-all"});
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> log = client.calls();
     EXPECT_EQ(round_trips(log, shape_sql(statement_catalogue(stmt::v4_new_ids).sql).text), 1);

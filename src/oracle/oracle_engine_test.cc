@@ -174,7 +174,8 @@ TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
 
 // The check for a second row fetches it away from the caller's block, which keeps the first.
 TEST_F(OracleEngine, ASecondRowNeverReachesTheCallersDocument) {
-  session& s = open("when from T\nrow\nint 1\ntext a\nhex 414243\nrow\nint 2\ntext b\nhex 58595a\n");
+  session& s =
+      open("when from T\nrow\nint 1\ntext a\nhex 414243\nrow\nint 2\ntext b\nhex 58595a\n");
   outputs out;
   std::vector<host_variable> vars = out.variables();
   EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, ora_too_many_rows_code);
@@ -242,9 +243,8 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
             0);
   std::int32_t value = 1;
   void* bind = nullptr;
-  EXPECT_EQ(bind_by_pos(stmt, &bind, err, 1, &value, 4, 3, nullptr, nullptr, nullptr, 0, nullptr,
-                        0),
-            -1);
+  EXPECT_EQ(
+      bind_by_pos(stmt, &bind, err, 1, &value, 4, 3, nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
   stmt_release(stmt, err, nullptr, 0, 0);
   free_handle(svc, 3);
   free_handle(err, 2);
