@@ -22,10 +22,14 @@ namespace fs = std::filesystem;
 // Every field of a workbook_row on one line, so that a check names what moved.
 std::string describe(const workbook_row& r) {
   std::ostringstream s;
-  s << r.source_doc_id << '|' << r.doc_name.view() << '|' << r.source_developer_key.view() << '|'
-    << r.source_doc_length << '|' << r.doc_batch << '|' << r.doc_content_type.view() << '|'
-    << r.doc_element_state << '|' << r.doc_created_by.view() << '|' << r.doc_updated_by.view()
-    << '|' << r.notm << '|' << r.new_doc_id << '|' << r.target_eu_id;
+  s << r.source_doc_id << '|' << r.doc_name.view() << '|' << r.source_developer_key.view()
+    << '|'
+    // a single copy's statements fetch the length as text
+    << (r.source_length_text.len > 0 ? std::string(r.source_length_text.view())
+                                     : std::to_string(r.source_doc_length))
+    << '|' << r.doc_batch << '|' << r.doc_content_type.view() << '|' << r.doc_element_state << '|'
+    << r.doc_created_by.view() << '|' << r.doc_updated_by.view() << '|' << r.notm << '|'
+    << r.new_doc_id << '|' << r.target_eu_id;
   return s.str();
 }
 
