@@ -397,7 +397,8 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
   values.row = preset_row();
 
   ASSERT_EQ(run(stmt::v4_workbook_row), statement_outcome::done) << reports;
-  EXPECT_EQ(describe(values.row), "20|Bare||0|0||0|||0|-6|-7");
+  // The length comes as text, empty for NULL: the number stays as it was.
+  EXPECT_EQ(describe(values.row), "20|Bare||-2|0||0|||0|-6|-7");
 
   values.source_eu_id = 1;
   values.document_buffer.allocate(10);
