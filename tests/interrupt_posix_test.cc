@@ -320,6 +320,30 @@ TEST(InterruptedConnect, EndsAtTheSecondCtrlC) {
   EXPECT_LT(milliseconds(run.since_signal()), 10000.0);  // not the stand-in's minute
 }
 
+// A client whose network is gone hangs in the break: the run says so and ends within seconds,
+// for it waits on the break only a little; the session it could not end is left to the server,
+// which rolls it back, and nothing is committed.
+TEST(InterruptedOracleCall, EndsWithinSecondsWhenTheBreakHangs) {
+  standin_client client(v4_row + "when insert into EUL4_DOCUMENTS\nblock\nwhen break\nblock\n");
+  write_file(client / "wb", "bytes");
+  process_options options;
+  options.environment = client.environment();
+  background_run run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                      "file=" + (client / "wb").string(), "action=load"},
+                     options);
+  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  run.send(SIGINT);
+  process_result r = run.wait();
+  EXPECT_EQ(r.status, 130) << r.out << r.err;
+  EXPECT_EQ(r.err, interrupted);
+  EXPECT_LT(milliseconds(run.since_signal()), 10000.0);  // not the break's 30 s
+  std::vector<std::string> log = client.calls();
+  EXPECT_TRUE(has_line_ending(log, " hangs"));
+  EXPECT_TRUE(calls_named(log, {"OCITransCommit", "OCISessionEnd"}).empty());
+}
+
 // Started under nohup: a hangup goes by, the run goes on and a later SIGTERM ends it.
 TEST(InterruptIgnoredAtStart, StaysIgnored) {
   copy_setup setup;

@@ -19,8 +19,10 @@ namespace {
 struct state {
   std::atomic<bool> noticed{false};
   std::atomic<bool> breaking{false};  // the round of breaks is under way
-  std::mutex guard;  // held while the sessions are broken, and while the list changes
+  std::timed_mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
+  std::mutex kept_guard;
+  std::vector<std::unique_ptr<session>> kept;
 };
 
 // Never destroyed: the watcher may still be breaking when the process ends.
@@ -68,10 +70,18 @@ void watch(session& opened) {
   s.open.push_back(&opened);
 }
 
-void forget(session& closing) {
+bool forget(session& closing) {
   state& s = the_state();
-  std::lock_guard lock(s.guard);
+  std::unique_lock lock(s.guard, std::defer_lock);
+  if (!lock.try_lock_for(breaks_sent)) return false;
   std::erase(s.open, &closing);
+  return true;
+}
+
+void keep(std::unique_ptr<session> held) {
+  state& s = the_state();
+  std::lock_guard lock(s.kept_guard);
+  s.kept.push_back(std::move(held));
 }
 
 }  // namespace eulcp::interruption

@@ -1113,6 +1113,13 @@ int OCIBreak(void* hndlp, void* errhp) {
   } else {
     ++target->breaks;
     standin::break_called().notify_all();
+    // A client whose network is gone: the broken call ends, and the break itself hangs.
+    if (const standin::rule* r = c.answer("break"); r != nullptr && r->blocks) {
+      c.write(line + " hangs");
+      guard.unlock();
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+      return rc;
+    }
   }
   c.write(line + standin::returns(rc));
   return rc;

@@ -18,7 +18,8 @@
 //                      (so that not even the script puts the password into the program's memory)
 //   block              the execute (or attach) waits until OCIBreak is called on its service
 //                      context (or server), then fails with ORA-01013; a break before the wait
-//                      began does not count, and without one the call fails after a minute
+//                      began does not count, and without one the call fails after a minute. In
+//                      a rule for "break", OCIBreak breaks the call and then hangs for 30 s
 //
 // In <chars> and <text>, \n, \t and \\ stand for a newline, a tab and a backslash. A rule is
 // used once while a later rule also matches; the last matching rule answers every call after.
