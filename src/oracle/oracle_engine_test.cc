@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "db/sql_shape.h"
 #include "oracle_standin.h"
@@ -257,6 +258,29 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
   EXPECT_NE(log.find("OCIBindByPos stmt1 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
                      "rcode=null maxarr_len=0 curele=null mode=0 = -1"),
             std::string::npos);
+}
+
+// While a call waits, the session's handles are the waiting thread's: another thread may only
+// break it, with an error handle of its own.
+TEST_F(OracleEngine, AnotherThreadMayOnlyBreakTheCallInProgress) {
+  session& s = open("when from T\nblock\n");
+  db_status blocked;
+  std::thread waiting([&] {
+    outputs out;
+    std::vector<host_variable> vars = out.variables();
+    blocked = s.select_into(shape_sql(three_outputs), vars);
+  });
+  for (int i = 0; i < 1000 && calls().find(" blocks") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::int32_t key = 1;
+  std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+  db_status meanwhile = s.execute(shape_sql("delete from U where K=:b0"), vars);
+  s.interrupt();
+  waiting.join();
+  EXPECT_EQ(meanwhile.message, "stand-in: a call is in progress on this session in another thread");
+  EXPECT_EQ(blocked.code, ora_cancelled_code);
+  std::string log = calls();
+  EXPECT_NE(log.find("OCIBreak svc1 err2 = 0"), std::string::npos) << log;
 }
 
 TEST_F(OracleEngine, DocumentLongerThanItsCapacityIsNotSent) {
