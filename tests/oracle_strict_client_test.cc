@@ -58,10 +58,9 @@ TEST(OracleStrictClient, ASetsIdsTakeOneRoundTripAndEachWorkbookAFixedNumber) {
     EXPECT_EQ(refusals(log), std::vector<std::string>{});
     trips[n] = total_round_trips(log);
   }
-  int per_workbook = trips[2] - trips[1];
-  EXPECT_GT(per_workbook, 0);
-  EXPECT_LE(per_workbook, 4);  // its row, its document, its insert and the owner's lookup
-  EXPECT_EQ(trips[50], trips[1] + 49 * per_workbook);
+  // Its row, its document and its insert; the owner is looked up once.
+  EXPECT_EQ(trips[2] - trips[1], 3);
+  EXPECT_EQ(trips[50] - trips[1], 49 * 3);
 }
 
 // A backup is one state of the EUL: the set's reads run in one read-only transaction, which
