@@ -247,6 +247,46 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
   EXPECT_EQ(
       bind_by_pos(stmt, &bind, err, 1, &value, 4, 3, nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
   stmt_release(stmt, err, nullptr, 0, 0);
+
+  // A change inside a read-only transaction, on a session logged on by hand.
+  using attach = int (*)(void*, void*, const unsigned char*, std::int32_t, unsigned);
+  using attr_set = int (*)(void*, unsigned, void*, unsigned, unsigned, void*);
+  using begin = int (*)(void*, void*, void*, unsigned, unsigned);
+  using execute = int (*)(void*, void*, void*, unsigned, unsigned, const void*, void*, unsigned);
+  using end = int (*)(void*, void*, void*, unsigned);
+  using detach = int (*)(void*, void*, unsigned);
+  using error_get =
+      int (*)(void*, unsigned, unsigned char*, std::int32_t*, unsigned char*, unsigned, unsigned);
+  void* srv = nullptr;
+  void* ses = nullptr;
+  ASSERT_EQ(allocate(env, &srv, 8, 0, nullptr), 0);
+  ASSERT_EQ(allocate(env, &ses, 9, 0, nullptr), 0);
+  ASSERT_EQ(reinterpret_cast<attach>(symbol("OCIServerAttach"))(srv, err, nullptr, 0, 0), 0);
+  auto set = reinterpret_cast<attr_set>(symbol("OCIAttrSet"));
+  char user[] = "scott";
+  char password[] = "tiger";
+  ASSERT_EQ(set(svc, 3, srv, 0, 6, err), 0);
+  ASSERT_EQ(set(ses, 9, user, 5, 22, err), 0);
+  ASSERT_EQ(set(ses, 9, password, 5, 23, err), 0);
+  ASSERT_EQ(set(svc, 3, ses, 0, 7, err), 0);
+  ASSERT_EQ(reinterpret_cast<begin>(symbol("OCISessionBegin"))(svc, err, ses, 1, 0), 0);
+  auto run = reinterpret_cast<execute>(symbol("OCIStmtExecute"));
+  for (const std::string text : {"SET TRANSACTION READ ONLY", "delete from T"}) {
+    ASSERT_EQ(prepare2(svc, &stmt, err, reinterpret_cast<const unsigned char*>(text.data()),
+                       static_cast<unsigned>(text.size()), nullptr, 0, 1, 0),
+              0);
+    EXPECT_EQ(run(svc, stmt, err, 1, 0, nullptr, nullptr, 0), text == "delete from T" ? -1 : 0)
+        << text;
+    stmt_release(stmt, err, nullptr, 0, 0);
+  }
+  std::int32_t code = 0;
+  unsigned char text[200] = {};
+  reinterpret_cast<error_get>(symbol("OCIErrorGet"))(err, 1, nullptr, &code, text, sizeof text, 2);
+  EXPECT_EQ(code, 1456) << text;
+  reinterpret_cast<end>(symbol("OCISessionEnd"))(svc, err, ses, 0);
+  reinterpret_cast<detach>(symbol("OCIServerDetach"))(srv, err, 0);
+  free_handle(ses, 9);
+  free_handle(srv, 8);
   free_handle(svc, 3);
   free_handle(err, 2);
   free_handle(env, 1);
@@ -258,6 +298,21 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
   EXPECT_NE(log.find("OCIBindByPos stmt1 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
                      "rcode=null maxarr_len=0 curele=null mode=0 = -1"),
             std::string::npos);
+}
+
+// A change ends the session's reading first: the read-only transaction takes none.
+TEST_F(OracleEngine, AChangeEndsTheReadingFirst) {
+  session& s = open("");
+  ASSERT_EQ(s.begin_reading().code, 0);
+  std::int32_t key = 1;
+  std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+  EXPECT_EQ(s.execute(shape_sql("delete from U where K=:b0"), vars).code, 0);
+  std::string log = calls();
+  std::size_t set = log.find("sql=\"SET TRANSACTION READ ONLY\"");
+  std::size_t ended = log.find("OCITransRollback", set);
+  std::size_t change = log.find("sql=\"delete from U");
+  ASSERT_NE(set, std::string::npos) << log;
+  EXPECT_LT(ended, change) << log;
 }
 
 // While a call waits, the session's handles are the waiting thread's: another thread may only
