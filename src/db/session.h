@@ -17,7 +17,7 @@ namespace eulcp {
 struct host_variable {
   direction dir;
   host_type type;
-  // VARCHAR: characters, with room for 4 bytes each; LONG VARRAW: the bytes the block may carry
+  // VARCHAR: characters; LONG VARRAW: the bytes the block may carry
   // (never over the block).
   std::int32_t capacity;
   // INTEGER: std::int32_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
