@@ -152,7 +152,7 @@ TEST(CataloguePlan, EveryStatementPreparesOnOneVersionOfTheSchema) {
   database v4 = make_eul({"4", made_by::schema});
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& entry = statement_catalogue(n);
-    if (entry.sql.empty()) continue;
+    if (entry.sql.empty() || entry.kind == statement_kind::engine_text) continue;
     std::string sql = to_sqlite_dialect(shape_sql(entry.sql).text).text;
     EXPECT_TRUE(query_plan(v3.get(), sql) || query_plan(v4.get(), sql))
         << "statement " << n << " prepares on neither schema, so no plan of it was checked";

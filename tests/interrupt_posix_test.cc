@@ -276,13 +276,14 @@ TEST_P(InterruptedOracleCall, IsBrokenAndRolledBack) {
   std::vector<std::string> ending =
       calls_named(after_block, {"OCIStmtExecute", "OCIBreak", "OCIReset", "OCITransCommit",
                                 "OCITransRollback", "OCISessionEnd", "OCIServerDetach"});
-  // Breaks go on until the run has noticed; the blocked call fails after the first.
+  // One break, with an error handle of its own (the stand-in refuses the broken call's), and
+  // no reset, which is for non-blocking sessions; the blocked call fails after it.
   ASSERT_FALSE(ending.empty());
-  EXPECT_EQ(ending.front(), "OCIBreak svc1 err1");
-  std::erase(ending, "OCIBreak svc1 err1");
+  EXPECT_EQ(ending.front(), "OCIBreak svc1 err2");
+  ending.erase(ending.begin());
+  for (const std::string& line : log) EXPECT_EQ(line.find(" refused"), std::string::npos) << line;
   bool rollback_fails = std::string_view(c.script).find("when rollback") != std::string::npos;
-  std::vector<std::string> expected{"OCIStmtExecute svc1", "OCIReset svc1 err1",
-                                    "OCITransRollback svc1 err1"};
+  std::vector<std::string> expected{"OCIStmtExecute svc1", "OCITransRollback svc1 err1"};
   if (!rollback_fails) expected.push_back("OCISessionEnd svc1 err1 ses1");
   expected.push_back("OCIServerDetach srv1 err1");
   ASSERT_FALSE(ending.empty());
@@ -317,6 +318,30 @@ TEST(InterruptedConnect, EndsAtTheSecondCtrlC) {
   EXPECT_TRUE(run.died_of_signal());
   EXPECT_EQ(r.status, 130);
   EXPECT_LT(milliseconds(run.since_signal()), 10000.0);  // not the stand-in's minute
+}
+
+// A client whose network is gone hangs in the break: the run says so and ends within seconds,
+// for it waits on the break only a little; the session it could not end is left to the server,
+// which rolls it back, and nothing is committed.
+TEST(InterruptedOracleCall, EndsWithinSecondsWhenTheBreakHangs) {
+  standin_client client(v4_row + "when insert into EUL4_DOCUMENTS\nblock\nwhen break\nblock\n");
+  write_file(client / "wb", "bytes");
+  process_options options;
+  options.environment = client.environment();
+  background_run run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
+                      "file=" + (client / "wb").string(), "action=load"},
+                     options);
+  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  run.send(SIGINT);
+  process_result r = run.wait();
+  EXPECT_EQ(r.status, 130) << r.out << r.err;
+  EXPECT_EQ(r.err, interrupted);
+  EXPECT_LT(milliseconds(run.since_signal()), 10000.0);  // not the break's 30 s
+  std::vector<std::string> log = client.calls();
+  EXPECT_TRUE(has_line_ending(log, " hangs"));
+  EXPECT_TRUE(calls_named(log, {"OCITransCommit", "OCISessionEnd"}).empty());
 }
 
 // Started under nohup: a hangup goes by, the run goes on and a later SIGTERM ends it.

@@ -22,13 +22,17 @@ std::vector<std::string> query_calls(int number, int handle, const std::vector<s
     calls.push_back("OCIStmtPrepare2 svc1 err1 sql=\"" +
                     shape_sql(statement_catalogue(number).sql).text +
                     "\" key=null language=1 mode=0 = 0 -> " + stmt);
-  for (std::size_t k = 0; k < binds.size(); ++k)
-    calls.push_back("OCIBindByPos " + stmt + " err1 pos=" + std::to_string(k + 1) + " " +
-                    binds[k].substr(0, binds[k].find('|')) +
+  // Each filter's name stands twice in the text and is bound once.
+  std::vector<placeholder> inputs = shape_sql(statement_catalogue(number).sql).inputs;
+  for (std::size_t k = 0; k < binds.size(); k += 2)
+    calls.push_back("OCIBindByName " + stmt + " err1 name=:b" + std::to_string(inputs[k].number) +
+                    " " + binds[k].substr(0, binds[k].find('|')) +
                     " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=0 = 0");
   for (std::size_t c = 0; c < defines.size(); ++c)
     calls.push_back("OCIDefineByPos " + stmt + " err1 pos=" + std::to_string(c + 1) + " " +
                     defines[c] + " ind=set rlen=null rcode=set mode=0 = 0");
+  // The rows come with the execute, and the fetches take them from what it brought.
+  calls.push_back("OCIAttrSet " + stmt + " type=4 attr=11 value=1000 size=4 err1 = 0");
   calls.push_back("OCIStmtExecute svc1 " + stmt +
                   " err1 iters=0 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
   for (std::size_t k = 0; k < binds.size(); ++k)
@@ -42,10 +46,10 @@ std::vector<std::string> query_calls(int number, int handle, const std::vector<s
 }
 
 // "value_sz=N dty=D|the value as the stand-in reads it"
-const std::string owner_bind = "value_sz=257 dty=9|vcs \"Scott\"";
+const std::string owner_bind = "value_sz=1022 dty=9|vcs \"Scott\"";
 const std::string name_bind = "value_sz=3 dty=97|avc \"al\"";
 const std::string int_define = "value_sz=4 dty=3";
-const std::string text_define = "value_sz=257 dty=9";
+const std::string text_define = "value_sz=1022 dty=9";
 
 const std::string v4_rows =
     "when from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U\n"
@@ -90,7 +94,7 @@ TEST(OracleList, Version3WithoutFiltersBindsThemEmptyAndCsvNeedsOnePass) {
   EXPECT_EQ(after_banner(r.err), downloading);
   std::vector<std::vector<std::string>> statements = statement_calls(client.calls());
   ASSERT_EQ(statements.size(), 1u);
-  const std::string empty_owner = "value_sz=257 dty=9|vcs \"\"";
+  const std::string empty_owner = "value_sz=1022 dty=9|vcs \"\"";
   const std::string empty_name = "value_sz=1 dty=97|avc \"\"";
   EXPECT_EQ(statements[0],
             query_calls(stmt::v3_list, 1, {empty_owner, empty_owner, empty_name, empty_name},

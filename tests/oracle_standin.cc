@@ -15,6 +15,9 @@ fs::path standin_library_dir() {
 fs::path partial_standin_library_dir() {
   return beside_test_program(EULCP_OCI_PARTIAL_STANDIN_DIR);
 }
+fs::path unversioned_standin_library_dir() {
+  return beside_test_program(EULCP_OCI_UNVERSIONED_STANDIN_DIR);
+}
 fs::path needs_absent_library_dir() {
   return beside_test_program(EULCP_OCI_NEEDS_ABSENT_DIR);
 }
@@ -71,14 +74,19 @@ std::vector<std::vector<std::string>> statement_calls(const std::vector<std::str
   bool executed = false;
   for (const std::string& line : calls) {
     bool prepare = line.starts_with("OCIStmtPrepare2 ");
-    bool binding = line.starts_with("OCIBindByPos ") || line.starts_with("OCIDefineByPos ");
+    bool binding = line.starts_with("OCIBindByPos ") || line.starts_with("OCIBindByName ") ||
+                   line.starts_with("OCIDefineByPos ") || line.starts_with("OCIAttrSet stmt");
+    bool counted = line.starts_with("OCIAttrGet stmt");
     bool running = line.starts_with("OCIStmtExecute ") || line.starts_with("  bind ") ||
                    line.starts_with("OCIStmtFetch2 ");
-    if (prepare || (binding && (!open || executed))) {
+    // A define after the execute on the run's own statement is where a second row goes.
+    bool probe = open && executed && line.starts_with("OCIDefineByPos ") && !runs.back().empty() &&
+                 line.starts_with("OCIDefineByPos " + statement_handle_of(runs.back()) + " ");
+    if (prepare || (binding && !probe && (!open || executed))) {
       runs.emplace_back();
       open = true;
       executed = false;
-    } else if (!binding && !running) {
+    } else if (!binding && !running && !counted) {
       open = false;
     }
     if (!open) continue;
@@ -122,6 +130,18 @@ std::vector<std::string> calls_named(const std::vector<std::string>& calls,
     }
   }
   return picked;
+}
+
+int round_trips(const std::vector<std::string>& calls, std::string_view sql) {
+  std::string handle;
+  for (const std::string& line : calls) {
+    if (handle.empty() && line.starts_with("OCIStmtPrepare2 ") &&
+        line.find(" sql=\"" + std::string(sql) + "\" key=") != std::string::npos)
+      handle = line.substr(line.rfind(' ') + 1);
+    std::string counted = "round trips " + handle + " = ";
+    if (!handle.empty() && line.starts_with(counted)) return std::stoi(line.substr(counted.size()));
+  }
+  return -1;
 }
 
 std::string fnv1a(std::string_view bytes) {

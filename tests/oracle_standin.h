@@ -16,6 +16,7 @@ namespace eulcp::testing {
 // client that lacks a library it is linked with.
 std::filesystem::path standin_library_dir();
 std::filesystem::path partial_standin_library_dir();
+std::filesystem::path unversioned_standin_library_dir();
 std::filesystem::path needs_absent_library_dir();
 
 // Whether a client installed for the whole machine would be found whatever the library path
@@ -50,7 +51,8 @@ process_result dump_looking_for_client(const scratch_dir& dir, const std::string
 
 // The calls of each run of a statement, in order: its OCIStmtPrepare2 when the run is the
 // statement's first in its session (a statement is prepared once per session and released as the
-// session ends), then its binds and defines, its execute with the values bound, and its fetches.
+// session ends), then its binds and defines, its execute with the values bound, and its fetches
+// (after a define of the document away from the caller's block, for the check of a second row).
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls);
 // The statement handle ("stmt3") of one such run, and the SQL text it was prepared with.
 std::string statement_handle_of(const std::vector<std::string>& run);
@@ -59,6 +61,9 @@ std::string prepared_sql(const std::vector<std::string>& calls,
 // The calls with one of these names, in order, without their arguments past the handles.
 std::vector<std::string> calls_named(const std::vector<std::string>& calls,
                                      std::initializer_list<std::string_view> names);
+// The round trips the statement prepared with this text made in its session, from the line the
+// stand-in writes as it releases it (the first such statement of the log, or -1).
+int round_trips(const std::vector<std::string>& calls, std::string_view sql);
 // The checksum the stand-in logs for a LONG VARRAW bind.
 std::string fnv1a(std::string_view bytes);
 

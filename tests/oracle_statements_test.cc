@@ -3,6 +3,7 @@
 // every session ends as the run requires.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "db/sql_shape.h"
@@ -34,14 +35,16 @@ struct statement {
   std::vector<define> defines;
 };
 
+// Texts have room for 4 bytes a character.
 const define int_out{4, dty_int};
-const define name_out{257, dty_vcs};
+const define name_out{1022, dty_vcs};
+const define length_text_out{162, dty_vcs};
 
 bind int_in(int v) {
   return {4, dty_int, "int " + std::to_string(v)};
 }
 bind name_in(std::string_view v) {
-  return {257, dty_vcs, "vcs \"" + std::string(v) + "\""};
+  return {1022, dty_vcs, "vcs \"" + std::string(v) + "\""};
 }
 bind charz_in(std::string_view v) {
   return {static_cast<int>(v.size()) + 1, dty_avc, "avc \"" + std::string(v) + "\""};
@@ -52,8 +55,10 @@ bind document_in(std::string_view bytes) {
           "lvb " + std::to_string(bytes.size()) + " fnv1a=" + fnv1a(bytes)};
 }
 
-// The calls one statement makes when it succeeds: a SELECT finds its one row and then no other.
-// Its text is prepared at its first run in the session only.
+// The calls one statement makes when it succeeds: a SELECT finds its one row and then no other,
+// its document defined away from the caller's block for that; a change is asked its rows. Its
+// text is prepared at its first run in the session only; each placeholder name is bound once.
+// The binds are listed by place in the text, as the stand-in logs the values at the execute.
 std::vector<std::string> calls_of(const statement& s, int handle, std::string_view session,
                                   bool first_run) {
   std::string stmt = "stmt" + std::to_string(handle);
@@ -64,11 +69,16 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   if (first_run)
     calls.push_back("OCIStmtPrepare2 " + svc + " " + err + " sql=\"" + shape_sql(entry.sql).text +
                     "\" key=null language=1 mode=0 = 0 -> " + stmt);
-  for (std::size_t k = 0; k < s.binds.size(); ++k)
-    calls.push_back("OCIBindByPos " + stmt + " " + err + " pos=" + std::to_string(k + 1) +
-                    " value_sz=" + std::to_string(s.binds[k].value_sz) +
-                    " dty=" + std::to_string(s.binds[k].dty) +
+  std::vector<int> named;
+  std::vector<placeholder> inputs = shape_sql(entry.sql).inputs;
+  for (std::size_t k = 0; k < s.binds.size() && k < inputs.size(); ++k) {
+    if (std::find(named.begin(), named.end(), inputs[k].number) != named.end()) continue;
+    named.push_back(inputs[k].number);
+    calls.push_back("OCIBindByName " + stmt + " " + err + " name=:b" +
+                    std::to_string(inputs[k].number) + " value_sz=" +
+                    std::to_string(s.binds[k].value_sz) + " dty=" + std::to_string(s.binds[k].dty) +
                     " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=0 = 0");
+  }
   for (std::size_t c = 0; c < s.defines.size(); ++c)
     calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
                     " value_sz=" + std::to_string(s.defines[c].value_sz) + " dty=" +
@@ -77,9 +87,16 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
                   " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
   for (std::size_t k = 0; k < s.binds.size(); ++k)
     calls.push_back("  bind " + std::to_string(k + 1) + " " + s.binds[k].value);
+  for (std::size_t c = 0; c < s.defines.size(); ++c)
+    if (s.defines[c].dty == dty_lvb)
+      calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
+                      " value_sz=8 dty=95 ind=set rlen=null rcode=set mode=0 = 0");
   if (entry.kind == statement_kind::select_into)
     calls.push_back("OCIStmtFetch2 " + stmt + " " + err +
                     " nrows=1 orientation=2 offset=0 mode=0 = 100");
+  if (entry.kind == statement_kind::insert || entry.kind == statement_kind::delete_rows)
+    calls.push_back("OCIAttrGet " + stmt + " type=4 attr=457 " + err +
+                    " value=" + (entry.kind == statement_kind::insert ? "1" : "0") + " = 0");
   return calls;
 }
 
@@ -128,7 +145,7 @@ TEST(OracleStatements, VersionThreeDump) {
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(log,
-                    {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {102, dty_vcs}}}, "1"},
+                    {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {402, dty_vcs}}}, "1"},
                      {{4, {charz_in("Sales"), name_in("scott")}, {{4004, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
   EXPECT_EQ(
@@ -150,7 +167,7 @@ TEST(OracleStatements, VersionFourDump) {
   statement owner_again = owner;
   owner_again.number = 5;
   expect_statements(log, {{owner, "1"},
-                          {{3, {charz_in("Sales"), int_in(7)}, {int_out, {102, dty_vcs}}}, "1"},
+                          {{3, {charz_in("Sales"), int_in(7)}, {int_out, {402, dty_vcs}}}, "1"},
                           {owner_again, "1"},
                           {{6, {charz_in("Sales"), int_in(7)}, {{3004, dty_lvb}}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
@@ -175,18 +192,19 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
                   "toschema=SCOTT", "file=" + utf8(client / "wb"), "action=load", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(log, {{{7,
-                            {charz_in("Sales"), name_in("scott")},
-                            {name_out, int_out, int_out, name_out, name_out, name_out, int_out}},
-                           "1"},
-                          {{8, {}, {int_out}}, "1"},
-                          {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
-                          {{15,
-                            {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000),
-                             int_in(2), name_in(content_type), name_in("MOD"), name_in("MOD"),
-                             int_in(0), int_in(88), int_in(0), document_in(document)},
-                            {}},
-                           "2"}});
+  expect_statements(
+      log, {{{7,
+              {charz_in("Sales"), name_in("scott")},
+              {name_out, length_text_out, int_out, name_out, name_out, name_out, int_out}},
+             "1"},
+            {{8, {}, {int_out}}, "1"},
+            {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
+            {{15,
+              {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000), int_in(2),
+               name_in(content_type), name_in("MOD"), name_in("MOD"), int_in(0), int_in(88),
+               int_in(0), document_in(document)},
+              {}},
+             "2"}});
   EXPECT_EQ(calls_named(log, {"OCIServerAttach", "OCISessionBegin", "OCITransCommit",
                               "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
             (std::vector<std::string>{"OCIServerAttach srv1 err1", "OCISessionBegin svc1 err1 ses1",
@@ -215,23 +233,23 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
                                  "file=" + utf8(client / "wb"), "action=load", "-replace"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(
-      log, {{{9,
-              {charz_in("Sales")},
-              {int_out, name_out, name_out, int_out, int_out, name_out, int_out, name_out, name_out,
-               int_out}},
-             "1"},
-            {{10, {}, {int_out}}, "1"},
-            {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
-            {{13, {name_in("Sales")}, {}}, "1"},
-            {{14, {name_in("Sales")}, {}}, "1"},
-            // :b0 stands twice; its third position binds the id again, not DOC_DEVELOPER_KEY
-            {{15,
-              {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
-               name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9), int_in(77),
-               int_in(1), document_in(document)},
-              {}},
-             "1"}});
+  expect_statements(log, {{{9,
+                            {charz_in("Sales")},
+                            {int_out, name_out, name_out, length_text_out, int_out, name_out,
+                             int_out, name_out, name_out, int_out}},
+                           "1"},
+                          {{10, {}, {int_out}}, "1"},
+                          {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
+                          {{13, {name_in("Sales")}, {}}, "1"},
+                          {{14, {name_in("Sales")}, {}}, "1"},
+                          // :b0 stands twice and is bound once: its third place takes the id again,
+                          // not DOC_DEVELOPER_KEY
+                          {{15,
+                            {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
+                             name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9),
+                             int_in(77), int_in(1), document_in(document)},
+                            {}},
+                           "1"}});
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
       (std::vector<std::string>{"OCITransCommit svc1 err1",  // statement 16
@@ -257,13 +275,15 @@ TEST(OracleStatements, LargestDocumentInOnePiece) {
   EXPECT_TRUE(read_file(client / "wb") == document);
   std::vector<std::string> document_calls;
   for (const std::string& line : client.calls())
-    if (line.find("dty=95") != std::string::npos || line.starts_with("  bind 12 "))
+    if ((line.find("dty=95") != std::string::npos &&
+         line.find("value_sz=8 ") == std::string::npos) ||
+        line.starts_with("  bind 12 "))
       document_calls.push_back(line);
   EXPECT_EQ(document_calls,
             (std::vector<std::string>{
                 "OCIDefineByPos stmt3 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
                 "rcode=set mode=0 = 0",
-                "OCIBindByPos stmt7 err1 pos=12 value_sz=10000004 dty=95 ind=null alen=null "
+                "OCIBindByName stmt7 err1 name=:b11 value_sz=10000004 dty=95 ind=null alen=null "
                 "rcode=null maxarr_len=0 curele=null mode=0 = 0",
                 "  bind 12 lvb 10000000 fnv1a=" + fnv1a(document)}));
 }

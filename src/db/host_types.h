@@ -13,12 +13,16 @@ namespace eulcp {
 // Oracle external datatype codes.
 enum class host_type : std::uint8_t { integer = 3, varchar = 9, long_varraw = 95, charz = 97 };
 
-// VARCHAR: a 2-byte length, then at most Capacity characters, never NUL-terminated.
+// The most bytes a character takes in UTF-8, which is what the engines exchange texts in.
+inline constexpr std::size_t utf8_most_bytes = 4;
+
+// VARCHAR: a 2-byte length, then the bytes, never NUL-terminated. A fetch may fill the room of
+// Capacity characters of any script; what the program puts in itself stays within Capacity bytes.
 template <std::size_t Capacity>
 struct varchar {
   static constexpr std::size_t capacity = Capacity;
   std::uint16_t len = 0;
-  char arr[Capacity] = {};
+  char arr[Capacity * utf8_most_bytes] = {};
 
   std::string_view view() const { return {arr, len}; }
 
@@ -31,7 +35,7 @@ struct varchar {
   }
 
   bool append(std::string_view text) {
-    if (text.size() > Capacity - len) return false;
+    if (len > Capacity || text.size() > Capacity - len) return false;
     if (!text.empty()) std::memcpy(arr + len, text.data(), text.size());
     len = static_cast<std::uint16_t>(len + text.size());
     return true;

@@ -26,6 +26,8 @@ struct workbook_row {
   varchar<4000> doc_description;
   varchar<255> doc_created_date;
   varchar<255> doc_updated_date;
+  // The source's DOC_LENGTH as a single copy fetches it, and never reads.
+  varchar<40> source_length_text;
 };
 
 // One share (EUL4_ACCESS_PRIVS row) of a source workbook, and the target's user or role of its

@@ -86,6 +86,8 @@ void* address_of(host_values& v, slot s) {
       return &v.id_count;
     case slot::read_back_length:
       return &v.read_back_length;
+    case slot::source_length_text:
+      return &r.source_length_text;
   }
   return nullptr;
 }

@@ -10,7 +10,7 @@ namespace eulcp {
 runtime::~runtime() {
   // Newest first, so a target session goes before the source session it was opened beside.
   while (!sessions_.empty()) {
-    interruption::forget(*sessions_.back());
+    if (!interruption::forget(*sessions_.back())) interruption::keep(std::move(sessions_.back()));
     sessions_.pop_back();
   }
 }
@@ -32,8 +32,12 @@ db_status runtime::connect(std::string_view connect_text) {
 
 db_status runtime::release_current() {
   db_status status = current_->commit();
-  interruption::forget(*current_);
-  std::erase_if(sessions_, [this](const auto& s) { return s.get() == current_; });
+  bool forgotten = interruption::forget(*current_);
+  std::erase_if(sessions_, [this, forgotten](auto& s) {
+    if (s.get() != current_) return false;
+    if (!forgotten) interruption::keep(std::move(s));
+    return true;
+  });
   current_ = nullptr;
   return status;
 }
@@ -94,6 +98,9 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
         status = release_current();
         break;
       case statement_kind::connect:
+        break;
+      case statement_kind::engine_text:  // an engine's own, never the program's to run
+        status = not_all_bound_status();
         break;
     }
   }

@@ -28,6 +28,8 @@ struct host_variable {
 struct db_status {
   std::int32_t code = 0;
   std::string message;
+  // Rows an INSERT, UPDATE or DELETE changed.
+  std::uint64_t rows = 0;
 
   bool failed() const { return code < 0; }
 };

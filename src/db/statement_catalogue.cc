@@ -41,8 +41,9 @@ constexpr host_variable_descriptor v3_content_vars[] = {document(out), in_charz(
                                                         in_text(source_schema)};
 constexpr host_variable_descriptor v4_content_vars[] = {document(out), in_charz(workbook_name),
                                                         in_int(source_eu_id)};
+// A single copy never uses the source's DOC_LENGTH: as text, any value the column holds fits.
 constexpr host_variable_descriptor v3_row_vars[] = {out_text(doc_name),
-                                                    out_int(source_doc_length),
+                                                    out_text(source_length_text, 40),
                                                     out_int(doc_batch),
                                                     out_text(doc_content_type),
                                                     out_text(doc_created_by),
@@ -54,7 +55,7 @@ constexpr host_variable_descriptor new_id_vars[] = {out_int(new_doc_id)};
 constexpr host_variable_descriptor v4_row_vars[] = {out_int(source_doc_id),
                                                     out_text(doc_name),
                                                     out_text(source_developer_key),
-                                                    out_int(source_doc_length),
+                                                    out_text(source_length_text, 40),
                                                     out_int(doc_batch),
                                                     out_text(doc_content_type),
                                                     out_int(doc_element_state),
@@ -274,6 +275,8 @@ constexpr statement_descriptor entries[statement_count] = {
      insert_set_vars},
     {begin_reading, {}, {}},
     {end_reading, {}, {}},
+    // What an Oracle session begins a reading with: every query then sees the state of its start.
+    {engine_text, "SET TRANSACTION READ ONLY", {}},
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ enum class statement_kind : std::uint8_t {
   rollback_work,
   begin_reading,
   end_reading,
+  // A text the engine runs itself where it needs one, never a statement the program issues.
+  engine_text,
 };
 
 enum class direction : std::uint8_t { in, out };
@@ -65,6 +67,7 @@ enum class slot : std::uint8_t {
   grantee_eu_id,
   id_count,
   read_back_length,
+  source_length_text,
 };
 
 struct host_variable_descriptor {
@@ -80,7 +83,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 37;
+inline constexpr int statement_count = 38;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -121,6 +124,7 @@ inline constexpr int insert_share_unless_held = 34;
 inline constexpr int insert_set_document = 35;
 inline constexpr int begin_reading = 36;
 inline constexpr int end_reading = 37;
+inline constexpr int read_only_transaction = 38;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

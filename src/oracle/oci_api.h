@@ -12,12 +12,15 @@ using ub4 = std::uint32_t;
 using sb4 = std::int32_t;
 using ub2 = std::uint16_t;
 using sb2 = std::int16_t;
+using ub8 = std::uint64_t;
 using oratext = unsigned char;
 
 // Every OCI handle is opaque to its user.
 using handle = void;
 
 inline constexpr ub4 default_mode = 0;  // OCI_DEFAULT
+// An environment whose handles more than one thread may use: the break comes from another one.
+inline constexpr ub4 threaded_mode = 1;  // OCI_THREADED
 
 // Handle types.
 inline constexpr ub4 htype_env = 1;
@@ -39,6 +42,9 @@ inline constexpr ub4 attr_server = 6;
 inline constexpr ub4 attr_session = 7;
 inline constexpr ub4 attr_username = 22;
 inline constexpr ub4 attr_password = 23;
+inline constexpr ub4 attr_row_count = 9;        // ub4
+inline constexpr ub4 attr_prefetch_rows = 11;   // ub4, set before the execute
+inline constexpr ub4 attr_ub8_row_count = 457;  // ub8, clients from 12.1 on
 
 inline constexpr ub4 cred_rdbms = 1;
 inline constexpr ub4 cred_ext = 2;
@@ -83,9 +89,13 @@ using stmt_prepare2_fn = sword (*)(handle* svchp, handle** stmthp, handle* errhp
                                    ub4 keylen, ub4 language, ub4 mode);
 using stmt_release_fn = sword (*)(handle* stmthp, handle* errhp, const oratext* key, ub4 keylen,
                                   ub4 mode);
-using bind_by_pos_fn = sword (*)(handle* stmtp, handle** bindpp, handle* errhp, ub4 position,
-                                 void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* alenp,
-                                 ub2* rcodep, ub4 maxarr_len, ub4* curelep, ub4 mode);
+using attr_get_fn = sword (*)(const handle* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep,
+                              ub4 attrtype, handle* errhp);
+// Binds every occurrence of the placeholder `placeholder` (with its colon) in the text.
+using bind_by_name_fn = sword (*)(handle* stmtp, handle** bindpp, handle* errhp,
+                                  const oratext* placeholder, sb4 placeh_len, void* valuep,
+                                  sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
+                                  ub4 maxarr_len, ub4* curelep, ub4 mode);
 using define_by_pos_fn = sword (*)(handle* stmtp, handle** defnpp, handle* errhp, ub4 position,
                                    void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* rlenp,
                                    ub2* rcodep, ub4 mode);
@@ -97,12 +107,8 @@ using trans_commit_fn = sword (*)(handle* svchp, handle* errhp, ub4 flags);
 using trans_rollback_fn = sword (*)(handle* svchp, handle* errhp, ub4 flags);
 using error_get_fn = sword (*)(handle* hndlp, ub4 recordno, oratext* sqlstate, sb4* errcodep,
                                oratext* bufp, ub4 bufsiz, ub4 type);
-using client_version_fn = void (*)(sword* major, sword* minor, sword* update, sword* patch,
-                                   sword* port_update);
 // Called from another thread: the call in progress on the connection then fails with ORA-01013.
 using break_fn = sword (*)(handle* hndlp, handle* errhp);
-// Clears what a break leaves on the connection, so that the next call runs normally.
-using reset_fn = sword (*)(handle* hndlp, handle* errhp);
 
 // The client's entry points, every one resolved when the library is loaded.
 struct functions {
@@ -112,20 +118,19 @@ struct functions {
   server_attach_fn server_attach = nullptr;
   server_detach_fn server_detach = nullptr;
   attr_set_fn attr_set = nullptr;
+  attr_get_fn attr_get = nullptr;
   session_begin_fn session_begin = nullptr;
   session_end_fn session_end = nullptr;
   stmt_prepare2_fn stmt_prepare2 = nullptr;
   stmt_release_fn stmt_release = nullptr;
-  bind_by_pos_fn bind_by_pos = nullptr;
+  bind_by_name_fn bind_by_name = nullptr;
   define_by_pos_fn define_by_pos = nullptr;
   stmt_execute_fn stmt_execute = nullptr;
   stmt_fetch2_fn stmt_fetch2 = nullptr;
   trans_commit_fn trans_commit = nullptr;
   trans_rollback_fn trans_rollback = nullptr;
   error_get_fn error_get = nullptr;
-  client_version_fn client_version = nullptr;
   break_fn break_call = nullptr;
-  reset_fn reset = nullptr;
 };
 
 }  // namespace eulcp::oci

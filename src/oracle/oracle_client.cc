@@ -19,18 +19,18 @@ bool resolve(const client_library& library, const char* name, Function& slot,
 // The name of the first entry point the library does not export, or empty.
 std::string resolve_all(const client_library& library, oci::functions& f) {
   std::string missing;
-  resolve(library, "OCIClientVersion", f.client_version, missing);
   resolve(library, "OCIEnvNlsCreate", f.env_nls_create, missing);
   resolve(library, "OCIHandleAlloc", f.handle_alloc, missing);
   resolve(library, "OCIHandleFree", f.handle_free, missing);
   resolve(library, "OCIServerAttach", f.server_attach, missing);
   resolve(library, "OCIServerDetach", f.server_detach, missing);
   resolve(library, "OCIAttrSet", f.attr_set, missing);
+  resolve(library, "OCIAttrGet", f.attr_get, missing);
   resolve(library, "OCISessionBegin", f.session_begin, missing);
   resolve(library, "OCISessionEnd", f.session_end, missing);
   resolve(library, "OCIStmtPrepare2", f.stmt_prepare2, missing);
   resolve(library, "OCIStmtRelease", f.stmt_release, missing);
-  resolve(library, "OCIBindByPos", f.bind_by_pos, missing);
+  resolve(library, "OCIBindByName", f.bind_by_name, missing);
   resolve(library, "OCIDefineByPos", f.define_by_pos, missing);
   resolve(library, "OCIStmtExecute", f.stmt_execute, missing);
   resolve(library, "OCIStmtFetch2", f.stmt_fetch2, missing);
@@ -38,7 +38,6 @@ std::string resolve_all(const client_library& library, oci::functions& f) {
   resolve(library, "OCITransRollback", f.trans_rollback, missing);
   resolve(library, "OCIErrorGet", f.error_get, missing);
   resolve(library, "OCIBreak", f.break_call, missing);
-  resolve(library, "OCIReset", f.reset, missing);
   return missing;
 }
 
@@ -60,8 +59,6 @@ std::unique_ptr<oracle_client> oracle_client::load(const std::vector<std::string
     status = {oracle_text::no_client_code, oracle_text::client_lacks(missing)};
     return nullptr;
   }
-  client_version& v = client->version_;
-  client->api_.client_version(&v.major, &v.minor, &v.update, &v.patch, &v.port_update);
   status = db_ok();
   return client;
 }

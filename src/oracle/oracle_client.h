@@ -12,14 +12,6 @@
 
 namespace eulcp {
 
-struct client_version {
-  int major = 0;
-  int minor = 0;
-  int update = 0;
-  int patch = 0;
-  int port_update = 0;
-};
-
 class oracle_client {
  public:
   // Loads the first of the libraries found; null, with the reason in `status`, when none is
@@ -29,12 +21,10 @@ class oracle_client {
 
   // Every OCI call of the engine goes through this table.
   const oci::functions& api() const { return api_; }
-  const client_version& version() const { return version_; }
 
  private:
   client_library library_;
   oci::functions api_;
-  client_version version_;
 };
 
 }  // namespace eulcp

@@ -1,5 +1,6 @@
 #include "oracle/oracle_columns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,15 @@ std::int32_t read_i32(const void* p) {
 // An empty text, for a CHARZ input that has no storage at all.
 char empty_text[] = "";
 
+// A VARCHAR's bytes: UTF-8 takes up to 4 for a character.
+std::size_t text_bytes(const host_variable& var) {
+  return static_cast<std::size_t>(var.capacity) * utf8_most_bytes;
+}
+
+// A text bind of more than 4000 bytes is a LONG bind to the server, which only a LONG column
+// takes and which must stand last.
+constexpr std::size_t most_text_bind = 4000;
+
 }  // namespace
 
 db_status plan_input(const host_variable& var, input_bind& bind) {
@@ -30,10 +40,13 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
     case host_type::integer:
       bind = {var.address, 4, oci::sqlt_int};
       break;
-    case host_type::varchar:
+    case host_type::varchar: {
       // The length word goes with the characters; an empty text is NULL to Oracle.
-      bind = {var.address, var.capacity + 2, oci::sqlt_vcs};
+      std::size_t room = std::min(text_bytes(var), most_text_bind);
+      if (read_u16(var.address) > room) return value_too_long_status();
+      bind = {var.address, static_cast<oci::sb4>(room + 2), oci::sqlt_vcs};
       break;
+    }
     case host_type::charz: {
       char* text = var.address != nullptr ? static_cast<char*>(var.address) : empty_text;
       bind = {text, static_cast<oci::sb4>(std::strlen(text) + 1), oci::sqlt_avc};
@@ -50,7 +63,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
 }
 
 output_column::output_column(const host_variable& var) : var_(var) {
-  if (var.type == host_type::varchar) text_.assign(static_cast<std::size_t>(var.capacity) + 2, 0);
+  if (var.type == host_type::varchar) text_.assign(text_bytes(var) + 2, 0);
   if (var.type == host_type::long_varraw) saved_length_ = read_i32(var.address);
 }
 
@@ -73,7 +86,7 @@ oci::sb4 output_column::size() const {
     case host_type::integer:
       return 4;
     case host_type::varchar:
-      return var_.capacity + 2;
+      return static_cast<oci::sb4>(text_.size());
     case host_type::long_varraw:
       return var_.capacity + 4;
     case host_type::charz:
@@ -103,7 +116,14 @@ bool output_column::truncated() const {
 
 bool output_column::overruns() const {
   if (indicator_ == oci::ind_null) return false;
-  if (var_.type == host_type::varchar) return read_u16(text_.data()) > var_.capacity;
+  if (var_.type == host_type::varchar) {
+    std::size_t bytes = read_u16(text_.data());
+    if (bytes > text_bytes(var_)) return true;
+    // The room is the variable's characters, each of up to 4 bytes.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < bytes; ++i) characters += (text_[2 + i] & 0xC0) != 0x80 ? 1 : 0;
+    return characters > static_cast<std::size_t>(var_.capacity);
+  }
   if (var_.type == host_type::long_varraw) {
     std::int32_t length = read_i32(var_.address);
     return length < 0 || length > var_.capacity;

@@ -10,7 +10,7 @@
 
 namespace eulcp {
 
-// What OCIBindByPos is given for one input: the host variable itself, in its own layout.
+// What OCIBindByName is given for one input: the host variable itself, in its own layout.
 struct input_bind {
   void* value = nullptr;
   oci::sb4 size = 0;
@@ -48,7 +48,7 @@ class output_column {
  private:
   const host_variable& var_;
   std::int32_t integer_ = 0;
-  std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then the characters
+  std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then 4 bytes a character
   std::int32_t saved_length_ = 0;    // LONG VARRAW: the length word before the fetch
   oci::sb2 indicator_ = 0;
   oci::ub2 return_code_ = 0;

@@ -22,9 +22,10 @@ oracle_engine::~oracle_engine() = default;
 namespace {
 
 // Names travel as UTF-8 whatever NLS_LANG says: the program's texts are UTF-8 on every platform.
+// Threaded, because an interrupt breaks a call from a thread other than the one that waits in it.
 db_status create_environment(const oci::functions& api, oci_handle& env) {
   oci::sword rc =
-      api.env_nls_create(env.out(), oci::default_mode, nullptr, nullptr, nullptr, nullptr, 0,
+      api.env_nls_create(env.out(), oci::threaded_mode, nullptr, nullptr, nullptr, nullptr, 0,
                          nullptr, oci::charset_al32utf8, oci::charset_al32utf8);
   if (oci_succeeded(rc)) return db_ok();
   db_status status = env.get() != nullptr ? oci_failure(api, env.get(), oci::htype_env, rc)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "db/sql_shape.h"
 #include "oracle_standin.h"
@@ -170,6 +171,171 @@ TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
   db_status status = s.select_into(shape_sql(three_outputs), vars);
   EXPECT_EQ(status.code, -904);
   EXPECT_EQ(status.message, "ORA-00904: \"X\": invalid identifier");
+}
+
+// The check for a second row fetches it away from the caller's block, which keeps the first.
+TEST_F(OracleEngine, ASecondRowNeverReachesTheCallersDocument) {
+  session& s =
+      open("when from T\nrow\nint 1\ntext a\nhex 414243\nrow\nint 2\ntext b\nhex 58595a\n");
+  outputs out;
+  std::vector<host_variable> vars = out.variables();
+  EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, ora_too_many_rows_code);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.block.bytes()), 3), "ABC");
+  out.expect_untouched();
+}
+
+// The rows a change made: the 8-byte count, or the 4-byte one from a client without it.
+TEST_F(OracleEngine, AChangeTellsTheRowsItMade) {
+  for (const char* script : {"when update T\ncount 3\n",
+                             "when update T\ncount 3\nwhen attr 457\nerror 24315 ORA-24315: "
+                             "illegal attribute type\n"}) {
+    SCOPED_TRACE(script);
+    session& s = open(script);
+    std::int32_t key = 5;
+    std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+    db_status status = s.execute(shape_sql("update T set N=1 where K=:b0"), vars);
+    EXPECT_EQ(status.code, 0) << status.message;
+    EXPECT_EQ(status.rows, 3u);
+    TearDown();
+  }
+}
+
+// What the stand-in refuses, as the strictest client does.
+TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
+  open("");
+  std::string problem;
+  void* library = platform::load_library(standin_library(), problem);
+  ASSERT_NE(library, nullptr) << problem;
+  auto symbol = [&](const char* name) { return platform::library_symbol(library, name); };
+  using env_create = int (*)(void**, unsigned, void*, void*, void*, void*, std::size_t, void**,
+                             std::uint16_t, std::uint16_t);
+  using alloc = int (*)(const void*, void**, unsigned, std::size_t, void**);
+  using brk = int (*)(void*, void*);
+  using prepare = int (*)(void*, void**, void*, const unsigned char*, unsigned,
+                          const unsigned char*, unsigned, unsigned, unsigned);
+  using by_pos = int (*)(void*, void**, void*, unsigned, void*, std::int32_t, std::uint16_t, void*,
+                         std::uint16_t*, std::uint16_t*, unsigned, unsigned*, unsigned);
+  using release = int (*)(void*, void*, const unsigned char*, unsigned, unsigned);
+  using handle_free = int (*)(void*, unsigned);
+  auto create = reinterpret_cast<env_create>(symbol("OCIEnvNlsCreate"));
+  auto allocate = reinterpret_cast<alloc>(symbol("OCIHandleAlloc"));
+  auto break_call = reinterpret_cast<brk>(symbol("OCIBreak"));
+  auto reset = reinterpret_cast<brk>(symbol("OCIReset"));
+  auto prepare2 = reinterpret_cast<prepare>(symbol("OCIStmtPrepare2"));
+  auto bind_by_pos = reinterpret_cast<by_pos>(symbol("OCIBindByPos"));
+  auto stmt_release = reinterpret_cast<release>(symbol("OCIStmtRelease"));
+  auto free_handle = reinterpret_cast<handle_free>(symbol("OCIHandleFree"));
+
+  // A break on an environment not created threaded.
+  void* env = nullptr;
+  void* err = nullptr;
+  void* svc = nullptr;
+  ASSERT_EQ(create(&env, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 873, 873), 0);
+  ASSERT_EQ(allocate(env, &err, 2, 0, nullptr), 0);
+  ASSERT_EQ(allocate(env, &svc, 3, 0, nullptr), 0);
+  EXPECT_EQ(break_call(svc, err), -1);
+  // A reset of a blocking session.
+  EXPECT_EQ(reset(svc, err), -1);
+  // A text whose names repeat, bound by position.
+  void* stmt = nullptr;
+  const std::string sql = "insert into T values (:b0,:b1,:b0)";
+  ASSERT_EQ(prepare2(svc, &stmt, err, reinterpret_cast<const unsigned char*>(sql.data()),
+                     static_cast<unsigned>(sql.size()), nullptr, 0, 1, 0),
+            0);
+  std::int32_t value = 1;
+  void* bind = nullptr;
+  EXPECT_EQ(
+      bind_by_pos(stmt, &bind, err, 1, &value, 4, 3, nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
+  stmt_release(stmt, err, nullptr, 0, 0);
+
+  // A change inside a read-only transaction, on a session logged on by hand.
+  using attach = int (*)(void*, void*, const unsigned char*, std::int32_t, unsigned);
+  using attr_set = int (*)(void*, unsigned, void*, unsigned, unsigned, void*);
+  using begin = int (*)(void*, void*, void*, unsigned, unsigned);
+  using execute = int (*)(void*, void*, void*, unsigned, unsigned, const void*, void*, unsigned);
+  using end = int (*)(void*, void*, void*, unsigned);
+  using detach = int (*)(void*, void*, unsigned);
+  using error_get =
+      int (*)(void*, unsigned, unsigned char*, std::int32_t*, unsigned char*, unsigned, unsigned);
+  void* srv = nullptr;
+  void* ses = nullptr;
+  ASSERT_EQ(allocate(env, &srv, 8, 0, nullptr), 0);
+  ASSERT_EQ(allocate(env, &ses, 9, 0, nullptr), 0);
+  ASSERT_EQ(reinterpret_cast<attach>(symbol("OCIServerAttach"))(srv, err, nullptr, 0, 0), 0);
+  auto set = reinterpret_cast<attr_set>(symbol("OCIAttrSet"));
+  char user[] = "scott";
+  char password[] = "tiger";
+  ASSERT_EQ(set(svc, 3, srv, 0, 6, err), 0);
+  ASSERT_EQ(set(ses, 9, user, 5, 22, err), 0);
+  ASSERT_EQ(set(ses, 9, password, 5, 23, err), 0);
+  ASSERT_EQ(set(svc, 3, ses, 0, 7, err), 0);
+  ASSERT_EQ(reinterpret_cast<begin>(symbol("OCISessionBegin"))(svc, err, ses, 1, 0), 0);
+  auto run = reinterpret_cast<execute>(symbol("OCIStmtExecute"));
+  for (const std::string text : {"SET TRANSACTION READ ONLY", "delete from T"}) {
+    ASSERT_EQ(prepare2(svc, &stmt, err, reinterpret_cast<const unsigned char*>(text.data()),
+                       static_cast<unsigned>(text.size()), nullptr, 0, 1, 0),
+              0);
+    EXPECT_EQ(run(svc, stmt, err, 1, 0, nullptr, nullptr, 0), text == "delete from T" ? -1 : 0)
+        << text;
+    stmt_release(stmt, err, nullptr, 0, 0);
+  }
+  std::int32_t code = 0;
+  unsigned char text[200] = {};
+  reinterpret_cast<error_get>(symbol("OCIErrorGet"))(err, 1, nullptr, &code, text, sizeof text, 2);
+  EXPECT_EQ(code, 1456) << text;
+  reinterpret_cast<end>(symbol("OCISessionEnd"))(svc, err, ses, 0);
+  reinterpret_cast<detach>(symbol("OCIServerDetach"))(srv, err, 0);
+  free_handle(ses, 9);
+  free_handle(srv, 8);
+  free_handle(svc, 3);
+  free_handle(err, 2);
+  free_handle(env, 1);
+  std::string log = calls();
+  EXPECT_NE(log.find("OCIBreak svc2 err2 refused: the environment is not threaded"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("OCIReset svc2 err2 refused: the session blocks"), std::string::npos);
+  EXPECT_NE(log.find("OCIBindByPos stmt1 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
+                     "rcode=null maxarr_len=0 curele=null mode=0 = -1"),
+            std::string::npos);
+}
+
+// A change ends the session's reading first: the read-only transaction takes none.
+TEST_F(OracleEngine, AChangeEndsTheReadingFirst) {
+  session& s = open("");
+  ASSERT_EQ(s.begin_reading().code, 0);
+  std::int32_t key = 1;
+  std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+  EXPECT_EQ(s.execute(shape_sql("delete from U where K=:b0"), vars).code, 0);
+  std::string log = calls();
+  std::size_t set = log.find("sql=\"SET TRANSACTION READ ONLY\"");
+  std::size_t ended = log.find("OCITransRollback", set);
+  std::size_t change = log.find("sql=\"delete from U");
+  ASSERT_NE(set, std::string::npos) << log;
+  EXPECT_LT(ended, change) << log;
+}
+
+// While a call waits, the session's handles are the waiting thread's: another thread may only
+// break it, with an error handle of its own.
+TEST_F(OracleEngine, AnotherThreadMayOnlyBreakTheCallInProgress) {
+  session& s = open("when from T\nblock\n");
+  db_status blocked;
+  std::thread waiting([&] {
+    outputs out;
+    std::vector<host_variable> vars = out.variables();
+    blocked = s.select_into(shape_sql(three_outputs), vars);
+  });
+  for (int i = 0; i < 1000 && calls().find(" blocks") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::int32_t key = 1;
+  std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
+  db_status meanwhile = s.execute(shape_sql("delete from U where K=:b0"), vars);
+  s.interrupt();
+  waiting.join();
+  EXPECT_EQ(meanwhile.message, "stand-in: a call is in progress on this session in another thread");
+  EXPECT_EQ(blocked.code, ora_cancelled_code);
+  std::string log = calls();
+  EXPECT_NE(log.find("OCIBreak svc1 err2 = 0"), std::string::npos) << log;
 }
 
 TEST_F(OracleEngine, DocumentLongerThanItsCapacityIsNotSent) {

@@ -57,6 +57,8 @@ class oci_statement {
 
   oci::handle* get() const { return handle_; }
   oci::handle** out() { return &handle_; }
+  // After a failed prepare: whatever the client left in the handle is not a statement to release.
+  void forget() { handle_ = nullptr; }
 
   // The bind and define handles by position from 0, null until OCI makes them. Binding again
   // with the handle of an earlier bind reuses it, so a statement run for every workbook of a set

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/sqlca.h"
+#include "db/statement_catalogue.h"
 #include "oracle/oracle_columns.h"
 #include "oracle/oracle_errors.h"
 #include "oracle/oracle_handles.h"
@@ -19,11 +20,16 @@ void* text_value(std::string_view text) {
   return const_cast<char*>(text.data());
 }
 
+// Rows a query's execute and each round trip after it bring: a set's ids, a list or a
+// workbook's shares come whole with the execute, or in few trips for the largest.
+constexpr oci::ub4 rows_per_round_trip = 1000;
+
 class oracle_session final : public session {
  public:
   explicit oracle_session(const oci::functions& api)
       : api_(api),
         error_(api, oci::htype_error),
+        break_error_(api, oci::htype_error),
         server_(api, oci::htype_server),
         context_(api, oci::htype_svcctx),
         user_(api, oci::htype_session) {}
@@ -35,6 +41,7 @@ class oracle_session final : public session {
   oracle_session& operator=(const oracle_session&) = delete;
 
   db_status log_on(oci::handle* env, const connect_parts& parts) {
+    env_ = env;
     if (oci::sword rc = api_.handle_alloc(env, error_.out(), oci::htype_error, 0, nullptr);
         !oci_succeeded(rc))
       return oci_failure(api_, env, oci::htype_env, rc);
@@ -83,13 +90,7 @@ class oracle_session final : public session {
       return no_row_status();
     }
     db_status status = row_status(rc, columns);
-    if (!status.failed()) {
-      rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
-      if (oci_succeeded(rc))
-        status = too_many_rows_status();
-      else if (rc != oci::no_data)
-        status = oci_status(api_, error_.get(), rc);
-    }
+    if (!status.failed()) status = second_row_status(stmt, columns);
     for (const output_column& column : columns) {
       if (status.failed())
         column.discard();
@@ -108,7 +109,15 @@ class oracle_session final : public session {
     if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
 
     // No iteration: the query runs, and every row comes from a fetch of its own into the same
-    // defines.
+    // defines, from the rows that the execute and each round trip bring (none of these queries
+    // has a LONG column, which would turn the prefetch off).
+    oci::ub4 prefetch = rows_per_round_trip;
+    if (db_status s =
+            oci_status(api_, error_.get(),
+                       api_.attr_set(stmt.get(), oci::htype_stmt, &prefetch, sizeof prefetch,
+                                     oci::attr_prefetch_rows, error_.get()));
+        s.failed())
+      return s;
     oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 0, 0, nullptr,
                                       nullptr, oci::default_mode);
     if (rc == oci::no_data) return db_ok();
@@ -127,6 +136,10 @@ class oracle_session final : public session {
   }
 
   db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
+    // A read-only transaction takes no change: it ends, with nothing in it to undo, and the
+    // session's reads go on as they stand.
+    if (reading_)
+      if (db_status s = rollback(); s.failed()) return s;
     oci_statement* prepared = nullptr;
     if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
     oci_statement& stmt = *prepared;
@@ -134,28 +147,49 @@ class oracle_session final : public session {
                                       nullptr, oci::default_mode);
     // A DELETE that meets no row is done, whichever way the client says so.
     if (rc == oci::no_data) return db_ok();
-    return oci_status(api_, error_.get(), rc);
+    db_status status = oci_status(api_, error_.get(), rc);
+    std::uint64_t rows = 0;
+    if (!status.failed()) status = rows_changed(stmt, rows);
+    status.rows = rows;
+    return status;
   }
 
   db_status commit() override {
+    reading_ = false;
     return oci_status(api_, error_.get(),
                       api_.trans_commit(context_.get(), error_.get(), oci::default_mode));
   }
 
   db_status rollback() override {
+    reading_ = false;
     return oci_status(api_, error_.get(),
                       api_.trans_rollback(context_.get(), error_.get(), oci::default_mode));
   }
 
-  // The session's own error handle: the broken call reports into it all the same, and a failed
-  // break has nothing to report.
-  // Each statement reads a consistent state already, and a session costs no lock per statement.
-  db_status begin_reading() override { return db_ok(); }
-  db_status end_reading() override { return db_ok(); }
+  // One read-only transaction: every query in it sees the database as it was at its start, as a
+  // consistent export does. A change on this session ends it (see execute). It holds nothing to
+  // commit, so a rollback ends it.
+  db_status begin_reading() override {
+    if (reading_) return db_ok();
+    sql_shape text = shape_sql(statement_catalogue(stmt::read_only_transaction).sql);
+    oci_statement* prepared = nullptr;
+    if (db_status s = prepare_and_bind(text, {}, prepared); s.failed()) return s;
+    db_status status = oci_status(api_, error_.get(),
+                                  api_.stmt_execute(context_.get(), prepared->get(), error_.get(),
+                                                    1, 0, nullptr, nullptr, oci::default_mode));
+    reading_ = !status.failed();
+    return status;
+  }
+  db_status end_reading() override { return reading_ ? rollback() : db_ok(); }
 
+  // Once, from the interrupt's thread, with an error handle that no call of the session uses;
+  // the broken call reports ORA-01013 into its own. The handle is made when first needed, so a
+  // run never interrupted makes no handle it does not use.
   void interrupt() override {
-    broken_.store(true);
-    api_.break_call(context_.get(), error_.get());
+    if (!begun_ || broken_.exchange(true)) return;
+    if (!oci_succeeded(api_.handle_alloc(env_, break_error_.out(), oci::htype_error, 0, nullptr)))
+      return;
+    api_.break_call(context_.get(), break_error_.get());
   }
 
  private:
@@ -172,8 +206,9 @@ class oracle_session final : public session {
         api_.attr_set(target.get(), target.type(), value, size, attribute, error_.get()));
   }
 
-  // The first placeholder left in the text is position 1, and so on, each binding the host
-  // variable at its place in the original text.
+  // Each placeholder is bound by its name, once, with the host variable of its first place in
+  // the original text: every occurrence of the name then takes that value, whatever a client's
+  // rule for the positions of repeated names is.
   // Each text is prepared once per session and kept: a set runs the same statements once per
   // workbook, and the server parses each of them once. The binds are made anew every time, as
   // a document's block moves from one workbook to the next.
@@ -186,22 +221,73 @@ class oracle_session final : public session {
           api_.stmt_prepare2(context_.get(), stmt->out(), error_.get(),
                              reinterpret_cast<const oci::oratext*>(sql.text.data()),
                              size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      if (!oci_succeeded(rc)) {
+        stmt->forget();  // a failed prepare leaves nothing to release
+        return oci_status(api_, error_.get(), rc);
+      }
       found = prepared_.emplace(sql.text, std::move(stmt)).first;
     }
     prepared = found->second.get();
     oci_statement& stmt = *prepared;
-    oci::sword rc = oci::success;
-    for (std::size_t k = 0; k < sql.inputs.size(); ++k) {
-      auto at = static_cast<std::size_t>(sql.inputs[k].position);
+    std::map<int, std::size_t> first_place;  // each name's host variable
+    for (const placeholder& p : sql.inputs) {
+      auto at = static_cast<std::size_t>(p.position);
       if (at >= vars.size()) return not_all_bound_status();
+      auto [known, added] = first_place.emplace(p.number, at);
+      // A name stands for one value wherever it is written.
+      if (!added && vars[known->second].address != vars[at].address) return not_all_bound_status();
+      if (!added) continue;
       input_bind plan;
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
-      rc = api_.bind_by_pos(stmt.get(), &stmt.bind_at(k), error_.get(),
-                            static_cast<oci::ub4>(k + 1), plan.value, plan.size, plan.type, nullptr,
-                            nullptr, nullptr, 0, nullptr, oci::default_mode);
+      std::string name = ":b" + std::to_string(p.number);
+      oci::sword rc =
+          api_.bind_by_name(stmt.get(), &stmt.bind_at(first_place.size() - 1), error_.get(),
+                            reinterpret_cast<const oci::oratext*>(name.data()),
+                            static_cast<oci::sb4>(name.size()), plan.value, plan.size, plan.type,
+                            nullptr, nullptr, nullptr, 0, nullptr, oci::default_mode);
       if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
     }
+    return db_ok();
+  }
+
+  // Whether the query that gave one row has another, fetched away from the caller's document
+  // block, which keeps the row found.
+  db_status second_row_status(oci_statement& stmt, std::deque<output_column>& columns) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].type() != oci::sqlt_lvb) continue;
+      oci::sword rc =
+          api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
+                             static_cast<oci::ub4>(c + 1), probe_, sizeof probe_, oci::sqlt_lvb,
+                             &probe_indicator_, nullptr, &probe_code_, oci::default_mode);
+      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    }
+    oci::sword rc =
+        api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
+    if (rc == oci::no_data) return db_ok();
+    if (oci_succeeded(rc)) return too_many_rows_status();
+    db_status status = oci_status(api_, error_.get(), rc);
+    return status.code == ora_truncated_code ? too_many_rows_status() : status;
+  }
+
+  // The 8-byte count where the client has it (12.1 on), else the 4-byte one, which every
+  // client has and which holds every count a copy makes.
+  db_status rows_changed(oci_statement& stmt, std::uint64_t& rows) {
+    if (wide_row_count_) {
+      oci::ub8 n = 0;
+      oci::ub4 size = sizeof n;
+      if (oci_succeeded(api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size,
+                                      oci::attr_ub8_row_count, error_.get()))) {
+        rows = n;
+        return db_ok();
+      }
+      wide_row_count_ = false;
+    }
+    oci::ub4 n = 0;
+    oci::ub4 size = sizeof n;
+    oci::sword rc =
+        api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size, oci::attr_row_count, error_.get());
+    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    rows = n;
     return db_ok();
   }
 
@@ -235,8 +321,6 @@ class oracle_session final : public session {
 
   void log_off() {
     if (begun_) {
-      // A break that met no call may still stand on the connection, and would fail the rollback.
-      if (broken_.load()) api_.reset(context_.get(), error_.get());
       // Ending a session commits what is open in it. A session whose rollback failed is not
       // ended but cut off with its connection, and the server undoes its work.
       if (!rollback().failed())
@@ -248,12 +332,20 @@ class oracle_session final : public session {
   const oci::functions& api_;
   // Freed in the reverse order: the session, the service context, the server, the error handle.
   oci_handle error_;
+  oci_handle break_error_;  // the interrupt's own
   oci_handle server_;
   oci_handle context_;
   oci_handle user_;
   bool attached_ = false;
   bool begun_ = false;
   std::atomic<bool> broken_{false};
+  oci::handle* env_ = nullptr;
+  bool reading_ = false;        // a read-only transaction is open
+  bool wide_row_count_ = true;  // until the client refuses the 8-byte count
+  // Where a second row's document goes when a query must have only one.
+  unsigned char probe_[8] = {};
+  oci::sb2 probe_indicator_ = 0;
+  oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
 };
 

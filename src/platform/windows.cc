@@ -941,8 +941,7 @@ held_folder::outcome held_folder::move_into_place() {
   HANDLE h = handle_of(handle_);
   if (!names_held(long_path(path_), device_, file_)) return outcome::changed;
   // The rename takes a full path.
-  std::wstring target = long_path(target_);
-  if (!target.starts_with(L"\\\\?\\")) target = full_path(target_);
+  std::wstring target = full_long_path(target_);
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||

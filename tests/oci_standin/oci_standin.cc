@@ -4,6 +4,13 @@
 // the first call. One call runs at a time, OCIBreak from another thread included. Its numbers are
 // written down here from Oracle's documentation, apart from the program's own declarations, so
 // that a wrong constant in either shows up as a refused call.
+//
+// It is as strict as the strictest client: OCIBreak only on an environment created threaded and
+// with an error handle no call in progress uses; no OCIReset on a blocking session; no other call
+// on a session's handles from a second thread while a call is in progress; positional binds only
+// for a text without repeated names; no use of what a failed prepare left. It counts the round
+// trips of each statement (the execute, and each fetch that the rows already brought cannot
+// serve), and serves SET TRANSACTION READ ONLY, refusing changes inside it.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -17,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standin_script.h"
@@ -43,6 +51,11 @@ constexpr unsigned attr_server = 6;
 constexpr unsigned attr_session = 7;
 constexpr unsigned attr_username = 22;
 constexpr unsigned attr_password = 23;
+constexpr unsigned attr_row_count = 9;
+constexpr unsigned attr_prefetch_rows = 11;
+constexpr unsigned attr_ub8_row_count = 457;
+
+constexpr unsigned oci_threaded = 1;
 
 constexpr unsigned cred_rdbms = 1;
 constexpr unsigned cred_ext = 2;
@@ -70,6 +83,15 @@ struct defined {
 struct handle {
   unsigned type = 0;
   std::string name;
+  // environment: its mode; anything else: the environment it was made from
+  unsigned mode = 0;
+  handle* env = nullptr;
+  // a statement: its service context; what a failed prepare left is dead
+  handle* svc = nullptr;
+  bool dead = false;
+  // service context: a read-only transaction is open, or a change is
+  bool read_only = false;
+  bool changed = false;
   // error handles, and the environment for its own creation
   int error_code = 0;
   std::string error_text;
@@ -89,6 +111,7 @@ struct handle {
   // statement
   std::string sql;
   unsigned placeholders = 0;
+  std::vector<std::string> names;  // of the placeholders in order, in lower case, no colon
   bool select = false;
   std::map<unsigned, bound> binds;
   std::map<unsigned, defined> defines;
@@ -96,6 +119,19 @@ struct handle {
   const rule* answer = nullptr;
   std::size_t next_row = 0;
   bool executed = false;  // a query has run and its rows may be fetched
+  // What the client holds of the answer: rows brought by the round trips so far, and whether
+  // the last one told the end.
+  unsigned prefetch = 1;  // OCI's default
+  std::size_t brought = 0;
+  bool end_known = false;
+  unsigned round_trips = 0;
+  std::uint64_t row_count = 0;
+};
+
+// A call that waits (a blocked execute or attach) with the handles it was given.
+struct call_in_progress {
+  std::thread::id thread;
+  std::vector<const handle*> handles;
 };
 
 // A handle that an earlier bind or define of this statement made; anything else passed in is
@@ -131,17 +167,47 @@ std::uint32_t fnv1a(const unsigned char* p, std::size_t n) {
   return h;
 }
 
-// A placeholder is a colon before a name, outside quoted literals.
-[[maybe_unused]] unsigned count_placeholders(const std::string& sql) {
-  unsigned n = 0;
+bool name_character(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A placeholder is a colon before a name, outside quoted literals; names are not case sensitive.
+[[maybe_unused]] std::vector<std::string> placeholder_names(const std::string& sql) {
+  std::vector<std::string> names;
   bool quoted_text = false;
   for (std::size_t i = 0; i < sql.size(); ++i) {
     if (sql[i] == '\'') quoted_text = !quoted_text;
-    if (!quoted_text && sql[i] == ':' && i + 1 < sql.size() &&
-        (std::isalnum(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_'))
-      ++n;
+    if (quoted_text || sql[i] != ':' || i + 1 >= sql.size() || !name_character(sql[i + 1]))
+      continue;
+    std::size_t end = i + 1;
+    while (end < sql.size() && name_character(sql[end])) ++end;
+    names.push_back(lower(sql.substr(i + 1, end - i - 1)));
   }
-  return n;
+  return names;
+}
+
+bool names_repeat(const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t k = i + 1; k < names.size(); ++k)
+      if (names[i] == names[k]) return true;
+  return false;
+}
+
+// The text with its blanks folded and in upper case, to tell what kind of statement it is.
+std::string statement_kind(const std::string& sql) {
+  std::string folded;
+  for (char c : sql) {
+    bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank && (folded.empty() || folded.back() == ' ')) continue;
+    folded.push_back(blank ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+  return folded;
 }
 
 class client {
@@ -157,7 +223,7 @@ class client {
   // A handle still there when the process ends was never freed.
   ~client() {
     for (const auto& [address, h] : handles_)
-      if (h->type != htype_bind && h->type != htype_define) write("unfreed " + h->name);
+      if (h->type != htype_bind && h->type != htype_define && !h->dead) write("unfreed " + h->name);
   }
 
   void write(const std::string& line) {
@@ -183,10 +249,49 @@ class client {
     return raw;
   }
 
-  // The live handle at `p` of the given type, or null.
+  // The live handle at `p` of the given type, or null. What a failed prepare left is no handle,
+  // and its use is written down.
   handle* find(const void* p, unsigned type) {
     auto it = handles_.find(const_cast<void*>(p));
+    if (it != handles_.end() && it->second->dead) {
+      write("refused: " + it->second->name + " is what a failed prepare left");
+      return nullptr;
+    }
     return it != handles_.end() && it->second->type == type ? it->second.get() : nullptr;
+  }
+
+  // Whether a call of another thread is in progress on the session these handles belong to.
+  bool in_use_elsewhere(std::initializer_list<const void*> given) {
+    for (const call_in_progress& busy : busy_) {
+      if (busy.thread == std::this_thread::get_id()) continue;
+      for (const void* p : given) {
+        auto it = handles_.find(const_cast<void*>(p));
+        if (it == handles_.end()) continue;
+        const handle* h = it->second.get();
+        for (const handle* used : busy.handles) {
+          if (used == nullptr) continue;
+          bool same_session =
+              h == used || (h->svc != nullptr && h->svc == used) ||
+              (used->type == htype_svcctx && (h == used->server || h == used->user));
+          if (same_session) return true;
+        }
+      }
+    }
+    return false;
+  }
+  // Whether an error handle is one that a call in progress reports into.
+  bool error_in_use(const void* err) {
+    for (const call_in_progress& busy : busy_)
+      for (const handle* used : busy.handles)
+        if (used == err) return true;
+    return false;
+  }
+  void begin_waiting(std::vector<const handle*> handles) {
+    busy_.push_back({std::this_thread::get_id(), std::move(handles)});
+  }
+  void end_waiting() {
+    std::erase_if(busy_,
+                  [](const call_in_progress& b) { return b.thread == std::this_thread::get_id(); });
   }
 
   std::string name_of(const void* p) {
@@ -203,7 +308,7 @@ class client {
   std::size_t live_others(const handle* except) const {
     std::size_t n = 0;
     for (const auto& [address, h] : handles_)
-      if (h.get() != except && h->type != htype_bind && h->type != htype_define) ++n;
+      if (h.get() != except && h->type != htype_bind && h->type != htype_define && !h->dead) ++n;
     return n;
   }
 
@@ -214,6 +319,7 @@ class client {
   script script_;
   std::map<void*, std::unique_ptr<handle>> handles_;
   std::map<unsigned, int> counters_;
+  std::vector<call_in_progress> busy_;
 };
 
 // Every entry point holds it for the whole call; a blocked execute lets it go while it waits.
@@ -351,10 +457,14 @@ int deliver_row(handle* stmt, handle* err, const row& r) {
 
 // Waits for a break on the connection; one that never comes fails the call in the end, so
 // that a program that does not break cannot hang its test.
-int block_until_break(std::unique_lock<std::mutex>& lock, handle* svc, handle* err) {
+int block_until_break(std::unique_lock<std::mutex>& lock, handle* svc, handle* err,
+                      std::vector<const handle*> in_use) {
   unsigned before = svc->breaks;
+  client& c = the_client();
+  c.begin_waiting(std::move(in_use));
   bool broken = break_called().wait_for(lock, std::chrono::seconds(60),
                                         [&] { return svc->breaks != before; });
+  c.end_waiting();
   if (!broken) return fail(err, 3113, "ORA-03113: end-of-file on communication channel");
   return fail(err, 1013, "ORA-01013: user requested cancel of current operation");
 }
@@ -367,16 +477,47 @@ bool wrong_password(const rule& r, const handle& session) {
          *r.password;
 }
 
-int next_row(handle* stmt, handle* err) {
+const std::vector<row>& rows_of(const handle* stmt) {
   static const std::vector<row> none;
-  const std::vector<row>& rows = stmt->answer != nullptr ? stmt->answer->rows : none;
+  return stmt->answer != nullptr ? stmt->answer->rows : none;
+}
+
+// A round trip asks the server for `wanted` rows from the next one on; when fewer are left, the
+// answer tells the end too.
+void round_trip(handle* stmt, std::size_t wanted) {
+  ++stmt->round_trips;
+  std::size_t total = rows_of(stmt).size();
+  std::size_t until = stmt->next_row + wanted;
+  stmt->brought = until < total ? until : total;
+  stmt->end_known = until > total;
+}
+
+// A fetch of `nrows` from what the client holds, or with a round trip when that is not enough.
+void bring(handle* stmt, std::size_t nrows) {
+  if (stmt->end_known || stmt->next_row + nrows <= stmt->brought) return;
+  round_trip(stmt, nrows > stmt->prefetch ? nrows : stmt->prefetch);
+}
+
+int next_row(handle* stmt, handle* err) {
+  const std::vector<row>& rows = rows_of(stmt);
   if (stmt->next_row >= rows.size()) {
     if (stmt->answer != nullptr && stmt->answer->fails)
       return fail(err, stmt->answer->code, stmt->answer->text);
     fail(err, 1403, "ORA-01403: no data found");
     return oci_no_data;
   }
+  stmt->row_count = stmt->next_row + 1;
   return deliver_row(stmt, err, rows[stmt->next_row++]);
+}
+
+int refused_elsewhere(client& c, const std::string& line, void* errhp) {
+  handle* err = c.find(errhp, htype_error);
+  int rc = err != nullptr ? fail(err, 24303,
+                                 "stand-in: a call is in progress on this session in "
+                                 "another thread")
+                          : oci_invalid_handle;
+  c.write(line + " refused: a call is in progress on this session in another thread" + returns(rc));
+  return rc;
 }
 
 std::string text_of(const void* p, std::size_t n) {
@@ -392,6 +533,7 @@ int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) 
   std::string call = what;
   std::string line = (call == "commit" ? "OCITransCommit " : "OCITransRollback ") +
                      c.name_of(svchp) + " " + c.name_of(errhp) + " flags=" + std::to_string(flags);
+  if (c.in_use_elsewhere({svchp, errhp})) return refused_elsewhere(c, line, errhp);
   handle* svc = c.find(svchp, htype_svcctx);
   handle* err = c.find(errhp, htype_error);
   int rc = oci_success;
@@ -401,6 +543,7 @@ int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) 
     rc = fail(err, 1012, "ORA-01012: not logged on");
   else if (const rule* r = c.answer(call); r != nullptr && r->fails)
     rc = fail(err, r->code, r->text);
+  if (svc != nullptr && rc == oci_success) svc->read_only = svc->changed = false;
   c.write(line + returns(rc));
   return rc;
 }
@@ -427,6 +570,7 @@ int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std
   auto guard = standin::hold();
   auto& c = the_client();
   handle* env = c.make(standin::htype_env);
+  env->mode = mode;
   *envp = env;
   int rc = standin::oci_success;
   if (const standin::rule* r = c.answer("env"); r != nullptr && r->fails)
@@ -438,6 +582,7 @@ int OCIEnvNlsCreate(void** envp, unsigned mode, void* ctxp, void* (*)(void*, std
   return rc;
 }
 
+#ifndef OCI_STANDIN_WITHOUT_CLIENT_VERSION
 void OCIClientVersion(int* major, int* minor, int* update, int* patch, int* port_update) {
   auto guard = standin::hold();
   *major = 19;
@@ -447,6 +592,7 @@ void OCIClientVersion(int* major, int* minor, int* update, int* patch, int* port
   *port_update = 0;
   the_client().write("OCIClientVersion");
 }
+#endif
 
 int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t xtramem,
                    void** usrmem) {
@@ -462,6 +608,7 @@ int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t
     return standin::oci_invalid_handle;
   }
   handle* h = c.make(type);
+  h->env = c.find(parent, standin::htype_env);
   *hndlpp = h;
   c.write(line + standin::returns(standin::oci_success) + " -> " + h->name);
   return standin::oci_success;
@@ -471,6 +618,7 @@ int OCIHandleFree(void* hndlp, unsigned type) {
   auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIHandleFree " + c.name_of(hndlp) + " type=" + std::to_string(type);
+  if (c.in_use_elsewhere({hndlp})) return standin::refused_elsewhere(c, line, nullptr);
   handle* h = c.find(hndlp, type);
   if (h == nullptr) {
     c.write(line + standin::returns(standin::oci_invalid_handle));
@@ -525,7 +673,7 @@ int OCIServerAttach(void* srvhp, void* errhp, const unsigned char* dblink, std::
     rc = standin::oci_invalid_handle;
   } else if (r != nullptr && r->blocks) {
     c.write(line + " blocks");
-    rc = standin::block_until_break(guard, srv, err);
+    rc = standin::block_until_break(guard, srv, err, {srv, err});
   } else if (r != nullptr && r->fails) {
     rc = standin::fail(err, r->code, r->text);
   } else {
@@ -555,10 +703,14 @@ int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, u
   auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIAttrSet " + c.name_of(target) + " type=" + std::to_string(target_type);
+  if (c.in_use_elsewhere({target, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* t = c.find(target, target_type);
   int rc = standin::oci_success;
   if (t == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
     rc = standin::oci_invalid_handle;
+  } else if (target_type == standin::htype_stmt && attr == standin::attr_prefetch_rows &&
+             size == 4 && value != nullptr) {
+    std::memcpy(&t->prefetch, value, 4);
   } else if (target_type == standin::htype_svcctx && attr == standin::attr_server) {
     t->server = c.find(value, standin::htype_server);
     if (t->server == nullptr) rc = standin::oci_invalid_handle;
@@ -576,12 +728,48 @@ int OCIAttrSet(void* target, unsigned target_type, void* value, unsigned size, u
                        "ORA-24315: illegal attribute type");
   }
   bool handle_value = attr == standin::attr_server || attr == standin::attr_session;
+  unsigned number = 0;
+  if (attr == standin::attr_prefetch_rows && value != nullptr && size == 4)
+    std::memcpy(&number, value, 4);
   // A log is no place for a password, not even a test's.
-  std::string shown = handle_value                     ? c.name_of(value)
-                      : attr == standin::attr_password ? std::string("<password>")
-                                                       : standin::text_of(value, size);
+  std::string shown = handle_value                          ? c.name_of(value)
+                      : attr == standin::attr_password      ? std::string("<password>")
+                      : attr == standin::attr_prefetch_rows ? std::to_string(number)
+                                                            : standin::text_of(value, size);
   line += " attr=" + std::to_string(attr) + " value=" + shown + " size=" + std::to_string(size) +
           " " + c.name_of(errhp);
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIAttrGet(const void* target, unsigned target_type, void* value, unsigned* size, unsigned attr,
+               void* errhp) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string line = "OCIAttrGet " + c.name_of(target) + " type=" + std::to_string(target_type) +
+                     " attr=" + std::to_string(attr) + " " + c.name_of(errhp);
+  if (c.in_use_elsewhere({target, errhp})) return standin::refused_elsewhere(c, line, errhp);
+  handle* t = c.find(target, target_type);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  if (t == nullptr || err == nullptr || value == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else if (target_type != standin::htype_stmt ||
+             (attr != standin::attr_row_count && attr != standin::attr_ub8_row_count)) {
+    rc = standin::fail(err, 24315, "ORA-24315: illegal attribute type");
+  } else if (const standin::rule* r = c.answer("attr " + std::to_string(attr));
+             r != nullptr && r->fails) {
+    rc = standin::fail(err, r->code, r->text);
+  } else if (attr == standin::attr_ub8_row_count) {
+    std::memcpy(value, &t->row_count, 8);
+    if (size != nullptr) *size = 8;
+    line += " value=" + std::to_string(t->row_count);
+  } else {
+    auto n = static_cast<std::uint32_t>(t->row_count);
+    std::memcpy(value, &n, 4);
+    if (size != nullptr) *size = 4;
+    line += " value=" + std::to_string(n);
+  }
   c.write(line + standin::returns(rc));
   return rc;
 }
@@ -624,6 +812,7 @@ int OCISessionEnd(void* svchp, void* errhp, void* usrhp, unsigned mode) {
   auto& c = the_client();
   std::string line = "OCISessionEnd " + c.name_of(svchp) + " " + c.name_of(errhp) + " " +
                      c.name_of(usrhp) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({svchp, errhp, usrhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* ses = c.find(usrhp, standin::htype_session);
   int rc = standin::oci_success;
   if (c.find(svchp, standin::htype_svcctx) == nullptr ||
@@ -645,14 +834,26 @@ int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char
   std::string line = "OCIStmtPrepare2 " + c.name_of(svchp) + " " + c.name_of(errhp) +
                      " sql=" + standin::quoted(sql) + " key=" + standin::text_of(key, keylen) +
                      " language=" + std::to_string(language) + " mode=" + std::to_string(mode);
-  if (c.find(svchp, standin::htype_svcctx) == nullptr ||
-      c.find(errhp, standin::htype_error) == nullptr) {
+  if (c.in_use_elsewhere({svchp, errhp})) return standin::refused_elsewhere(c, line, errhp);
+  handle* svc = c.find(svchp, standin::htype_svcctx);
+  handle* err = c.find(errhp, standin::htype_error);
+  if (svc == nullptr || err == nullptr) {
     c.write(line + standin::returns(standin::oci_invalid_handle));
     return standin::oci_invalid_handle;
   }
   handle* stmt = c.make(standin::htype_stmt);
+  if (const standin::rule* r = c.answer("prepare " + sql); r != nullptr && r->fails) {
+    // What a client may leave behind: no statement, whatever the pointer says.
+    stmt->dead = true;
+    *stmthp = stmt;
+    int rc = standin::fail(err, r->code, r->text);
+    c.write(line + standin::returns(rc) + " -> " + stmt->name);
+    return rc;
+  }
+  stmt->svc = svc;
   stmt->sql = sql;
-  stmt->placeholders = standin::count_placeholders(sql);
+  stmt->names = standin::placeholder_names(sql);
+  stmt->placeholders = static_cast<unsigned>(stmt->names.size());
   std::size_t first = sql.find_first_not_of(" \t\n");
   stmt->select = first != std::string::npos &&
                  (sql.compare(first, 6, "select") == 0 || sql.compare(first, 6, "SELECT") == 0);
@@ -668,13 +869,16 @@ int OCIStmtRelease(void* stmthp, void* errhp, const unsigned char* key, unsigned
   auto& c = the_client();
   std::string line = "OCIStmtRelease " + c.name_of(stmthp) + " " + c.name_of(errhp) +
                      " key=" + standin::text_of(key, keylen) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({stmthp, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* stmt = c.find(stmthp, standin::htype_stmt);
   if (stmt == nullptr) {
     c.write(line + standin::returns(standin::oci_invalid_handle));
     return standin::oci_invalid_handle;
   }
+  std::string trips = "round trips " + stmt->name + " = " + std::to_string(stmt->round_trips);
   c.drop(stmt);
   c.write(line + standin::returns(standin::oci_success));
+  c.write(trips);
   return standin::oci_success;
 }
 
@@ -690,17 +894,62 @@ int OCIBindByPos(void* stmtp, void** bindpp, void* errhp, unsigned position, voi
                      " rcode=" + standin::pointer_given(rcodep) +
                      " maxarr_len=" + std::to_string(maxarr_len) +
                      " curele=" + standin::pointer_given(curelep) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({stmtp, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
   if (stmt == nullptr || err == nullptr || valuep == nullptr) {
     rc = standin::oci_invalid_handle;
-  } else if (position < 1 || position > stmt->placeholders) {
+  } else if (position < 1 || position > stmt->placeholders || standin::names_repeat(stmt->names)) {
+    // Clients count the positions of repeated names differently: none is to be trusted.
     rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
   } else {
     stmt->binds[position] = {valuep, value_sz, dty};
     // A handle of an earlier bind of this statement is used again, as the client does.
     if (!standin::is_child(stmt, *bindpp, standin::htype_bind)) {
+      handle* b = c.make(standin::htype_bind);
+      stmt->children.push_back(b);
+      *bindpp = b;
+    }
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIBindByName(void* stmtp, void** bindpp, void* errhp, const unsigned char* placeholder,
+                  std::int32_t placeh_len, void* valuep, std::int32_t value_sz, std::uint16_t dty,
+                  void* indp, std::uint16_t* alenp, std::uint16_t* rcodep, unsigned maxarr_len,
+                  unsigned* curelep, unsigned mode) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string name = placeholder == nullptr || placeh_len < 0
+                         ? std::string()
+                         : std::string(reinterpret_cast<const char*>(placeholder),
+                                       static_cast<std::size_t>(placeh_len));
+  std::string line =
+      "OCIBindByName " + c.name_of(stmtp) + " " + c.name_of(errhp) + " name=" + name +
+      " value_sz=" + std::to_string(value_sz) + " dty=" + std::to_string(dty) +
+      " ind=" + standin::pointer_given(indp) + " alen=" + standin::pointer_given(alenp) +
+      " rcode=" + standin::pointer_given(rcodep) + " maxarr_len=" + std::to_string(maxarr_len) +
+      " curele=" + standin::pointer_given(curelep) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({stmtp, errhp})) return standin::refused_elsewhere(c, line, errhp);
+  handle* stmt = c.find(stmtp, standin::htype_stmt);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  std::string wanted = standin::lower(name.starts_with(":") ? name.substr(1) : name);
+  bool found = false;
+  if (stmt == nullptr || err == nullptr || valuep == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else {
+    // Every occurrence of the name takes the value.
+    for (std::size_t k = 0; k < stmt->names.size(); ++k) {
+      if (stmt->names[k] != wanted) continue;
+      stmt->binds[static_cast<unsigned>(k + 1)] = {valuep, value_sz, dty};
+      found = true;
+    }
+    if (!found) {
+      rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
+    } else if (!standin::is_child(stmt, *bindpp, standin::htype_bind)) {
       handle* b = c.make(standin::htype_bind);
       stmt->children.push_back(b);
       *bindpp = b;
@@ -720,6 +969,7 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
                      " dty=" + std::to_string(dty) + " ind=" + standin::pointer_given(indp) +
                      " rlen=" + standin::pointer_given(rlenp) +
                      " rcode=" + standin::pointer_given(rcodep) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({stmtp, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
@@ -749,15 +999,27 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
       " iters=" + std::to_string(iters) + " rowoff=" + std::to_string(rowoff) +
       " snap_in=" + standin::pointer_given(snap_in) +
       " snap_out=" + standin::pointer_given(snap_out) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({svchp, stmtp, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* svc = c.find(svchp, standin::htype_svcctx);
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
   std::vector<std::string> values;
   int rc = standin::oci_success;
+  std::string kind = stmt != nullptr ? standin::statement_kind(stmt->sql) : "";
+  bool set_read_only = kind == "SET TRANSACTION READ ONLY";
+  bool change = !stmt || (!stmt->select && !set_read_only);
   if (svc == nullptr || stmt == nullptr || err == nullptr) {
     rc = standin::oci_invalid_handle;
   } else if (svc->user == nullptr || !svc->user->begun) {
     rc = standin::fail(err, 1012, "ORA-01012: not logged on");
+  } else if (set_read_only && (svc->read_only || svc->changed)) {
+    rc = standin::fail(err, 1453,
+                       "ORA-01453: SET TRANSACTION must be first statement of "
+                       "transaction");
+  } else if (change && svc->read_only) {
+    rc = standin::fail(err, 1456,
+                       "ORA-01456: may not perform insert/delete/update operation "
+                       "inside a READ ONLY transaction");
   } else {
     for (unsigned p = 1; p <= stmt->placeholders && rc == standin::oci_success; ++p) {
       auto b = stmt->binds.find(p);
@@ -772,18 +1034,32 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
     if (rc == standin::oci_success) {
       stmt->answer = c.answer("sql " + stmt->sql);
       stmt->next_row = 0;
+      stmt->brought = 0;
+      stmt->end_known = false;
+      stmt->row_count = 0;
       stmt->executed = stmt->select;
+      // The execute is a round trip, which brings a query's first rows.
+      if (stmt->select)
+        standin::round_trip(stmt, iters + stmt->prefetch);
+      else
+        ++stmt->round_trips;
       if (stmt->answer != nullptr && stmt->answer->fails && stmt->answer->rows.empty())
         rc = standin::fail(err, stmt->answer->code, stmt->answer->text);
       else if (stmt->answer != nullptr && stmt->answer->no_data)
         rc = standin::oci_no_data;
       else if (stmt->answer != nullptr && stmt->answer->blocks) {
         c.write(line + " blocks");
-        rc = standin::block_until_break(lock, svc, err);
+        rc = standin::block_until_break(lock, svc, err, {svc, stmt, err});
       } else if (!stmt->select && iters == 0)
         rc = standin::fail(err, 24333, "ORA-24333: zero iteration count");
       else if (stmt->select && iters > 0)
         rc = standin::next_row(stmt, err);
+      if (rc == standin::oci_success && set_read_only) svc->read_only = true;
+      if (rc == standin::oci_success && change) {
+        svc->changed = true;
+        const standin::rule* r = stmt->answer;
+        stmt->row_count = r != nullptr && r->count ? *r->count : kind.starts_with("INSERT") ? 1 : 0;
+      }
     }
   }
   c.write(line + standin::returns(rc));
@@ -799,15 +1075,18 @@ int OCIStmtFetch2(void* stmtp, void* errhp, unsigned nrows, std::uint16_t orient
                      " nrows=" + std::to_string(nrows) +
                      " orientation=" + std::to_string(orientation) +
                      " offset=" + std::to_string(offset) + " mode=" + std::to_string(mode);
+  if (c.in_use_elsewhere({stmtp, errhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
-  if (stmt == nullptr || err == nullptr)
+  if (stmt == nullptr || err == nullptr) {
     rc = standin::oci_invalid_handle;
-  else if (nrows != 1 || !stmt->executed)
+  } else if (nrows != 1 || !stmt->executed) {
     rc = standin::fail(err, 24374, "ORA-24374: define not done before fetch or execute and fetch");
-  else
+  } else {
+    standin::bring(stmt, nrows);
     rc = standin::next_row(stmt, err);
+  }
   c.write(line + standin::returns(rc));
   return rc;
 }
@@ -818,12 +1097,29 @@ int OCIBreak(void* hndlp, void* errhp) {
   std::string line = "OCIBreak " + c.name_of(hndlp) + " " + c.name_of(errhp);
   handle* target = c.find(hndlp, standin::htype_svcctx);
   if (target == nullptr) target = c.find(hndlp, standin::htype_server);
+  handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
-  if (target == nullptr || c.find(errhp, standin::htype_error) == nullptr) {
+  if (target == nullptr || err == nullptr) {
     rc = standin::oci_invalid_handle;
+  } else if (target->env == nullptr || (target->env->mode & standin::oci_threaded) == 0) {
+    // Without OCI_THREADED the client takes no mutex: a break from another thread is undefined.
+    rc = standin::fail(err, 24302, "stand-in: OCIBreak on an environment not created threaded");
+    line += " refused: the environment is not threaded";
+  } else if (c.error_in_use(err)) {
+    rc = standin::fail(err, 24302,
+                       "stand-in: OCIBreak with the error handle of the call in "
+                       "progress");
+    line += " refused: the error handle is the broken call's";
   } else {
     ++target->breaks;
     standin::break_called().notify_all();
+    // A client whose network is gone: the broken call ends, and the break itself hangs.
+    if (const standin::rule* r = c.answer("break"); r != nullptr && r->blocks) {
+      c.write(line + " hangs");
+      guard.unlock();
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+      return rc;
+    }
   }
   c.write(line + standin::returns(rc));
   return rc;
@@ -833,10 +1129,13 @@ int OCIReset(void* hndlp, void* errhp) {
   auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIReset " + c.name_of(hndlp) + " " + c.name_of(errhp);
-  int rc = c.find(hndlp, standin::htype_svcctx) != nullptr &&
-                   c.find(errhp, standin::htype_error) != nullptr
-               ? standin::oci_success
-               : standin::oci_invalid_handle;
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_invalid_handle;
+  // Every session here blocks: OCIReset belongs to non-blocking mode.
+  if (c.find(hndlp, standin::htype_svcctx) != nullptr && err != nullptr) {
+    rc = standin::fail(err, 24300, "stand-in: OCIReset on a blocking session");
+    line += " refused: the session blocks";
+  }
   c.write(line + standin::returns(rc));
   return rc;
 }

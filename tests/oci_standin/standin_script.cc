@@ -1,6 +1,7 @@
 #include "standin_script.h"
 
 #include <fstream>
+#include <string_view>
 
 namespace standin {
 namespace {
@@ -65,6 +66,8 @@ script script::load(const std::string& path, std::string& problem) {
       r.text = split == std::string::npos ? "" : unescape(rest.substr(split + 1));
     } else if (verb == "nodata") {
       r.no_data = true;
+    } else if (verb == "count") {
+      r.count = std::stoull(rest);
     } else if (verb == "block") {
       r.blocks = true;
     } else if (verb == "password") {
@@ -90,10 +93,20 @@ script script::load(const std::string& path, std::string& problem) {
   return s;
 }
 
+// A rule of a kind of its own ("prepare ", "attr ") matches only keys of that kind, by the rest
+// of its text; any other rule matches every other key that holds its text.
+static bool matches(const rule& r, const std::string& key) {
+  for (std::string_view own : {"prepare ", "attr "}) {
+    if (r.key.starts_with(own) != key.starts_with(own)) return false;
+    if (r.key.starts_with(own)) return key.find(r.key.substr(own.size())) != std::string::npos;
+  }
+  return key.find(r.key) != std::string::npos;
+}
+
 const rule* script::answer(const std::string& key) {
   rule* last = nullptr;
   for (rule& r : rules_) {
-    if (key.find(r.key) == std::string::npos) continue;
+    if (!matches(r, key)) continue;
     if (!r.used) {
       r.used = true;
       return &r;

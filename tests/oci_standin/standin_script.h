@@ -3,18 +3,23 @@
 //   # a comment
 //   when <text>        a rule for the calls whose key contains <text>; keys are "sql " and the
 //                      statement text, "attach " and the identifier, "logon " and the user
-//                      ("logon /" for external logons), "commit", "rollback", "env"
+//                      ("logon /" for external logons), "commit", "rollback", "env"; a rule
+//                      whose <text> begins with "prepare " answers only the prepare of a text
+//                      that holds the rest, and one with "attr " only OCIAttrGet ("attr 457")
 //   row                a row of a SELECT's answer, its values on the lines that follow:
 //   int <n> | text <chars> | null | bytes <n> (n bytes, each byte value in turn) | hex <digits>
 //   error <code> <text>   the call fails with this error record; in a rule with rows, the fetch
 //                      after the last row fails with it
 //   nodata             the call answers OCI_NO_DATA
+//   count <n>          the rows an INSERT, UPDATE or DELETE changed (else 1 for an INSERT, 0 for
+//                      the others)
 //   password <hex>     a logon rule: the logon succeeds only with the password whose FNV-1a
 //                      checksum these 8 hex digits are, and fails with ORA-01017 with any other
 //                      (so that not even the script puts the password into the program's memory)
 //   block              the execute (or attach) waits until OCIBreak is called on its service
 //                      context (or server), then fails with ORA-01013; a break before the wait
-//                      began does not count, and without one the call fails after a minute
+//                      began does not count, and without one the call fails after a minute. In
+//                      a rule for "break", OCIBreak breaks the call and then hangs for 30 s
 //
 // In <chars> and <text>, \n, \t and \\ stand for a newline, a tab and a backslash. A rule is
 // used once while a later rule also matches; the last matching rule answers every call after.
@@ -44,6 +49,7 @@ struct rule {
   std::string text;
   bool no_data = false;
   bool blocks = false;
+  std::optional<std::uint64_t> count;
   std::optional<std::uint32_t> password;  // its checksum
   bool used = false;
 };
@@ -53,7 +59,8 @@ class script {
   // An unreadable or missing file is an empty script; a malformed line is an error text.
   static script load(const std::string& path, std::string& problem);
 
-  // The rule that answers a call with this key, or null.
+  // The rule that answers a call with this key, or null; the rules that begin with "prepare "
+  // or "attr " answer only the keys that begin so.
   const rule* answer(const std::string& key);
 
  private:
