@@ -8,15 +8,20 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  eulcp::run_secrets secrets;  // before anything copies a password
-  eulcp::platform::console_session console;
-  eulcp::platform::ignore_broken_pipes();
-  std::vector<std::string> args = eulcp::platform::program_arguments(argc, argv);
-  eulcp::run_options options;
-  eulcp::scan_verdict verdict = eulcp::parse_arguments(args, options);
-  secrets.hide_command_line(argc, argv, args);
-  if (verdict != eulcp::scan_verdict::go_on) return eulcp::exit_status_of(verdict);
-  // Before the run nothing is open, and an interrupt may end the process as it always did.
-  eulcp::platform::watch_interrupts(eulcp::interruption::react);
-  return eulcp::run(options, secrets);
+  // The run has its own boundary; this one is for the command line's scan before it.
+  try {
+    eulcp::run_secrets secrets;  // before anything copies a password
+    eulcp::platform::console_session console;
+    eulcp::platform::ignore_broken_pipes();
+    std::vector<std::string> args = eulcp::platform::program_arguments(argc, argv);
+    eulcp::run_options options;
+    eulcp::scan_verdict verdict = eulcp::parse_arguments(args, options);
+    secrets.hide_command_line(argc, argv, args);
+    if (verdict != eulcp::scan_verdict::go_on) return eulcp::exit_status_of(verdict);
+    // Before the run nothing is open, and an interrupt may end the process as it always did.
+    eulcp::platform::watch_interrupts(eulcp::interruption::react);
+    return eulcp::run(options, secrets);
+  } catch (...) {
+    return eulcp::report_exception(stdout);
+  }
 }

@@ -1,8 +1,10 @@
 #include "cli/run_messages.h"
 
 #include <cstdio>
+#include <string>
 
 #include "db/text_output.h"
+#include "transfer/terminal_text.h"
 
 #include "cli/program_version.h"
 
@@ -36,6 +38,17 @@ bool standard_output_written() {
 
 void print_standard_output_not_written() {
   print_text(stderr, "The output could not be written\n");
+}
+
+void print_not_enough_memory(std::FILE* out) {
+  print_text(out, "Not enough memory\n");
+}
+
+// The text may quote a name or a path.
+void print_internal_error(std::string_view what, std::FILE* out) {
+  std::string shown;
+  append_shown(shown, what);
+  print_formatted(out, "Internal error: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
 
 }  // namespace eulcp

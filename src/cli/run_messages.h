@@ -16,6 +16,9 @@ void print_interrupted();
 bool standard_output_written();
 // On standard error: standard output could not be written.
 void print_standard_output_not_written();
+// An exception that nothing below the run handled, once its work is undone.
+void print_not_enough_memory(std::FILE* out);
+void print_internal_error(std::string_view what, std::FILE* out);
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
 inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";
