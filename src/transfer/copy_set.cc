@@ -25,8 +25,8 @@ std::string copy_name(const set_copy_request& request, const set_copy& copy) {
 // named; the owners that the target lacks are then looked for all the same, so that one run
 // names every refusal.
 bool owners_given(const set_copy_request& request, const std::vector<set_copy>& copies) {
-  bool given = true;
   if (request.toschema != nullptr) return true;
+  bool given = true;
   for (const set_copy& c : copies) {
     if (c.owner.empty()) {
       print_no_owner(c.name);
