@@ -113,5 +113,26 @@ TEST(MessageNames, AreShownAsTheListShowsThemInEveryMessage) {
   }
 }
 
+// A hand-made manifest names a file with an escape sequence and a line break in it: the refusal
+// shows it with '?', on one line.
+TEST(MessageNames, OfAFolderAreShownAsTheListShowsThem) {
+  eul_pair euls{eul_version::v4};
+  euls.source().add_user(1, "SCOTT");
+  euls.source().add_v4_document(10, "Sales", 1, "sales");
+  euls.target().add_user(7, "SCOTT");
+  std::string from = "fromuser=" + sqlite_connect_text("scott", "pw", "src.db");
+  ASSERT_EQ(euls.run({from, "action=dump", "-all", "file=out"}).status, 0);
+  std::string manifest = read_file(euls / "out/workbooks.csv");
+  std::size_t at = manifest.find("SCOTT/Sales.dis");
+  ASSERT_NE(at, std::string::npos) << manifest;
+  manifest.replace(at, std::string("SCOTT/Sales.dis").size(), "\"SCOTT/Sa\x1b[2J\nles.dis\"");
+  write_file(euls / "out/workbooks.csv", manifest);
+  process_result r = euls.run({from, "touser=" + sqlite_connect_text("blake", "pw", "dst.db"),
+                               "action=load", "-all", "file=out"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(unsafe_in(r.out), "") << r.out;
+  EXPECT_NE(r.out.find("SCOTT/Sa?[2J?les.dis"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace eulcp::testing
