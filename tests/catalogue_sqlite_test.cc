@@ -230,7 +230,7 @@ TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChange
 
   values.connect_string.assign("u/pw@sqlite:" + utf8(dir / "none.db"));
   EXPECT_EQ(run(stmt::target_connect), statement_outcome::failed);
-  EXPECT_EQ(reports, oracle_report("unable to open database file"));
+  EXPECT_EQ(reports, oracle_report("unable to open database file: " + utf8(dir / "none.db")));
   values.row.target_eu_id = 0;
   ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << "the source stays current";
   EXPECT_EQ(values.row.target_eu_id, 1);
@@ -462,9 +462,11 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
     std::string message;
   };
   for (const connect_case& c : {
-           connect_case{"sqlite:" + utf8(dir / "missing.db"), "unable to open database file"},
+           connect_case{"sqlite:" + utf8(dir / "missing.db"),
+                        "unable to open database file: " + utf8(dir / "missing.db")},
            connect_case{"sqlite:" + utf8(dir / "text.db"), "file is not a database"},
-           connect_case{"sqlite:" + utf8(dir.path()), "unable to open database file"},
+           connect_case{"sqlite:" + utf8(dir.path()),
+                        "unable to open database file: " + utf8(dir.path())},
        }) {
     reports.clear();
     ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));

@@ -191,7 +191,7 @@ TEST_F(connect_shapes, AnUnknownActionStillEndsTheSession) {
 TEST(CliProcess, AFailedSourceConnectEndsTheRunAfterOneReport) {
   scratch_dir dir;
   process_result r = run_in(dir.path(), required("scott/" + password + "@sqlite:missing.db"));
-  EXPECT_EQ(r.out, banner_of(r.out) + oracle_report("unable to open database file"));
+  EXPECT_EQ(r.out, banner_of(r.out) + oracle_report("unable to open database file: missing.db"));
   EXPECT_FALSE(banner_of(r.out).empty());
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);

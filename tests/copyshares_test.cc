@@ -67,17 +67,19 @@ TEST_F(copyshares, ASingleCopyIsSharedWithTheTargetsNamesakes) {
             (rows{{"9000", "GD", "30", "1000", "1"}, {"9001", "GD", "40", "1000", "2"}}));
 }
 
+// A grantee that the target lacks is named once in the run, after the first copy that names it.
 TEST_F(copyshares, EveryCopyOfASet) {
   euls.source().add_v4_document(11, "Budget", 1, "budget");
+  euls.source().add_v4_document(12, "Zeta", 1, "zeta");
   euls.source().exec(
       "insert into EUL4_ACCESS_PRIVS (AP_ID, AP_TYPE, AP_EU_ID, GD_DOC_ID, AP_PRIV_LEVEL) values "
-      "(53, 'GD', 3, 11, 5)");
+      "(53, 'GD', 3, 11, 5), (54, 'GD', 5, 12, 1), (55, 'GD', 5, 12, 2)");
   process_result r = euls.run(args("both", {"-all"}));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(text_after(r.out, loading),
             to_blake + "Copied Budget of SCOTT to Budget_NEW of SCOTT: 6 bytes\n" +
-                not_shared_with_ford +
-                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5000 bytes\n2 workbooks copied\n");
+                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5000 bytes\n" + not_shared_with_ford +
+                "Copied Zeta of SCOTT to Zeta_NEW of SCOTT: 4 bytes\n" + "3 workbooks copied\n");
   EXPECT_EQ(euls.target().rows(shares_sql), (rows{{"9000", "GD", "30", "1000", "5"},
                                                   {"9001", "GD", "30", "1001", "1"},
                                                   {"9002", "GD", "40", "1001", "2"}}));

@@ -279,7 +279,8 @@ TEST_F(list_fixture, AFailedStatementIsReportedOnce) {
       options);
   EXPECT_EQ(unconnected.status, 1);
   EXPECT_EQ(unconnected.out, "");
-  EXPECT_EQ(after_banner(unconnected.err), oracle_report("unable to open database file"));
+  EXPECT_EQ(after_banner(unconnected.err),
+            oracle_report("unable to open database file: missing.db"));
 }
 
 TEST(ListVersion3, ListsOwnerNameAndBytes) {

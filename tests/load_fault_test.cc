@@ -101,7 +101,8 @@ TEST_F(LoadFault, MissingTargetEndsTheRun) {
   remember();
   process_result r = load({"touser=" + sqlite_connect_text("blake", "pw", "gone.db"), "-replace"});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(text_after(r.out, loading), inserting + oracle_report("unable to open database file"));
+  EXPECT_EQ(text_after(r.out, loading),
+            inserting + oracle_report("unable to open database file: gone.db"));
   EXPECT_FALSE(std::filesystem::exists(euls / "gone.db"));
   expect_unchanged(true);
 }

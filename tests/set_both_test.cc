@@ -126,7 +126,16 @@ TEST_F(set_both, RefusalsBeforeAnyChange) {
                    {},
                    "insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID, DOC_LENGTH, "
                    "DOC_DOCUMENT) values (13, 'Orphan', 99, 1, x'41')",
-                   "Workbook Orphan has no owner: give toschema=\n" + rolled_back},
+                   "Workbook Orphan has no owner: give toschema=\n" + to_blake + rolled_back},
+           refusal{"every workbook without owner and every missing owner, in one run",
+                   {},
+                   "insert into EUL4_EUL_USERS values (3, 'ADAMS', 0, 0, null, null, 0);"
+                   "insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID, DOC_LENGTH, "
+                   "DOC_DOCUMENT) values (13, 'Orphan', 99, 1, x'41'), (14, 'A1', 3, 1, x'41'), "
+                   "(15, 'Stray', 98, 1, x'41')",
+                   "Workbook Orphan has no owner: give toschema=\n"
+                   "Workbook Stray has no owner: give toschema=\n" +
+                       to_blake + "Owner ADAMS not found in the target EUL\n" + rolled_back},
            refusal{"a name too long for _NEW",
                    {},
                    ("insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID, DOC_LENGTH, "
@@ -156,7 +165,7 @@ TEST_F(set_both, RefusalsBeforeAnyChange) {
     EXPECT_EQ(text_after(r.out, loading), c.says);
     EXPECT_EQ(fresh.euls.target().dump_all(), target_before);
     // Refused on the names alone, the set took no ids either; refused in the target, it had.
-    if (c.says.starts_with(to_blake)) {
+    if (c.says.starts_with(to_blake) && c.says.find("no owner") == std::string::npos) {
       EXPECT_EQ(dump_all_but_sequences(fresh.euls.source()), source_rows_before);
     } else {
       EXPECT_EQ(fresh.euls.source().dump_all(), source_before);

@@ -7,26 +7,35 @@
 
 #include "terminal_run_posix.h"
 #include "test_support.h"
+#include "transfer/terminal_text.h"
 
 namespace eulcp::testing {
 namespace {
 
 // What a line of the terminal shows once every carriage return has sent the cursor back to its
-// start and the characters after it have been written over what stood there.
+// start and the characters after it have been written over what stood there, each in as many
+// columns as it takes (a wide one leaves an empty column after it).
 std::string line_shown(std::string_view written) {
-  std::string line;
+  std::vector<std::string> cells;
   std::size_t column = 0;
-  for (char c : written) {
-    if (c == '\r') {
+  for (std::size_t i = 0; i < written.size();) {
+    if (written[i] == '\r') {
       column = 0;
+      ++i;
       continue;
     }
-    if (column < line.size())
-      line[column] = c;
-    else
-      line.push_back(c);
-    ++column;
+    auto lead = static_cast<unsigned char>(written[i]);
+    std::size_t length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    std::string ch(written.substr(i, length));
+    i += length;
+    std::size_t w = display_width(ch);
+    for (std::size_t k = 0; k < w; ++k, ++column) {
+      if (column >= cells.size()) cells.resize(column + 1);
+      cells[column] = k == 0 ? ch : "";
+    }
   }
+  std::string line;
+  for (const std::string& cell : cells) line += cell;
   return line;
 }
 
@@ -76,6 +85,47 @@ TEST(SetProgress, IsNotDrawnWhenStandardErrorIsNoTerminal) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(run.shown(), "");
+}
+
+// However long the name, each state of the line fits the terminal and leaves its last column
+// free, so the terminal never wraps it and each redraw lands on the one line. The name is cut
+// after a whole character, wide ones and C1 controls included.
+TEST(SetProgress, FitsTheTerminalsWidth) {
+  eul_pair euls{eul_version::v4};
+  euls.source().add_user(1, "SCOTT");
+  const std::string wide = "\xe6\x9d\xb1\xe4\xba\xac";  // two characters of two columns each
+  std::string name;
+  for (int i = 0; i < 12; ++i) name += "R\xc3\xa9sum\xc3\xa9 " + wide + "\xc2\x9b";
+  euls.source().add_v4_document(10, name, 1, every_byte_value(3000));
+  euls.source().add_v4_document(11, "A" + name, 1, "second");
+  euls.target().add_user(7, "SCOTT");
+  for (unsigned short columns : {40, 41, 72, 200}) {
+    SCOPED_TRACE(columns);
+    process_options options;
+    options.working_directory = euls.folder();
+    terminal_run run(
+        {"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
+         "touser=" + sqlite_connect_text("blake", "pw", "dst.db"), "action=both", "-all"},
+        options, false, terminal_run::errors_to::terminal, columns);
+    process_result r = run.wait();
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string& shown = run.shown();
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << "a C1 control reached the terminal";
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << "the line moved on";
+    std::size_t cut = 0;
+    for (std::size_t from = 0; from < shown.size();) {
+      std::size_t to = std::min(shown.find('\r', from), shown.size());
+      std::string state = shown.substr(from, to - from);
+      EXPECT_LT(display_width(state), columns) << state;
+      std::string no_spaces = state.substr(0, state.find_last_not_of(' ') + 1);
+      if (no_spaces.ends_with("...")) ++cut;
+      from = to + 1;
+    }
+    if (columns < 200) {
+      EXPECT_GT(cut, 0u) << shown;
+    }
+    EXPECT_EQ(line_shown(shown).find_first_not_of(' '), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,16 +26,24 @@ namespace eulcp::testing {
 // The program on a terminal of its own: a pseudo-terminal whose other end the test holds, reading
 // what the terminal shows and typing, as a person at it would. The terminal is the program's
 // controlling terminal, and its standard input unless told otherwise; standard output goes to a
-// file, and standard error too unless told to go to the terminal.
+// file, and standard error too unless told to go to the terminal. A terminal given `columns` is
+// that wide; else it tells no width.
 class terminal_run {
  public:
   enum class errors_to { file, terminal };
 
   terminal_run(const std::vector<std::string>& args, const process_options& options,
-               bool input_from_terminal = true, errors_to errors = errors_to::file) {
+               bool input_from_terminal = true, errors_to errors = errors_to::file,
+               unsigned short columns = 0) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
       throw std::runtime_error("no pseudo-terminal");
+    if (columns != 0) {
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = columns;
+      if (::ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error("no terminal width");
+    }
     std::string terminal = ::ptsname(master_);
     // An end of the test's own, to see the terminal's settings at any time.
     own_end_ = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -1,6 +1,8 @@
 #include "cli/run_driver.h"
 
 #include <array>
+#include <exception>
+#include <new>
 
 #include "cli/run_messages.h"
 #include "db/connect_text.h"
@@ -173,10 +175,38 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   return status;
 }
 
+// The one boundary of the run's exceptions. It is reached once the stack has unwound: every
+// session rolled back by its destructor, every hidden file and folder removed by the guard that
+// made it, the progress line cleared.
+exit_status run_within_boundary(run_options& options, run_secrets& secrets) {
+  try {
+    return run_with_sessions(options, secrets);
+  } catch (...) {
+    return report_exception(options.lists() && options.csv ? stderr : stdout);
+  }
+}
+
 }  // namespace
 
+exit_status report_exception(std::FILE* out) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      print_not_enough_memory(out);
+    } catch (const std::exception& e) {
+      print_internal_error(e.what(), out);
+    } catch (...) {
+      print_internal_error("an exception of no known type", out);
+    }
+  } catch (...) {
+    // Even the report needed what was not there; the status still says the run failed.
+  }
+  return exit_failed;
+}
+
 exit_status run(run_options& options, run_secrets& secrets) {
-  exit_status status = run_with_sessions(options, secrets);
+  exit_status status = run_within_boundary(options, secrets);
   secrets.forget();
   if (int signal_number = interruption::notice(); signal_number != 0) {
     print_interrupted();

@@ -1,6 +1,8 @@
 // One run, from the banner to the end of the last session.
 #pragma once
 
+#include <cstdio>
+
 #include "cli/run_options.h"
 #include "cli/run_secrets.h"
 
@@ -23,5 +25,9 @@ exit_status exit_status_of(scan_verdict verdict);
 // interrupted run rolls back every session and says so. Each password is wiped once its logon
 // is done, and none is left when it returns.
 exit_status run(run_options& options, run_secrets& secrets);
+
+// In a handler of any exception: reports the one being handled on `out` and returns the status
+// of a failed run. It throws nothing.
+exit_status report_exception(std::FILE* out) noexcept;
 
 }  // namespace eulcp

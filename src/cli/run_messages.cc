@@ -1,8 +1,10 @@
 #include "cli/run_messages.h"
 
 #include <cstdio>
+#include <string>
 
 #include "db/text_output.h"
+#include "transfer/terminal_text.h"
 
 #include "cli/program_version.h"
 
@@ -42,6 +44,17 @@ void print_library_path_note() {
   print_text(stderr,
              "Note: LD_LIBRARY_PATH has an empty, . or relative entry: the system searched the "
              "current folder for the libraries eulcp starts with\n");
+}
+
+void print_not_enough_memory(std::FILE* out) {
+  print_text(out, "Not enough memory\n");
+}
+
+// The text may quote a name or a path.
+void print_internal_error(std::string_view what, std::FILE* out) {
+  std::string shown;
+  append_shown(shown, what);
+  print_formatted(out, "Internal error: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
 
 }  // namespace eulcp

@@ -18,6 +18,9 @@ bool standard_output_written();
 void print_standard_output_not_written();
 // On standard error: the loader searched the current folder as the program started.
 void print_library_path_note();
+// An exception that nothing below the run handled, once its work is undone.
+void print_not_enough_memory(std::FILE* out);
+void print_internal_error(std::string_view what, std::FILE* out);
 
 inline constexpr std::string_view dumping_heading = "\nDumping Worksheet\n\n";
 inline constexpr std::string_view loading_heading = "\nLoading Worksheet\n\n";

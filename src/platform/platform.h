@@ -32,6 +32,9 @@ class console_session {
 // Whether the stream goes to a terminal (a console on Windows), where a person reads it.
 bool is_terminal(std::FILE* stream);
 
+// The columns of the terminal that the stream goes to; 0 when it tells none.
+std::size_t terminal_columns(std::FILE* stream);
+
 // Makes a stream write its bytes as they are, line ends included: a text that must keep its own
 // CR LF (CSV) is not to have them translated again.
 void write_unchanged(std::FILE* stream);

@@ -536,6 +536,13 @@ class sqlite_session final : public session {
   std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };
 
+// SQLite's own text does not say which file it could not open, and a run may open two.
+db_status open_failure(sqlite3* db, int rc, std::string_view path) {
+  if ((rc & 0xFF) == SQLITE_CANTOPEN)
+    return failure("unable to open database file: " + std::string(path));
+  return failure(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
 }  // namespace
 
 std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& status) {
@@ -552,14 +559,14 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   database_handle db(raw);
   if (rc != SQLITE_OK) {
-    status = failure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    status = open_failure(raw, rc, path);
     return nullptr;
   }
   sqlite3_busy_handler(raw, lock_wait::retry, waiting.get());
   // Opening is lazy; reading the schema proves the file is a database.
-  if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-      SQLITE_OK) {
-    status = failure(sqlite3_errmsg(raw));
+  if (rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      rc != SQLITE_OK) {
+    status = open_failure(raw, rc, path);
     return nullptr;
   }
   status = db_ok();

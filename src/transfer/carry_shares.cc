@@ -16,8 +16,19 @@ bool read_source_shares(runtime& rt, host_values& values, std::vector<source_sha
   return outcome != statement_outcome::failed;
 }
 
+void missing_grantees::note(std::string_view grantee) {
+  if (told_.contains(grantee)) return;
+  told_.emplace(grantee);
+  untold_.emplace_back(grantee);
+}
+
+void missing_grantees::tell() {
+  for (const std::string& grantee : untold_) print_not_shared(grantee);
+  untold_.clear();
+}
+
 bool carry_shares(load_steps& steps, host_values& values, const std::vector<source_share>& shares,
-                  bool unless_held) {
+                  bool unless_held, missing_grantees& missing) {
   share_row& share = values.share;
   for (const source_share& s : shares) {
     // A share whose user or role the source itself no longer has names nobody to look for.
@@ -28,7 +39,7 @@ bool carry_shares(load_steps& steps, host_values& values, const std::vector<sour
     statement_outcome found = statement_outcome::no_row;
     if (fits && !steps.run(stmt::grantee_in_target, found)) return false;
     if (found == statement_outcome::no_row) {
-      print_not_shared(s.grantee);
+      missing.note(s.grantee);
       continue;
     }
     if (!steps.run(unless_held ? stmt::insert_share_unless_held : stmt::insert_share)) return false;

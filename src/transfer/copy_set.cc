@@ -21,18 +21,24 @@ std::string copy_name(const set_copy_request& request, const set_copy& copy) {
   return request.replace ? copy.name : copy.name + std::string(new_suffix);
 }
 
+// Without toschema= a copy takes its owner from its source. Each workbook without one is
+// named; the owners that the target lacks are then looked for all the same, so that one run
+// names every refusal.
+bool owners_given(const set_copy_request& request, const std::vector<set_copy>& copies) {
+  if (request.toschema != nullptr) return true;
+  bool given = true;
+  for (const set_copy& c : copies) {
+    if (c.owner.empty()) {
+      print_no_owner(c.name);
+      given = false;
+    }
+  }
+  return given;
+}
+
 // What can be told from the names alone, before anything is read or changed.
 bool names_fit(const set_copy_request& request, const std::vector<set_copy>& copies) {
   bool fit = true;
-  if (request.toschema == nullptr) {
-    for (const set_copy& c : copies) {
-      if (c.owner.empty()) {
-        print_no_owner(c.name);
-        fit = false;
-      }
-    }
-    if (!fit) return false;
-  }
   // A name as long as the source's own always fits: the source's EUL or manifest held it.
   for (const set_copy& c : copies) {
     if (!request.replace && copy_name(request, c).size() > longest_name) {
@@ -60,7 +66,9 @@ class set_copier {
       : rt_(rt), values_(values), request_(request), copies_(copies), steps_(rt, values) {}
 
   transfer_result run(const copy_source& source) {
-    if (!names_fit(request_, copies_) || !take_ids()) return failed();
+    // A set refused on its names takes no ids.
+    bool owners_known = owners_given(request_, copies_);
+    if (!names_fit(request_, copies_) || (owners_known && !take_ids())) return failed();
     if (request_.touser != nullptr) {
       values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
@@ -71,7 +79,7 @@ class set_copier {
       print_upload_connected(connect_user_name(*request_.touser));
     }
     target_ = rt_.current_session();
-    if (!find_owners() || !delete_replaced()) return failed();
+    if (!find_owners() || !owners_known || !delete_replaced()) return failed();
 
     set_progress progress(copies_.size());
     std::vector<source_share> shares;
@@ -86,6 +94,7 @@ class set_copier {
       const set_copy& c = copies_[k];
       print_copied(c.name, c.owner, values_.row.doc_name.view(), owner_of(c),
                    values_.document_length);
+      missing_grantees_.tell();
       progress.done(values_.document_length);
     }
     values_.document_buffer.release();
@@ -120,7 +129,7 @@ class set_copier {
     const char* given = values_.target_owner;  // the toschema= text, which outlives the set
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
-      if (owner_ids_.contains(owner) || missing_.contains(owner)) continue;
+      if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
       values_.target_owner = owner.c_str();
       statement_outcome found;
       bool ran = steps_.run(stmt::target_owner, found);
@@ -164,7 +173,8 @@ class set_copier {
         (!steps_.run(stmt::drop_repeated_shares) || !steps_.run(stmt::move_shares_to_copy) ||
          !steps_.run(stmt::delete_replaced_documents)))
       return false;
-    return !request_.copyshares || carry_shares(steps_, values_, shares, keep_shares);
+    return !request_.copyshares ||
+           carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
   }
 
   transfer_result failed() {
@@ -189,6 +199,7 @@ class set_copier {
   std::vector<std::int32_t> ids_;
   std::map<std::string, std::int32_t> owner_ids_;
   std::set<std::string> missing_;
+  missing_grantees missing_grantees_;
   std::size_t target_ = 0;
 };
 

@@ -162,8 +162,10 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
       (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
        !steps.run(stmt::delete_replaced_documents)))
     return steps.failure();
-  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares))
+  missing_grantees missing;
+  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
     return steps.failure();
+  missing.tell();
   if (request.verify && !verify_copy(rt, values)) {
     steps.roll_back();
     return steps.failure();

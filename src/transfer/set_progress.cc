@@ -1,39 +1,33 @@
 #include "transfer/set_progress.h"
 
+#include <algorithm>
+
 #include "db/text_output.h"
 #include "platform/platform.h"
+#include "transfer/terminal_text.h"
 
 namespace eulcp {
 namespace {
 
-constexpr std::size_t longest_name = 48;  // bytes of the name the line shows
 constexpr auto redraw_every = std::chrono::milliseconds(100);
+constexpr std::size_t usual_columns = 80;  // a terminal that tells no width
 
-// A control character would move the cursor or worse; a name cut in the middle of a character
-// would show a broken one.
-std::string shown_name(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
-  }
-  if (out.size() <= longest_name) return out;
-  std::size_t end = longest_name;
-  while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
-  out.resize(end);
-  out.append("...");
-  return out;
+// Asked at each draw: the person may have made the window narrower.
+std::size_t line_columns() {
+  std::size_t columns = platform::terminal_columns(stderr);
+  return columns != 0 ? columns : usual_columns;
 }
 
 }  // namespace
 
 std::string progress_text(std::size_t done, std::size_t total, std::int64_t bytes,
-                          std::string_view name) {
+                          std::string_view name, std::size_t columns) {
   std::string text = std::to_string(done);
   text.append(" of ").append(std::to_string(total)).append(" workbooks, ");
   text.append(std::to_string(bytes)).append(" bytes");
-  if (!name.empty()) text.append(": ").append(shown_name(name));
-  return text;
+  if (!name.empty()) text.append(": ").append(name);
+  // A character in the last column would leave the cursor waiting to wrap on some terminals.
+  return shown_within(text, columns > 1 ? columns - 1 : 0);
 }
 
 set_progress::set_progress(std::size_t total)
@@ -62,7 +56,7 @@ void set_progress::make_room() {
 
 void set_progress::clear() {
   if (!shown_ || drawn_ == 0) return;
-  std::string blank(drawn_ + 2, ' ');
+  std::string blank(std::min(drawn_, line_columns() - 1) + 2, ' ');
   blank.front() = '\r';
   blank.back() = '\r';
   print_text(stderr, blank);
@@ -77,13 +71,17 @@ void set_progress::draw(bool now) {
   if (!now && drawn_before && at - last_ < redraw_every) return;
   last_ = at;
   std::fflush(stdout);  // what standard output holds goes first
-  std::string text = progress_text(done_, total_, bytes_, name_);
+  std::size_t columns = line_columns();
+  std::string text = progress_text(done_, total_, bytes_, name_, columns);
+  std::size_t width = display_width(text);
+  // What an earlier line left is blanked, though never past the line's room.
+  std::size_t covered = std::max(width, std::min(drawn_, columns - 1));
   std::string line(1, '\r');
   line.append(text);
-  if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
+  line.append(covered - width, ' ');
   print_text(stderr, line);
   std::fflush(stderr);
-  drawn_ = text.size() > drawn_ ? text.size() : drawn_;
+  drawn_ = covered;
 }
 
 }  // namespace eulcp

@@ -11,10 +11,11 @@
 
 namespace eulcp {
 
-// What the line says: "12 of 200 workbooks, 600000 bytes: NAME", the name shown safely (a
-// control character as '?') and cut short.
+// What the line says: "12 of 200 workbooks, 600000 bytes: NAME", the name shown as the list
+// shows it (a control character as '?'), the whole in fewer columns than `columns`, so that a
+// terminal never wraps it: cut after a whole character, with "..." added.
 std::string progress_text(std::size_t done, std::size_t total, std::int64_t bytes,
-                          std::string_view name);
+                          std::string_view name, std::size_t columns);
 
 class set_progress {
  public:
@@ -41,7 +42,7 @@ class set_progress {
   std::size_t done_ = 0;
   std::int64_t bytes_ = 0;
   std::string name_;
-  std::size_t drawn_ = 0;  // the length of the line on the terminal
+  std::size_t drawn_ = 0;  // the columns that the line takes on the terminal
   std::chrono::steady_clock::time_point last_{};
 };
 

@@ -54,4 +54,26 @@ void append_shown(std::string& out, std::string_view text) {
   }
 }
 
+std::string shown_within(std::string_view text, std::size_t columns) {
+  std::string whole;
+  append_shown(whole, text);
+  if (display_width(whole) <= columns) return whole;
+  constexpr std::string_view more = "...";
+  if (columns < more.size()) return std::string(more.substr(0, columns));
+  std::size_t room = columns - more.size();
+  std::size_t used = 0;
+  std::size_t end = 0;
+  // A mark that takes no column stays with the character before it.
+  while (end < whole.size()) {
+    character ch = decode_at(whole, end);
+    std::size_t w = columns_of(ch);
+    if (used + w > room) break;
+    used += w;
+    end += ch.length;
+  }
+  whole.resize(end);
+  whole.append(more);
+  return whole;
+}
+
 }  // namespace eulcp

@@ -17,4 +17,8 @@ std::size_t display_width(std::string_view text);
 // never reaches the terminal.
 void append_shown(std::string& out, std::string_view text);
 
+// The text as it is shown, in at most `columns` columns: cut after a whole character, with "..."
+// added, when it needs more.
+std::string shown_within(std::string_view text, std::size_t columns);
+
 }  // namespace eulcp

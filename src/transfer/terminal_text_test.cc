@@ -60,5 +60,32 @@ TEST(TerminalText, CountsColumnsAsATerminalDoes) {
   }
 }
 
+// A text too wide for its room is cut after a whole character that leaves room for "...": never
+// in the middle of one, never a wide character half in, a mark kept with its letter.
+TEST(TerminalText, ShownWithinItsColumns) {
+  struct cut_case {
+    const char* what;
+    std::string_view text;
+    std::size_t columns;
+    std::string_view shown;
+  };
+  const cut_case cases[] = {
+      {"a text that fits", "Sales", 5, "Sales"},
+      {"one column short", "Sales!", 5, "Sa..."},
+      {"two-byte letters", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5,
+       "\xC3\xA9\xC3\xA9..."},
+      {"a wide character that would stick out", "a\xE6\x9D\xB1\xE4\xBA\xAC", 4, "a..."},
+      {"a combining mark stays with its letter", "ae\xCC\x81xyz!", 5, "ae\xCC\x81..."},
+      {"controls shown first", "\x1B[2J\x1B[2J", 6, "?[2..."},
+      {"C1 controls that fit once shown", "\xC2\x9B\xC2\x9B\xC2\x9B\xC2\x9B", 4, "????"},
+      {"no room for the dots", "Sales", 2, ".."},
+      {"no room at all", "Sales", 0, ""},
+  };
+  for (const cut_case& c : cases) {
+    EXPECT_EQ(shown_within(c.text, c.columns), c.shown) << c.what;
+    EXPECT_LE(display_width(shown_within(c.text, c.columns)), c.columns) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace eulcp

@@ -2,13 +2,29 @@
 
 #include <cstdio>
 
+#include <string>
+
 #include "db/text_output.h"
+#include "transfer/terminal_text.h"
 
 namespace eulcp {
 namespace {
 
 int width(std::string_view s) {
   return static_cast<int>(s.size());
+}
+
+// A name from an EUL or a folder as the list shows it: a control character or a byte of no
+// UTF-8 character in a workbook's name would act on the terminal or split the line instead.
+// Every message that names a workbook, an owner, a grantee or a file shows it through here.
+std::string shown(std::string_view name) {
+  std::string out;
+  append_shown(out, name);
+  return out;
+}
+
+std::string shown_owner(std::string_view owner) {
+  return owner.empty() ? std::string("(no owner)") : shown(owner);
 }
 
 }  // namespace
@@ -39,16 +55,18 @@ void print_no_memory(std::int64_t bytes) {
 }
 
 void print_input_too_large(std::string_view path) {
-  print_formatted(stdout, "Workbook file %.*s is larger than 10000000 bytes\n", width(path),
-                  path.data());
+  std::string p = shown(path);
+  print_formatted(stdout, "Workbook file %.*s is larger than 10000000 bytes\n", width(p), p.data());
 }
 
 void print_unable_to_open(std::string_view path) {
-  print_formatted(stdout, "unable to open %.*s\n", width(path), path.data());
+  std::string p = shown(path);
+  print_formatted(stdout, "unable to open %.*s\n", width(p), p.data());
 }
 
 void print_input_not_read(std::string_view path) {
-  print_formatted(stdout, "Workbook file %.*s could not be read\n", width(path), path.data());
+  std::string p = shown(path);
+  print_formatted(stdout, "Workbook file %.*s could not be read\n", width(p), p.data());
 }
 
 void print_inserting(std::int32_t bytes) {
@@ -66,11 +84,13 @@ void print_not_in_source(std::string_view workbook) {
 }
 
 void print_owner_not_in_target(std::string_view owner) {
-  print_formatted(stdout, "Owner %.*s not found in the target EUL\n", width(owner), owner.data());
+  std::string o = shown(owner);
+  print_formatted(stdout, "Owner %.*s not found in the target EUL\n", width(o), o.data());
 }
 
 void print_name_too_long(std::string_view name) {
-  print_formatted(stdout, "Workbook name %.*s is too long to add _NEW\n", width(name), name.data());
+  std::string n = shown(name);
+  print_formatted(stdout, "Workbook name %.*s is too long to add _NEW\n", width(n), n.data());
 }
 
 void print_workbook_count(long count) {
@@ -81,13 +101,15 @@ void print_workbook_count(long count) {
 }
 
 void print_verified(std::int32_t bytes, std::string_view name) {
-  print_formatted(stdout, "Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(name),
-                  name.data());
+  std::string n = shown(name);
+  print_formatted(stdout, "Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(n),
+                  n.data());
 }
 
 void print_copy_differs(std::string_view name) {
+  std::string n = shown(name);
   print_formatted(stdout, "The copy of %.*s read back from the target differs from the file\n",
-                  width(name), name.data());
+                  width(n), n.data());
 }
 
 void print_file_status_problem() {
@@ -99,8 +121,11 @@ void print_file_status_problem() {
 
 void print_dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
                   std::string_view file) {
-  print_formatted(stdout, "Dumped %.*s of %.*s: %d bytes to %.*s\n", width(name), name.data(),
-                  width(owner), owner.data(), static_cast<int>(bytes), width(file), file.data());
+  std::string n = shown(name);
+  std::string o = shown_owner(owner);
+  std::string f = shown(file);
+  print_formatted(stdout, "Dumped %.*s of %.*s: %d bytes to %.*s\n", width(n), n.data(), width(o),
+                  o.data(), static_cast<int>(bytes), width(f), f.data());
 }
 
 void print_dumped_count(long count) {
@@ -112,9 +137,13 @@ void print_dumped_count(long count) {
 
 void print_copied(std::string_view name, std::string_view owner, std::string_view copy_name,
                   std::string_view copy_owner, std::int32_t bytes) {
-  print_formatted(stdout, "Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(name),
-                  name.data(), width(owner), owner.data(), width(copy_name), copy_name.data(),
-                  width(copy_owner), copy_owner.data(), static_cast<int>(bytes));
+  std::string n = shown(name);
+  std::string o = shown_owner(owner);
+  std::string cn = shown(copy_name);
+  std::string co = shown_owner(copy_owner);
+  print_formatted(stdout, "Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(n), n.data(),
+                  width(o), o.data(), width(cn), cn.data(), width(co), co.data(),
+                  static_cast<int>(bytes));
 }
 
 void print_copied_count(long count) {
@@ -133,27 +162,30 @@ void print_folder_not_written() {
 }
 
 void print_no_owner(std::string_view workbook) {
-  print_formatted(stdout, "Workbook %.*s has no owner: give toschema=\n", width(workbook),
-                  workbook.data());
+  std::string w = shown(workbook);
+  print_formatted(stdout, "Workbook %.*s has no owner: give toschema=\n", width(w), w.data());
 }
 
 void print_repeated_name(std::string_view name) {
+  std::string n = shown(name);
   print_formatted(
       stdout,
       "Workbooks named %.*s are more than one in the set: -keepshares cannot tell which keeps the "
       "shares\n",
-      width(name), name.data());
+      width(n), n.data());
 }
 
 void print_manifest_value_too_long(std::string_view file) {
+  std::string f = shown(file);
   print_formatted(stdout,
                   "The record of %.*s in workbooks.csv holds a text longer than its column\n",
-                  width(file), file.data());
+                  width(f), f.data());
 }
 
 void print_not_shared(std::string_view grantee) {
+  std::string g = shown(grantee);
   print_formatted(stdout, "Not shared with %.*s: no such user or role in the target EUL\n",
-                  width(grantee), grantee.data());
+                  width(g), g.data());
 }
 
 void print_output_folder_not_empty(std::string_view folder) {
@@ -188,18 +220,22 @@ void print_no_workbooks_manifest(std::string_view folder) {
   print_formatted(stdout, "The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
 }
 
+// What is wrong may quote the record's own bytes.
 void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
+  std::string w = shown(what);
   print_formatted(stdout, "%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
-                  static_cast<unsigned long long>(line), width(what), what.data());
+                  static_cast<unsigned long long>(line), width(w), w.data());
 }
 
 void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file) {
+  std::string f = shown(file);
   print_formatted(stdout, "%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
-                  manifest.data(), static_cast<unsigned long long>(line), width(file), file.data());
+                  manifest.data(), static_cast<unsigned long long>(line), width(f), f.data());
 }
 
 void print_file_not_matching(std::string_view file) {
-  print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(file), file.data());
+  std::string f = shown(file);
+  print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(f), f.data());
 }
 
 void print_file_named_twice(std::string_view manifest, std::size_t line, std::string_view file,
