@@ -65,7 +65,7 @@ std::string shown_within(std::string_view text, std::size_t columns) {
   std::size_t end = 0;
   // A mark that takes no column stays with the character before it.
   while (end < whole.size()) {
-    character ch = decode_at(whole, end);
+    character ch = decode_utf8(whole, end);
     std::size_t w = columns_of(ch);
     if (used + w > room) break;
     used += w;
