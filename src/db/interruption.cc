@@ -16,6 +16,7 @@ namespace {
 // The signal itself is the platform's record, made before the reaction runs.
 struct state {
   std::atomic<bool> noticed{false};
+  std::atomic<bool> committing{false};  // a commit has been sent
   std::mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
 };
@@ -37,7 +38,7 @@ void react(int) {
   for (;;) {
     {
       std::lock_guard lock(s.guard);
-      if (s.noticed.load()) return;
+      if (s.noticed.load() || s.committing.load()) return;
       for (session* open : s.open) open->interrupt();
     }
     std::this_thread::sleep_for(break_again);
@@ -46,6 +47,7 @@ void react(int) {
 
 int notice() {
   state& s = the_state();
+  if (s.committing.load()) return 0;
   int signal = platform::interrupt_received();
   if (signal != 0 && !s.noticed.load()) {
     std::lock_guard lock(s.guard);  // lets a round of breaks finish first
@@ -55,7 +57,20 @@ int notice() {
 }
 
 bool pending() {
-  return platform::interrupt_received() != 0;
+  return !the_state().committing.load() && platform::interrupt_received() != 0;
+}
+
+bool commit_begins() {
+  state& s = the_state();
+  if (s.committing.load()) return true;
+  {
+    std::lock_guard lock(s.guard);  // no round of breaks begins after this
+    s.committing.store(true);
+  }
+  // The signal is recorded before its reaction runs: one recorded by now came before the commit.
+  if (platform::interrupt_received() == 0) return true;
+  s.committing.store(false);
+  return false;
 }
 
 void watch(session& opened) {

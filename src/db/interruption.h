@@ -20,6 +20,11 @@ int notice();
 // Whether an interrupt came, without noticing it: for the waits inside an engine's calls.
 bool pending();
 
+// Called just before a commit is sent. From then on an interrupt can undo nothing: it breaks
+// nothing, is neither noticed nor pending, and the run finishes and says what it committed.
+// False, and nothing changed, when an interrupt came before: the commit must not be sent.
+bool commit_begins();
+
 // The sessions an interrupt breaks: each from its connect until just before it ends.
 void watch(session& s);
 void forget(session& s);

@@ -77,6 +77,8 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
       case statement_kind::update_rows:
       case statement_kind::delete_rows:
         status = current_->execute(shape_of(call.sql), call.variables);
+        rows_changed_.reset();
+        if (!status.failed() && current_->counts_rows()) rows_changed_ = status.rows;
         break;
       case statement_kind::commit_work:
         status = current_->commit();

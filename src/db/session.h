@@ -28,6 +28,8 @@ struct host_variable {
 struct db_status {
   std::int32_t code = 0;
   std::string message;
+  // Rows an INSERT, UPDATE or DELETE changed.
+  std::uint64_t rows = 0;
 
   bool failed() const { return code < 0; }
 };
@@ -107,6 +109,9 @@ class session {
   // Breaks the call in progress, which then fails; without one, it does nothing lasting. Called
   // from another thread, at any time while the session is open.
   virtual void interrupt() = 0;
+  // Whether execute() tells in db_status::rows how many rows it changed. An engine that does not
+  // is taken at its word that a statement which did not fail did its work.
+  virtual bool counts_rows() const { return false; }
 };
 
 }  // namespace eulcp

@@ -80,7 +80,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 37;
+inline constexpr int statement_count = 42;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -121,6 +121,11 @@ inline constexpr int insert_share_unless_held = 34;
 inline constexpr int insert_set_document = 35;
 inline constexpr int begin_reading = 36;
 inline constexpr int end_reading = 37;
+inline constexpr int delete_owner_access_privs = 38;
+inline constexpr int delete_owner_documents = 39;
+inline constexpr int drop_owner_repeated_shares = 40;
+inline constexpr int move_owner_shares_to_copy = 41;
+inline constexpr int delete_owner_replaced_documents = 42;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

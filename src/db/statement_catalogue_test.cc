@@ -75,11 +75,12 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       rollback_work, select_rows, select_rows, select_into, delete_rows, update_rows,
       delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
       select_rows,   select_into, insert,      insert,      insert,      begin_reading,
-      end_reading};
+      end_reading,   delete_rows, delete_rows, delete_rows, update_rows, delete_rows};
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& e = statement_catalogue(n);
     EXPECT_EQ(e.kind, kinds[n - 1]) << n;
-    bool textless = n == 11 || (n >= 16 && n <= 19) || n >= stmt::begin_reading;
+    bool textless =
+        n == 11 || (n >= 16 && n <= 19) || n == stmt::begin_reading || n == stmt::end_reading;
     EXPECT_EQ(e.sql.empty(), textless) << n;
   }
   for (int n : {16, 18, 19, 36, 37}) EXPECT_TRUE(statement_catalogue(n).variables.empty()) << n;

@@ -48,4 +48,9 @@ void print_file_outside_folder(std::string_view manifest, std::size_t line, std:
 void print_file_not_matching(std::string_view file);
 void print_manifest_changed();
 
+// What a real EUL holds besides whole workbooks.
+void print_not_inserted(std::string_view copy_name);
+void print_skipped(std::string_view name, std::string_view owner);
+void print_member_too_large(std::string_view name, std::string_view owner);
+
 }  // namespace eulcp
