@@ -64,8 +64,8 @@ TEST(SetOneState, AWriterBetweenTheListAndTheReadsChangesNothingOfTheSet) {
 }
 
 // A reader of the target holds the run at its commit; the interrupt comes while it waits there.
-// The reader begins once the run has its id and is in its last, slow insert, so that nothing
-// before the commit waits for it.
+// The reader begins once the run is in its last, slow insert, so that nothing before the commit
+// waits for it.
 TEST(CommitSent, AnInterruptNoLongerUndoesIt) {
   struct run_case {
     const char* what;
@@ -93,8 +93,11 @@ TEST(CommitSent, AnInterruptNoLongerUndoesIt) {
       args.insert(args.end(), {"workbook=Sales", "fromschema=SCOTT", "toschema=SCOTT", "file=wb"});
     }
     background_run run(args, w.options());
-    for (int i = 0; i < 5000 && t.scalar("select NEXT_VALUE from EUL_SEQUENCES") == "1000"; ++i)
+    // The journal comes with the first change; the slow insert follows the id at once.
+    for (int i = 0; i < 5000 && !std::filesystem::exists(w.euls / "dst.db-journal"); ++i)
       std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(std::filesystem::exists(w.euls / "dst.db-journal"));
+    std::this_thread::sleep_for(100ms);
     t.exec("BEGIN");
     t.scalar("select count(*) from DUAL");  // a read lock until the test ends it
     std::this_thread::sleep_for(1200ms);    // past the slow insert, waiting at the commit
