@@ -142,8 +142,8 @@ class set_copier {
   std::int32_t target_eu_id(const set_copy& c) { return owner_ids_[std::string(owner_of(c))]; }
 
   // With the shares kept, the workbooks of one name and one target owner hand theirs to the copy
-  // of that name and owner: two such copies could not tell which takes them. Told by the owner's
-  // EU_ID, as the target spells no two owners alike that its lookup takes for one.
+  // of that name and owner: two such copies could not tell which takes them. Owners are told
+  // apart by their EU_ID, so two spellings that the target takes for one owner are one owner.
   bool shares_have_one_heir() {
     if (!request_.replace || !request_.keepshares) return true;
     bool fit = true;
