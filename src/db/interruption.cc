@@ -14,11 +14,16 @@ namespace eulcp::interruption {
 namespace {
 
 // The signal itself is the platform's record, made before the reaction runs.
+// The run's thread takes the lock only to change the list, never to notice: a break that hangs
+// (a client whose network is gone) cannot hold up the run's report and rollback.
 struct state {
   std::atomic<bool> noticed{false};
-  std::atomic<bool> committing{false};  // a commit has been sent
-  std::mutex guard;  // held while the sessions are broken, and while the list changes
+  std::atomic<bool> settled{false};
+  std::atomic<bool> breaking{false};  // the round of breaks is under way
+  std::timed_mutex guard;  // held while the sessions are broken, and while the list changes
   std::vector<session*> open;
+  std::mutex kept_guard;
+  std::vector<std::unique_ptr<session>> kept;
 };
 
 // Never destroyed: the watcher may still be breaking when the process ends.
@@ -27,50 +32,48 @@ state& the_state() {
   return s;
 }
 
-// A call that begins just after a break does not see it, so the breaks go on until the run has
-// noticed; between two of them a call begins and is broken.
-constexpr auto break_again = std::chrono::milliseconds(50);
+// How long the run waits for a round of breaks to be sent before it rolls back, so that a break
+// does not land on the rollback; one that takes longer is a client that hangs in it.
+constexpr auto breaks_sent = std::chrono::seconds(2);
 
 }  // namespace
 
+// One break per session: a call in progress is broken, and one that begins after it is not,
+// which the run's check after every call makes up for.
 void react(int) {
   state& s = the_state();
-  for (;;) {
-    {
-      std::lock_guard lock(s.guard);
-      if (s.noticed.load() || s.committing.load()) return;
-      for (session* open : s.open) open->interrupt();
-    }
-    std::this_thread::sleep_for(break_again);
-  }
+  std::lock_guard lock(s.guard);  // a session stays until its break is sent
+  s.breaking.store(true);
+  if (!s.noticed.load())
+    for (session* open : s.open) open->interrupt();
+  s.breaking.store(false);
 }
 
 int notice() {
   state& s = the_state();
-  if (s.committing.load()) return 0;
+  if (s.settled.load()) return 0;
   int signal = platform::interrupt_received();
-  if (signal != 0 && !s.noticed.load()) {
-    std::lock_guard lock(s.guard);  // lets a round of breaks finish first
-    s.noticed.store(true);
+  if (signal != 0 && !s.noticed.exchange(true)) {
+    // Either the round sees the notice and breaks nothing, or it is seen under way here.
+    auto until = std::chrono::steady_clock::now() + breaks_sent;
+    while (s.breaking.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return signal;
 }
 
-bool pending() {
-  return !the_state().committing.load() && platform::interrupt_received() != 0;
+void settle() {
+  state& s = the_state();
+  s.settled.store(true);
+  s.noticed.store(true);  // no more breaks
+  // A round already under way finishes first, so that no break lands on what follows.
+  auto until = std::chrono::steady_clock::now() + breaks_sent;
+  while (s.breaking.load() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool commit_begins() {
-  state& s = the_state();
-  if (s.committing.load()) return true;
-  {
-    std::lock_guard lock(s.guard);  // no round of breaks begins after this
-    s.committing.store(true);
-  }
-  // The signal is recorded before its reaction runs: one recorded by now came before the commit.
-  if (platform::interrupt_received() == 0) return true;
-  s.committing.store(false);
-  return false;
+bool pending() {
+  return !the_state().settled.load() && platform::interrupt_received() != 0;
 }
 
 void watch(session& opened) {
@@ -79,10 +82,18 @@ void watch(session& opened) {
   s.open.push_back(&opened);
 }
 
-void forget(session& closing) {
+bool forget(session& closing) {
   state& s = the_state();
-  std::lock_guard lock(s.guard);
+  std::unique_lock lock(s.guard, std::defer_lock);
+  if (!lock.try_lock_for(breaks_sent)) return false;
   std::erase(s.open, &closing);
+  return true;
+}
+
+void keep(std::unique_ptr<session> held) {
+  state& s = the_state();
+  std::lock_guard lock(s.kept_guard);
+  s.kept.push_back(std::move(held));
 }
 
 }  // namespace eulcp::interruption
