@@ -50,6 +50,17 @@ constexpr host_variable_descriptor v3_row_vars[] = {out_text(doc_name),
                                                     out_int(notm),
                                                     in_charz(workbook_name),
                                                     in_text(source_schema)};
+// A set's version 3 workbook: a single load's columns, its DOC_LENGTH as a number that sizes the
+// room for the document.
+constexpr host_variable_descriptor v3_set_row_vars[] = {out_text(doc_name),
+                                                        out_int(source_doc_length),
+                                                        out_int(doc_batch),
+                                                        out_text(doc_content_type),
+                                                        out_text(doc_created_by),
+                                                        out_text(doc_updated_by),
+                                                        out_int(notm),
+                                                        in_charz(workbook_name),
+                                                        in_text(source_schema)};
 constexpr host_variable_descriptor new_id_vars[] = {out_int(new_doc_id)};
 constexpr host_variable_descriptor v4_row_vars[] = {out_int(source_doc_id),
                                                     out_text(doc_name),
@@ -244,7 +255,7 @@ constexpr statement_descriptor entries[statement_count] = {
      v4_set_row_vars},
     {select_into, "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
      v4_set_document_vars},
-    {select_into, v3_row_sql, v3_row_vars},
+    {select_into, v3_row_sql, v3_set_row_vars},
     {select_rows,
      "select U.EU_USERNAME ,P.AP_TYPE ,P.AP_PRIV_LEVEL into :b0,:b1,:b2  from EUL4_ACCESS_PRIVS P "
      "left join EUL4_EUL_USERS U on U.EU_ID=P.AP_EU_ID where P.GD_DOC_ID=:b3 order by P.AP_ID",
