@@ -35,6 +35,8 @@ void add_workbooks(eul_pair& euls, eul_version source, const std::string& docume
     euls.source().add_v4_document(11, "Empty", 1, "");
   }
   euls.target().add_user(7, "BLAKE");
+  // Its sequence is not the source's: the copy's id must come from it.
+  euls.target().exec("update EUL_SEQUENCES set NEXT_VALUE = 7000");
   euls.target().add_v4_document(20, "Sales", 7, "blake sales");
   euls.target().run("insert into EUL4_ACCESS_PRIVS (AP_ID, GD_DOC_ID) values (100, 20)", {});
 }
@@ -72,24 +74,27 @@ TEST_P(BothCopy, CopiesTheWorkbookAcross) {
                                              "DOC_ID = ") +
                                  c.new_id) == document);
   EXPECT_EQ(euls.target().scalar("select count(*) from EUL4_ACCESS_PRIVS"), c.replace ? "0" : "1");
+  EXPECT_EQ(euls.target().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "7001");
+  EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"),
+            c.source == eul_version::v3 ? "500" : "1000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BothCopy,
                          ::testing::Values(copy_case{"Version3ToVersion4",
                                                      eul_version::v3,
                                                      false,
-                                                     {{"20", "Sales"}, {"500", "Sales_NEW"}},
-                                                     "500"},
+                                                     {{"20", "Sales"}, {"7000", "Sales_NEW"}},
+                                                     "7000"},
                                            copy_case{"Version4ToVersion4",
                                                      eul_version::v4,
                                                      false,
-                                                     {{"20", "Sales"}, {"1000", "Sales_NEW"}},
-                                                     "1000"},
+                                                     {{"20", "Sales"}, {"7000", "Sales_NEW"}},
+                                                     "7000"},
                                            copy_case{"Version4ReplacingInTheTarget",
                                                      eul_version::v4,
                                                      true,
-                                                     {{"1000", "Sales"}},
-                                                     "1000"}),
+                                                     {{"7000", "Sales"}},
+                                                     "7000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct failed_dump_case {

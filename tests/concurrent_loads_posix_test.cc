@@ -59,7 +59,9 @@ TEST_P(ConcurrentLoads, LoseNothingAndDoubleNothing) {
   target.add_user(7, "BLAKE");
   for (eul_file* eul : {&euls.source(), &euls.target()})
     eul->scalar(std::string("PRAGMA journal_mode=") + c.journal_mode);
-  std::string first_id = source.scalar("select NEXT_VALUE from EUL_SEQUENCES");
+  // The ids come from the sequence of the EUL that receives the rows.
+  eul_file& ids_from = c.separate_target ? target : source;
+  std::string first_id = ids_from.scalar("select NEXT_VALUE from EUL_SEQUENCES");
   for (int i = 0; i < loads; ++i) write_file(euls / ("in" + std::to_string(i)), document_of(i));
 
   process_options options;
@@ -103,7 +105,7 @@ TEST_P(ConcurrentLoads, LoseNothingAndDoubleNothing) {
         << "the document of load " << i << " is not whole";
   }
   EXPECT_EQ(found, succeeded);
-  int next_id = std::stoi(source.scalar("select NEXT_VALUE from EUL_SEQUENCES"));
+  int next_id = std::stoi(ids_from.scalar("select NEXT_VALUE from EUL_SEQUENCES"));
   for (const std::string& id : ids)
     EXPECT_TRUE(std::stoi(id) >= std::stoi(first_id) && std::stoi(id) < next_id) << id;
   EXPECT_EQ(source.scalar("PRAGMA integrity_check"), "ok");

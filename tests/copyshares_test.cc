@@ -62,9 +62,9 @@ TEST_F(copyshares, ASingleCopyIsSharedWithTheTargetsNamesakes) {
   EXPECT_EQ(text_after(r.out, loading), "Inserting discoverer worksheet of 5000 bytes\n" +
                                             to_blake + not_shared_with_ford +
                                             "Verified 5000 bytes of Sales_NEW\n");
-  // The copy's id from the source's sequence, each share's from the target's own.
+  // The copy's id and each share's from the target's own sequence.
   EXPECT_EQ(euls.target().rows(shares_sql),
-            (rows{{"9000", "GD", "30", "1000", "1"}, {"9001", "GD", "40", "1000", "2"}}));
+            (rows{{"9001", "GD", "30", "9000", "1"}, {"9002", "GD", "40", "9000", "2"}}));
 }
 
 // A grantee that the target lacks is named once in the run, after the first copy that names it.
@@ -80,9 +80,9 @@ TEST_F(copyshares, EveryCopyOfASet) {
             to_blake + "Copied Budget of SCOTT to Budget_NEW of SCOTT: 6 bytes\n" +
                 "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5000 bytes\n" + not_shared_with_ford +
                 "Copied Zeta of SCOTT to Zeta_NEW of SCOTT: 4 bytes\n" + "3 workbooks copied\n");
-  EXPECT_EQ(euls.target().rows(shares_sql), (rows{{"9000", "GD", "30", "1000", "5"},
-                                                  {"9001", "GD", "30", "1001", "1"},
-                                                  {"9002", "GD", "40", "1001", "2"}}));
+  EXPECT_EQ(euls.target().rows(shares_sql), (rows{{"9003", "GD", "30", "9000", "5"},
+                                                  {"9004", "GD", "30", "9001", "1"},
+                                                  {"9005", "GD", "40", "9001", "2"}}));
 }
 
 // The shares moved from the replaced workbook are kept, and a grantee who has one of them gets
@@ -97,8 +97,8 @@ TEST_F(copyshares, WithKeptSharesNoGranteeTwice) {
       args("both", {"workbook=Sales", "toschema=SCOTT", "file=wb", "-replace", "-keepshares"}));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(t.rows(shares_sql),
-            (rows{{"60", "GD", "30", "1000", "9"}, {"9001", "GD", "40", "1000", "2"}}));
-  EXPECT_EQ(t.scalar("select group_concat(DOC_ID) from EUL4_DOCUMENTS"), "1000");
+            (rows{{"60", "GD", "30", "9000", "9"}, {"9002", "GD", "40", "9000", "2"}}));
+  EXPECT_EQ(t.scalar("select group_concat(DOC_ID) from EUL4_DOCUMENTS"), "9000");
 }
 
 // A share the target refuses takes the copy back with it, in a single copy and in a set.
@@ -106,13 +106,13 @@ TEST_F(copyshares, ARefusedShareRollsTheCopyBack) {
   euls.target().exec(
       "CREATE TRIGGER refuse BEFORE INSERT ON EUL4_ACCESS_PRIVS WHEN NEW.AP_EU_ID = 40 "
       "BEGIN SELECT RAISE(ABORT, 'no shares for roles'); END");
-  std::string before = euls.target().dump_all();
+  std::string before = dump_all_but_sequences(euls.target());
   for (const std::vector<std::string>& a :
        {args("both", {"workbook=Sales", "toschema=SCOTT", "file=wb"}), args("both", {"-all"})}) {
     process_result r = euls.run(a);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find(oracle_report("no shares for roles")), std::string::npos) << r.out;
-    EXPECT_EQ(euls.target().dump_all(), before);
+    EXPECT_EQ(dump_all_but_sequences(euls.target()), before);
   }
 }
 

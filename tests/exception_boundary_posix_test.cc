@@ -142,7 +142,8 @@ TEST(ExceptionBoundary, ASetsCopiesAreRolledBack) {
   in_process_result dumped =
       run_here(setup.euls.folder(), setup.args("dump", {"-all", "file=out"}));
   ASSERT_EQ(dumped.status, 0) << dumped.out;
-  std::string target_before = setup.euls.target().dump_all();
+  // The ids taken from the target's sequence stay taken.
+  std::string target_before = dump_all_but_sequences(setup.euls.target());
   throw_at = "Sales.dis";
   throw_memory = true;
   in_process_result r = run_here(
@@ -154,7 +155,7 @@ TEST(ExceptionBoundary, ASetsCopiesAreRolledBack) {
             std::string::npos)
       << r.out;
   EXPECT_TRUE(r.out.ends_with("\nNot enough memory\n")) << r.out;
-  EXPECT_EQ(setup.euls.target().dump_all(), target_before);
+  EXPECT_EQ(dump_all_but_sequences(setup.euls.target()), target_before);
   // Nothing holds the target: a later run copies the set.
   in_process_result again = run_here(
       setup.euls.folder(),

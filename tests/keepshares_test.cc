@@ -121,12 +121,12 @@ TEST_F(keepshares_fixture, ARefusedStepRollsEverythingBack) {
     SCOPED_TRACE(c.trigger);
     euls.target().exec(std::string("CREATE TRIGGER refuse ") + c.trigger +
                        " BEGIN SELECT RAISE(ABORT, '" + c.message + "'); END");
-    std::string target_before = euls.target().dump_all();
+    std::string target_before = dump_all_but_sequences(euls.target());
     std::string source_before = dump_all_but_sequences(euls.source());
     process_result r = load({});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + oracle_report(c.message));
-    EXPECT_EQ(euls.target().dump_all(), target_before);
+    EXPECT_EQ(dump_all_but_sequences(euls.target()), target_before);
     EXPECT_EQ(dump_all_but_sequences(euls.source()), source_before);
     euls.target().exec("DROP TRIGGER refuse");
   }

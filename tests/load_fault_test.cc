@@ -35,8 +35,8 @@ class LoadFault : public ::testing::Test {
 
   void remember() {
     source_before = euls.source().dump_all();
-    source_rows_before = dump_all_but_sequences(euls.source());
     target_before = euls.target().dump_all();
+    target_rows_before = dump_all_but_sequences(euls.target());
   }
 
   process_result load(const std::vector<std::string>& extra = {}) {
@@ -50,21 +50,21 @@ class LoadFault : public ::testing::Test {
     return euls.run(args);
   }
 
-  // Only the source's sequence may have moved: an id once read is never handed out again.
+  // Only the target's sequence may have moved: an id once read is never handed out again.
   void expect_unchanged(bool id_spent) {
-    EXPECT_EQ(euls.target().dump_all(), target_before);
+    EXPECT_EQ(euls.source().dump_all(), source_before);
     if (id_spent) {
-      EXPECT_EQ(dump_all_but_sequences(euls.source()), source_rows_before);
-      EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "1001");
+      EXPECT_EQ(dump_all_but_sequences(euls.target()), target_rows_before);
+      EXPECT_EQ(euls.target().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "1001");
     } else {
-      EXPECT_EQ(euls.source().dump_all(), source_before);
+      EXPECT_EQ(euls.target().dump_all(), target_before);
     }
   }
 
   eul_pair euls{eul_version::v4};
   std::string source_before;
-  std::string source_rows_before;
   std::string target_before;
+  std::string target_rows_before;
 };
 
 class LoadRefusedInsert : public LoadFault, public ::testing::WithParamInterface<bool> {};
@@ -93,7 +93,7 @@ TEST_F(LoadFault, TargetLockedByAnotherConnection) {
   euls.target().exec("ROLLBACK");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + oracle_report("database is locked"));
-  expect_unchanged(true);
+  expect_unchanged(false);
 }
 
 // Going on would run the deletes of -replace on the source session.
@@ -104,7 +104,7 @@ TEST_F(LoadFault, MissingTargetEndsTheRun) {
   EXPECT_EQ(text_after(r.out, loading),
             inserting + oracle_report("unable to open database file: gone.db"));
   EXPECT_FALSE(std::filesystem::exists(euls / "gone.db"));
-  expect_unchanged(true);
+  expect_unchanged(false);
 }
 
 TEST_F(LoadFault, SourceNameMatchingTwoWorkbooks) {

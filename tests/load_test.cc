@@ -59,7 +59,7 @@ struct column_case {
   bool into_target;
   const char* toschema;
   std::vector<std::string> row;  // as new_row_columns reads it
-  const char* sequence;          // the source's id sequence
+  const char* sequence;          // the source's id sequence after the load
 };
 void PrintTo(const column_case& c, std::ostream* os) {
   *os << c.name;
@@ -98,7 +98,8 @@ TEST_P(LoadNewRow, TakesBytesFromTheFileAndColumnsFromTheSource) {
   EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), c.sequence);
   if (c.into_target) {
     EXPECT_EQ(dump_all_but_sequences(euls.source()), source_before);
-    EXPECT_EQ(euls.target().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "5000");
+    // The id comes from the sequence of the EUL that receives the row, whatever the source.
+    EXPECT_EQ(euls.target().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "5001");
   } else {
     euls.source().exec("delete from EUL4_DOCUMENTS where DOC_NAME = 'Sales_NEW'");
     EXPECT_EQ(dump_all_but_sequences(euls.source()), source_before);
@@ -118,17 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   eul_version::v4,
                                   true,
                                   "Blake",
-                                  {"1000", "Sales_NEW", "1000", "4097", "7", "application/x-stored",
+                                  {"5000", "Sales_NEW", "5000", "4097", "7", "application/x-stored",
                                    "7", "1", "CREATOR", "UPDATER", "3"},
-                                  "1001"},
+                                  "1000"},
                       column_case{"Version3IntoAnotherEul",
                                   eul_version::v3,
                                   true,
                                   "KING",
-                                  {"500", "Sales_NEW", "500", "4097", "5",
+                                  {"5000", "Sales_NEW", "5000", "4097", "5",
                                    "application/vnd.oracle-disco.wb", "8", "0", "V3MODIFIER",
                                    "V3MODIFIER", "0"},
-                                  "501"}),
+                                  "500"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The target holds Sales of two owners, SALES, Sales_NEW and Other, with access privileges.
@@ -164,13 +165,13 @@ TEST(LoadReplace, TakesEveryWorkbookOfExactlyThatNameWithItsPrivileges) {
   EXPECT_EQ(text_after(r.out, loading), inserting(3) + to_blake);
   EXPECT_EQ(documents_of(euls.target()),
             (std::vector<std::vector<std::string>>{
-                {"22", "SALES"}, {"23", "Sales_NEW"}, {"24", "Other"}, {"1000", "Sales"}}));
+                {"22", "SALES"}, {"23", "Sales_NEW"}, {"24", "Other"}, {"5000", "Sales"}}));
   EXPECT_EQ(privileges_of(euls.target()),
             (std::vector<std::vector<std::string>>{{"102", "22"}, {"103", "24"}}));
   auto kept_after = kept();
   kept_after.pop_back();  // the new row
   EXPECT_EQ(kept_after, kept_before);
-  EXPECT_EQ(euls.target().blob("select DOC_DOCUMENT from EUL4_DOCUMENTS where DOC_ID = 1000"),
+  EXPECT_EQ(euls.target().blob("select DOC_DOCUMENT from EUL4_DOCUMENTS where DOC_ID = 5000"),
             "new");
 }
 
@@ -184,7 +185,7 @@ TEST(LoadReplace, WithoutItNothingIsDeleted) {
   process_result r = euls.run(load_args(eul_version::v4, true));
 
   EXPECT_EQ(r.status, 0) << r.out;
-  euls.target().exec("delete from EUL4_DOCUMENTS where DOC_ID = 1000");
+  euls.target().exec("delete from EUL4_DOCUMENTS where DOC_ID = 5000");
   euls.target().exec("update EUL_SEQUENCES set NEXT_VALUE = 5000");
   EXPECT_EQ(euls.target().dump_all(), before);
 }

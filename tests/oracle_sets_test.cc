@@ -51,6 +51,18 @@ std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& l
   return runs;
 }
 
+// The session ("svc2") that each run of the statement with this catalogue entry's text ran on.
+std::vector<std::string> sessions_of(const std::vector<std::string>& log, int number) {
+  std::vector<std::string> sessions;
+  std::string sql = shape_sql(statement_catalogue(number).sql).text;
+  for (const std::vector<std::string>& run : statement_calls(log)) {
+    if (prepared_sql(log, run) != sql) continue;
+    for (const std::string& line : run)
+      if (line.starts_with("OCIStmtExecute ")) sessions.push_back(line.substr(15, 4));
+  }
+  return sessions;
+}
+
 TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
   standin_client client(two_workbooks);
   process_result r = client.run(both_all({"-copyshares"}));
@@ -69,6 +81,9 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
 
   EXPECT_EQ(binds_of(log, stmt::v4_new_ids),
             (std::vector<std::vector<std::string>>{{"bind 1 int 2"}}));
+  // The ids come from the sequence of the EUL that receives the copies.
+  EXPECT_EQ(sessions_of(log, stmt::v4_new_ids), std::vector<std::string>{"svc2"});
+  EXPECT_EQ(sessions_of(log, stmt::v4_list), std::vector<std::string>{"svc1"});
   EXPECT_EQ(binds_of(log, stmt::v4_set_row),
             (std::vector<std::vector<std::string>>{{"bind 1 int 10"}, {"bind 1 int 11"}}));
   // The inserts carry the ids of the one query, the set row's columns (the description too) and

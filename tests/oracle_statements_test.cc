@@ -183,7 +183,8 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
   standin_client client("when select DOCUMENT_NAME\nrow\ntext Sales\nint 4000\nint 2\ntext " +
                         content_type +
                         "\ntext MOD\ntext MOD\nint 0\n"
-                        "when EUL_ID_SEQ\nrow\nint 555\n"
+                        "when EUL_ID_SEQ\nrow\nint 444\n"
+                        "when EUL4_ID_SEQ\nrow\nint 555\n"
                         "when UPPER(EU_USERNAME)\nrow\nint 88\n");
   std::string document = every_byte_value(5000);
   write_file(client / "wb", document);
@@ -197,7 +198,8 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
               {charz_in("Sales"), name_in("scott")},
               {name_out, length_text_out, int_out, name_out, name_out, name_out, int_out}},
              "1"},
-            {{8, {}, {int_out}}, "1"},
+            // The id from the target's own sequence, right after its connect.
+            {{10, {}, {int_out}}, "2"},
             {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
             {{15,
               {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000), int_in(2),

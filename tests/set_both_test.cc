@@ -32,6 +32,8 @@ struct set_euls {
     s.exec("update EUL4_DOCUMENTS set DOC_BATCH = DOC_ID - 9, DOC_CREATED_BY = 'ME'");
     euls.target().add_user(7, "scott");
     euls.target().add_user(8, "KING");
+    // Not the source's: the copies' ids must come from it.
+    euls.target().exec("update EUL_SEQUENCES set NEXT_VALUE = 3000");
   }
 
   process_result both(const std::vector<std::string>& extra) {
@@ -62,14 +64,15 @@ TEST_F(set_both, CopiesTheListsWorkbooksInItsOrderToTheirOwnersNamesakes) {
                 "Copied Sales of SCOTT to Sales_NEW of SCOTT: 4097 bytes\n"
                 "3 workbooks copied\n");
   EXPECT_EQ(r.err, "");
-  // The ids come from the source's sequence, taken at once; the columns as a single load has them.
+  // The ids come from the target's sequence, taken at once; the columns as a single load has them.
   EXPECT_EQ(euls.target().rows(documents_sql),
-            (rows{{"1000", "Kings_NEW", "8", "10", "3", "ME"},
-                  {"1001", "Budget_NEW", "7", "6", "2", "ME"},
-                  {"1002", "Sales_NEW", "7", "4097", "1", "ME"}}));
-  EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "1003");
-  EXPECT_TRUE(copy_of(1002) == every_byte_value(4097));
-  EXPECT_EQ(copy_of(1000), "king's own");
+            (rows{{"3000", "Kings_NEW", "8", "10", "3", "ME"},
+                  {"3001", "Budget_NEW", "7", "6", "2", "ME"},
+                  {"3002", "Sales_NEW", "7", "4097", "1", "ME"}}));
+  EXPECT_EQ(euls.target().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "3003");
+  EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "1000");
+  EXPECT_TRUE(copy_of(3002) == every_byte_value(4097));
+  EXPECT_EQ(copy_of(3000), "king's own");
 }
 
 TEST_F(set_both, TheListsFiltersChooseTheSet) {
@@ -91,6 +94,7 @@ TEST_F(set_both, IntoTheSourceEulItselfWithoutTouser) {
   EXPECT_EQ(text_after(r.out, loading),
             "Copied Kings of KING to Kings_NEW of KING: 10 bytes\n1 workbook copied\n");
   EXPECT_EQ(euls.source().scalar("select DOC_EU_ID from EUL4_DOCUMENTS where DOC_ID = 1000"), "2");
+  EXPECT_EQ(euls.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "1001");
 }
 
 TEST_F(set_both, AnEmptySetChangesNothing) {
@@ -142,12 +146,13 @@ TEST_F(set_both, RefusalsBeforeAnyChange) {
                     "DOC_DOCUMENT) values (13, '" +
                     long_name + "', 1, 1, x'41')"),
                    "Workbook name " + long_name + " is too long to add _NEW\n" + rolled_back},
-           refusal{"-keepshares and two copies of one name",
-                   {"-replace", "-keepshares"},
+           refusal{"-keepshares and two copies of one name for one owner",
+                   {"-replace", "-keepshares", "toschema=KING"},
                    "insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID, DOC_LENGTH, "
                    "DOC_DOCUMENT) values (13, 'Sales', 2, 1, x'41')",
-                   "Workbooks named Sales are more than one in the set: -keepshares cannot tell "
-                   "which keeps the shares\n" +
+                   to_blake +
+                       "Workbooks named Sales are more than one in the set: -keepshares cannot "
+                       "tell which keeps the shares\n" +
                        rolled_back},
            refusal{"toschema= that the target lacks",
                    {"toschema=NOBODY"},
@@ -158,17 +163,17 @@ TEST_F(set_both, RefusalsBeforeAnyChange) {
     set_euls fresh;
     if (!c.setup.empty()) fresh.euls.source().exec(c.setup);
     std::string target_before = fresh.euls.target().dump_all();
+    std::string target_rows_before = dump_all_but_sequences(fresh.euls.target());
     std::string source_before = fresh.euls.source().dump_all();
-    std::string source_rows_before = dump_all_but_sequences(fresh.euls.source());
     process_result r = fresh.both(c.extra);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(text_after(r.out, loading), c.says);
-    EXPECT_EQ(fresh.euls.target().dump_all(), target_before);
+    EXPECT_EQ(fresh.euls.source().dump_all(), source_before);
     // Refused on the names alone, the set took no ids either; refused in the target, it had.
     if (c.says.starts_with(to_blake) && c.says.find("no owner") == std::string::npos) {
-      EXPECT_EQ(dump_all_but_sequences(fresh.euls.source()), source_rows_before);
+      EXPECT_EQ(dump_all_but_sequences(fresh.euls.target()), target_rows_before);
     } else {
-      EXPECT_EQ(fresh.euls.source().dump_all(), source_before);
+      EXPECT_EQ(fresh.euls.target().dump_all(), target_before);
     }
   }
 }
@@ -192,7 +197,7 @@ TEST_F(set_both, ReplaceDeletesEveryNamesakeBeforeTheFirstCopy) {
                                             "Copied Sales of SCOTT to Sales of SCOTT: 4097 bytes\n"
                                             "2 workbooks copied\n");
   EXPECT_EQ(t.rows("select DOC_ID, DOC_NAME, DOC_EU_ID from EUL4_DOCUMENTS order by DOC_ID"),
-            (rows{{"22", "Other", "8"}, {"1000", "Sales", "8"}, {"1001", "Sales", "7"}}));
+            (rows{{"22", "Other", "8"}, {"3000", "Sales", "8"}, {"3001", "Sales", "7"}}));
   EXPECT_EQ(t.rows("select AP_ID, GD_DOC_ID from EUL4_ACCESS_PRIVS"), (rows{{"2", "22"}}));
 }
 
@@ -201,9 +206,9 @@ TEST_F(set_both, AFailureHalfWayRollsTheWholeSetBack) {
   eul_file& t = euls.target();
   t.add_v4_document(20, "Sales", 7, "old sales");
   t.exec(
-      "CREATE TRIGGER refuse BEFORE INSERT ON EUL4_DOCUMENTS WHEN NEW.DOC_ID = 1002 "
+      "CREATE TRIGGER refuse BEFORE INSERT ON EUL4_DOCUMENTS WHEN NEW.DOC_ID = 3002 "
       "BEGIN SELECT RAISE(ABORT, 'the third is refused'); END");
-  std::string before = t.dump_all();
+  std::string before = dump_all_but_sequences(t);
   process_result r = both({"-replace", "-verify"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), to_blake +
@@ -212,7 +217,7 @@ TEST_F(set_both, AFailureHalfWayRollsTheWholeSetBack) {
                                             "Verified 6 bytes of Budget\n"
                                             "Copied Budget of SCOTT to Budget of SCOTT: 6 bytes\n" +
                                             oracle_report("the third is refused") + rolled_back);
-  EXPECT_EQ(t.dump_all(), before);
+  EXPECT_EQ(dump_all_but_sequences(t), before);
 }
 
 TEST_F(set_both, AVersion3SourceIntoAVersion4Target) {
@@ -221,6 +226,7 @@ TEST_F(set_both, AVersion3SourceIntoAVersion4Target) {
   v3.source().add_v3_document("Costs", "KING", "costs");
   v3.target().add_user(7, "SCOTT");
   v3.target().add_user(8, "KING");
+  v3.target().exec("update EUL_SEQUENCES set NEXT_VALUE = 3000");
   process_result r = v3.run({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
                              "touser=" + sqlite_connect_text("blake", "pw", "dst.db"),
                              "action=both", "-all", "-v3", "-verify"});
@@ -233,10 +239,12 @@ TEST_F(set_both, AVersion3SourceIntoAVersion4Target) {
                                             "2 workbooks copied\n");
   EXPECT_EQ(v3.target().rows("select DOC_ID, DOC_NAME, DOC_EU_ID, DOC_CONTENT_TYPE from "
                              "EUL4_DOCUMENTS order by DOC_ID"),
-            (rows{{"500", "Costs_NEW", "8", "application/vnd.oracle-disco.wb"},
-                  {"501", "Plan_NEW", "7", "application/vnd.oracle-disco.wb"}}));
-  EXPECT_TRUE(v3.target().blob("select DOC_DOCUMENT from EUL4_DOCUMENTS where DOC_ID = 501") ==
+            (rows{{"3000", "Costs_NEW", "8", "application/vnd.oracle-disco.wb"},
+                  {"3001", "Plan_NEW", "7", "application/vnd.oracle-disco.wb"}}));
+  EXPECT_TRUE(v3.target().blob("select DOC_DOCUMENT from EUL4_DOCUMENTS where DOC_ID = 3001") ==
               every_byte_value(300));
+  // The version 3 source's own sequence is left alone.
+  EXPECT_EQ(v3.source().scalar("select NEXT_VALUE from EUL_SEQUENCES"), "500");
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ TEST_F(set_folder, ATamperedFileRollsTheWholeSetBack) {
   std::string sales = read_file(euls / "backup" / "SCOTT" / "Sales.dis");
   sales[100] = static_cast<char>(sales[100] ^ 1);
   write_file(euls / "backup" / "SCOTT" / "Sales.dis", sales);
-  std::string before = euls.target().dump_all();
+  std::string before = dump_all_but_sequences(euls.target());
   process_result r = load("backup", {"-replace"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading),
@@ -268,7 +268,7 @@ TEST_F(set_folder, ATamperedFileRollsTheWholeSetBack) {
                 "Copied Q1/Q2: plan of SCOTT to Q1/Q2: plan of SCOTT: 4 bytes\n"
                 "The file SCOTT/Sales.dis does not match workbooks.csv\n" +
                 rolled_back);
-  EXPECT_EQ(euls.target().dump_all(), before);
+  EXPECT_EQ(dump_all_but_sequences(euls.target()), before);
 }
 
 // The 500th insert of a set of 600 is refused: the 499 before it go back too.
@@ -287,20 +287,24 @@ TEST(SetFolderLarge, ATriggerThatRefusesThe500thInsertLeavesTheTargetAsItWas) {
   process_result d = euls.run({connect, "action=dump", "-all", "file=books"});
   ASSERT_EQ(d.status, 0) << d.out;
   EXPECT_TRUE(d.out.ends_with("600 workbooks dumped\n")) << d.out;
-  std::string before = euls.target().dump_all();
+  std::string before = dump_all_but_sequences(euls.target());
   process_result r = euls.run({connect, "touser=" + sqlite_connect_text("t", "pw", "dst.db"),
                                "action=load", "-all", "file=books"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with("Copied Book 0499 of SCOTT to Book 0499_NEW of SCOTT: 20 bytes\n" +
                               oracle_report("not the 500th") + rolled_back))
       << text_after(r.out, "Book 0498_NEW");
-  EXPECT_EQ(euls.target().dump_all(), before);
+  EXPECT_EQ(dump_all_but_sequences(euls.target()), before);
 }
 
+// DIS_DOCS_ with no column but those the program reads, as a version 3 EUL may have it.
 TEST(SetFolderV3, AVersion3SetHasNoSharesAndLoadsIntoVersion4) {
   eul_pair euls{eul_version::v3};
-  euls.source().add_v3_document("Plan", "SCOTT", every_byte_value(300));
-  euls.source().exec("update DIS_DOCS_ set DESCRIPTION = 'the plan', BATCH = 2");
+  euls.source().exec(
+      "DROP TABLE DIS_DOCS_; CREATE TABLE DIS_DOCS_ (DOCUMENT_NAME TEXT, OWNER TEXT, DOC_LENGTH "
+      "INTEGER, BATCH INTEGER, MODIFIED_BY TEXT, DOCUMENT BLOB)");
+  euls.source().run("insert into DIS_DOCS_ values ('Plan', 'SCOTT', 300, 2, 'V3MODIFIER', ?1)",
+                    {as_blob(every_byte_value(300))});
   euls.target().add_user(7, "SCOTT");
   process_result d = euls.run({"fromuser=" + sqlite_connect_text("s", "pw", "src.db"),
                                "action=dump", "-all", "-v3", "file=v3"});
@@ -309,7 +313,8 @@ TEST(SetFolderV3, AVersion3SetHasNoSharesAndLoadsIntoVersion4) {
   std::vector<std::string> manifest = csv_lines(read_file(euls / "v3" / "workbooks.csv"));
   ASSERT_EQ(manifest.size(), 2u);
   EXPECT_TRUE(manifest[1].starts_with("SCOTT/Plan.dis,SCOTT,Plan,300,")) << manifest[1];
-  EXPECT_TRUE(manifest[1].find(",,,the plan,2,application/vnd.oracle-disco.wb,,") !=
+  // What DIS_DOCS_ has, and nothing more.
+  EXPECT_TRUE(manifest[1].find(",,,,2,application/vnd.oracle-disco.wb,,V3MODIFIER,,V3MODIFIER,,") !=
               std::string::npos)
       << manifest[1];
   // The ids of a folder's copies come from a version 4 EUL: the target's own here.
@@ -318,7 +323,18 @@ TEST(SetFolderV3, AVersion3SetHasNoSharesAndLoadsIntoVersion4) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(euls.target().rows("select DOC_ID, DOC_NAME, DOC_DESCRIPTION, DOC_BATCH from "
                                "EUL4_DOCUMENTS"),
-            (rows{{"1000", "Plan_NEW", "the plan", "2"}}));
+            (rows{{"1000", "Plan_NEW", "NULL", "2"}}));
+  // A set copied from it straight into another EUL.
+  process_result b = euls.run({"fromuser=" + sqlite_connect_text("s", "pw", "src.db"),
+                               "touser=" + sqlite_connect_text("t", "pw", "dst.db"), "action=both",
+                               "-all", "-v3"});
+  EXPECT_EQ(b.status, 0) << b.out;
+  EXPECT_TRUE(
+      b.out.ends_with("Copied Plan of SCOTT to Plan_NEW of SCOTT: 300 bytes\n"
+                      "1 workbook copied\n"))
+      << b.out;
+  EXPECT_EQ(euls.target().scalar("select DOC_CREATED_BY from EUL4_DOCUMENTS where DOC_ID = 1001"),
+            "V3MODIFIER");
 }
 
 }  // namespace

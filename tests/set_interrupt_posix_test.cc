@@ -117,18 +117,23 @@ TEST(SetInterrupted, AtRandomTheTargetHoldsWholeSetsOnly) {
     std::this_thread::sleep_for(delay);
     run.send(signal_number);
     process_result r = run.wait();
+    bool interrupted = false;
     if (r.status == 0) {
       ++completed;
     } else if (!run.died_of_signal()) {
+      interrupted = true;
       EXPECT_EQ(r.status, 128 + signal_number) << r.out << r.err;
       EXPECT_EQ(r.err, "Interrupted\n");
     }
-    // An interrupt that comes after the commit still ends the run as interrupted; the set is
-    // then in whole.
+    // An interrupt that comes after the commit was sent undoes nothing: the run ends with 0 and
+    // the set is in whole. One that says so came before it: nothing of the set is in.
     int copies = std::stoi(euls.target().scalar("select count(*) from EUL4_DOCUMENTS"));
     EXPECT_TRUE(copies == before || copies == before + set_size) << copies << " copies";
     if (r.status == 0) {
       EXPECT_EQ(copies, before + set_size);
+    }
+    if (interrupted) {
+      EXPECT_EQ(copies, before);
     }
     before = copies;
     EXPECT_EQ(euls.target().scalar("PRAGMA quick_check"), "ok");

@@ -99,7 +99,7 @@ TEST_P(verify_rewrites, AreCaughtAndNothingStays) {
                      c.trigger_body + "; END");
   std::string document = every_byte_value(5000);
   write_file(euls / "wb", document);
-  std::string target_before = euls.target().dump_all();
+  std::string target_before = dump_all_but_sequences(euls.target());
 
   for (const std::vector<std::string>& extra :
        {std::vector<std::string>{"-verify"}, {"-verify", "-replace"}}) {
@@ -108,7 +108,7 @@ TEST_P(verify_rewrites, AreCaughtAndNothingStays) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(text_after(r.out, loading),
               inserting(5000) + to_blake + (c.report ? oracle_report(c.report) : differs(name)));
-    EXPECT_EQ(euls.target().dump_all(), target_before)
+    EXPECT_EQ(dump_all_but_sequences(euls.target()), target_before)
         << "the replaced workbook and its share stay";
   }
 

@@ -125,6 +125,9 @@ statement_outcome execute_statement(runtime& rt, host_values& values, int number
   // After an interrupt nothing more runs, and a statement it broke is not reported: the
   // interrupt is the run's one report.
   if (interruption::notice() != 0) return interrupted(values.ca);
+  // A commit once sent cannot be taken back: from here the run goes to its end and says what it
+  // committed, whatever interrupt comes.
+  if (entry.kind == statement_kind::commit_work) interruption::settle();
   if (missing_block) {
     set_sqlca(values.ca, statement_failed_code, "no room for the document");
   } else {

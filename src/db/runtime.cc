@@ -81,6 +81,8 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
       case statement_kind::update_rows:
       case statement_kind::delete_rows:
         status = current_->execute(shape_of(call.sql), call.variables);
+        rows_changed_.reset();
+        if (!status.failed()) rows_changed_ = status.rows;
         break;
       case statement_kind::commit_work:
         status = current_->commit();

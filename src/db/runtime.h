@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class runtime {
 
   bool has_session() const { return current_ != nullptr; }
 
+  // The rows that the last INSERT, UPDATE or DELETE changed; none when its engine does not say.
+  std::optional<std::uint64_t> rows_changed() const { return rows_changed_; }
+
   // The open sessions in the order they were opened, from 0. A set reads its source while the
   // target's transaction stays open, so either may be made current again.
   std::size_t current_session() const;
@@ -58,6 +62,7 @@ class runtime {
   std::map<std::string, sql_shape, std::less<>> shapes_;
   std::vector<std::unique_ptr<session>> sessions_;
   session* current_ = nullptr;
+  std::optional<std::uint64_t> rows_changed_;
 };
 
 }  // namespace eulcp

@@ -51,6 +51,17 @@ constexpr host_variable_descriptor v3_row_vars[] = {out_text(doc_name),
                                                     out_int(notm),
                                                     in_charz(workbook_name),
                                                     in_text(source_schema)};
+// A set's version 3 workbook: a single load's columns, its DOC_LENGTH as a number that sizes the
+// room for the document.
+constexpr host_variable_descriptor v3_set_row_vars[] = {out_text(doc_name),
+                                                        out_int(source_doc_length),
+                                                        out_int(doc_batch),
+                                                        out_text(doc_content_type),
+                                                        out_text(doc_created_by),
+                                                        out_text(doc_updated_by),
+                                                        out_int(notm),
+                                                        in_charz(workbook_name),
+                                                        in_text(source_schema)};
 constexpr host_variable_descriptor new_id_vars[] = {out_int(new_doc_id)};
 constexpr host_variable_descriptor v4_row_vars[] = {out_int(source_doc_id),
                                                     out_text(doc_name),
@@ -107,11 +118,6 @@ constexpr host_variable_descriptor v4_set_row_vars[] = {out_text(doc_name),
                                                         out_int(notm),
                                                         in_int(source_doc_id)};
 constexpr host_variable_descriptor v4_set_document_vars[] = {document(out), in_int(source_doc_id)};
-constexpr host_variable_descriptor v3_set_row_vars[] = {
-    out_text(doc_name),       out_text(doc_description, 4000), out_int(source_doc_length),
-    out_int(doc_batch),       out_text(doc_content_type),      out_text(doc_created_by),
-    out_text(doc_updated_by), out_text(doc_updated_date),      out_int(notm),
-    in_charz(workbook_name),  in_text(source_schema)};
 constexpr host_variable_descriptor shares_vars[] = {out_text(share_grantee), out_text(share_type),
                                                     out_int(share_priv_level),
                                                     in_int(source_doc_id)};
@@ -135,12 +141,28 @@ constexpr host_variable_descriptor insert_set_vars[] = {
     in_int(doc_element_state),
     {in, host_type::varchar, 4000, doc_description},
     document(in)};
+// A set replaces only the workbooks of its copy's name that its copy's owner holds.
+constexpr host_variable_descriptor owner_doc_name_vars[] = {in_text(doc_name),
+                                                            in_int(target_eu_id)};
+constexpr host_variable_descriptor owner_replaced_vars[] = {
+    in_text(doc_name), in_int(target_eu_id), in_int(new_doc_id),
+    in_text(doc_name), in_int(target_eu_id), in_int(new_doc_id)};
+constexpr host_variable_descriptor owner_move_shares_vars[] = {
+    in_int(new_doc_id), in_text(doc_name), in_int(target_eu_id), in_int(new_doc_id)};
+constexpr host_variable_descriptor owner_delete_replaced_vars[] = {
+    in_text(doc_name), in_int(target_eu_id), in_int(new_doc_id)};
 constexpr host_variable_descriptor insert_share_unless_vars[] = {
     in_text(share_type),      in_int(grantee_eu_id), in_int(new_doc_id),
     in_int(share_priv_level), in_int(new_doc_id),    in_int(grantee_eu_id)};
 
 constexpr std::string_view owner_sql =
     "select EU_ID into :b0  from EUL4_EUL_USERS where upper(EU_USERNAME)=upper(:b1)";
+
+// A set's version 3 workbook gives what a single load takes of it: DIS_DOCS_ has no more.
+constexpr std::string_view v3_row_sql =
+    "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' ,MODIFIED_BY "
+    ",MODIFIED_BY ,0 into :b0,:b1,:b2,:b3,:b4,:b5,:b6  from DIS_DOCS_ where "
+    "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))";
 
 constexpr std::string_view target_owner_sql =
     "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)";
@@ -166,11 +188,7 @@ constexpr statement_descriptor entries[statement_count] = {
      "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) and "
      "DOC_EU_ID=:b2)",
      v4_content_vars},
-    {select_into,
-     "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' ,MODIFIED_BY "
-     ",MODIFIED_BY ,0 into :b0,:b1,:b2,:b3,:b4,:b5,:b6  from DIS_DOCS_ where "
-     "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))",
-     v3_row_vars},
+    {select_into, v3_row_sql, v3_row_vars},
     {select_into, "select EUL_ID_SEQ.nextval  into :b0  from DUAL ", new_id_vars},
     {select_into,
      "select DOC_ID ,DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
@@ -238,12 +256,7 @@ constexpr statement_descriptor entries[statement_count] = {
      v4_set_row_vars},
     {select_into, "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
      v4_set_document_vars},
-    {select_into,
-     "select DOCUMENT_NAME ,DESCRIPTION ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' "
-     ",MODIFIED_BY ,MODIFIED_BY ,TO_CHAR(MODIFIED_DATE,'YYYY-MM-DD HH24:MI:SS') ,0 into "
-     ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8  from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b9) "
-     "and UPPER(OWNER)=UPPER(:b10))",
-     v3_set_row_vars},
+    {select_into, v3_row_sql, v3_set_row_vars},
     {select_rows,
      "select U.EU_USERNAME ,P.AP_TYPE ,P.AP_PRIV_LEVEL into :b0,:b1,:b2  from EUL4_ACCESS_PRIVS P "
      "left join EUL4_EUL_USERS U on U.EU_ID=P.AP_EU_ID where P.GD_DOC_ID=:b3 order by P.AP_ID",
@@ -277,6 +290,26 @@ constexpr statement_descriptor entries[statement_count] = {
     {end_reading, {}, {}},
     // What an Oracle session begins a reading with: every query then sees the state of its start.
     {engine_text, "SET TRANSACTION READ ONLY", {}},
+    {delete_rows,
+     "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+     "where (DOC_NAME=:b0 and DOC_EU_ID=:b1))",
+     owner_doc_name_vars},
+    {delete_rows, "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_EU_ID=:b1)",
+     owner_doc_name_vars},
+    {delete_rows,
+     "delete  from EUL4_ACCESS_PRIVS  where ((GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+     "where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)) and AP_EU_ID is not null) and "
+     "AP_ID not in (select min(AP_ID)  from EUL4_ACCESS_PRIVS where (GD_DOC_ID in (select DOC_ID  "
+     "from EUL4_DOCUMENTS where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)) and AP_EU_ID "
+     "is not null) group by AP_EU_ID))",
+     owner_replaced_vars},
+    {update_rows,
+     "update EUL4_ACCESS_PRIVS  set GD_DOC_ID=:b0 where GD_DOC_ID in (select DOC_ID  from "
+     "EUL4_DOCUMENTS where ((DOC_NAME=:b1 and DOC_EU_ID=:b2) and DOC_ID<>:b0))",
+     owner_move_shares_vars},
+    {delete_rows,
+     "delete  from EUL4_DOCUMENTS  where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)",
+     owner_delete_replaced_vars},
 };
 
 }  // namespace

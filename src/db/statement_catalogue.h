@@ -83,7 +83,7 @@ struct statement_descriptor {
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 38;
+inline constexpr int statement_count = 43;
 
 // Statement numbers that callers name.
 namespace stmt {
@@ -125,6 +125,11 @@ inline constexpr int insert_set_document = 35;
 inline constexpr int begin_reading = 36;
 inline constexpr int end_reading = 37;
 inline constexpr int read_only_transaction = 38;
+inline constexpr int delete_owner_access_privs = 39;
+inline constexpr int delete_owner_documents = 40;
+inline constexpr int drop_owner_repeated_shares = 41;
+inline constexpr int move_owner_shares_to_copy = 42;
+inline constexpr int delete_owner_replaced_documents = 43;
 }  // namespace stmt
 
 // Entry n (1 to statement_count); n outside that range is a programming error.

@@ -75,7 +75,8 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       rollback_work, select_rows, select_rows, select_into, delete_rows, update_rows,
       delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
       select_rows,   select_into, insert,      insert,      insert,      begin_reading,
-      end_reading,   engine_text};
+      end_reading,   engine_text, delete_rows, delete_rows, delete_rows, update_rows,
+      delete_rows};
   for (int n = 1; n <= statement_count; ++n) {
     const statement_descriptor& e = statement_catalogue(n);
     EXPECT_EQ(e.kind, kinds[n - 1]) << n;

@@ -206,7 +206,11 @@ class sqlite_session final : public session {
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
-    return rc == SQLITE_DONE ? db_ok() : error();
+    if (rc != SQLITE_DONE) return error();
+    // What a trigger's RAISE(IGNORE) dropped is not counted.
+    db_status done;
+    done.rows = static_cast<std::uint64_t>(sqlite3_changes64(db_.get()));
+    return done;
   }
 
   db_status commit() override {
@@ -239,6 +243,7 @@ class sqlite_session final : public session {
   }
 
   void interrupt() override { sqlite3_interrupt(db_.get()); }
+
 
  private:
   db_status error() const { return failure(sqlite3_errmsg(db_.get())); }

@@ -6,6 +6,11 @@
 namespace eulcp {
 
 transfer_result both_set(runtime& rt, host_values& values, const set_copy_request& request) {
+  // The list too is read in the one state that the workbooks are read from, so the members and
+  // their contents are those of one moment of the source. Without touser= the source is the
+  // target, and the set's own changes join that transaction.
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return transfer_result::failed;
   std::vector<set_member> members;
   if (transfer_result r = select_set(rt, values, request.v3, members); r != transfer_result::done)
     return r;
@@ -14,18 +19,17 @@ transfer_result both_set(runtime& rt, host_values& values, const set_copy_reques
   for (const set_member& m : members) copies.push_back({m.name, m.owner});
 
   const std::size_t source_session = rt.current_session();
-  // Begun with the first workbook: the ids are taken outside any transaction before it.
-  source_snapshot snapshot(rt, values);
   return copy_set(rt, values, request, copies,
                   [&](std::size_t k, std::vector<source_share>* shares) {
                     const set_member& m = members[k];
                     rt.use_session(source_session);
-                    if (!snapshot.begin() || !read_set_member(rt, values, m, request.v3))
-                      return false;
-                    if (shares == nullptr) return true;
+                    member_read read = read_set_member(rt, values, m, request.v3);
+                    if (read != member_read::read || shares == nullptr) return read;
                     shares->clear();
                     // The list counted them: most workbooks need no query.
-                    return m.shares == 0 || read_source_shares(rt, values, *shares);
+                    if (m.shares == 0 || read_source_shares(rt, values, *shares))
+                      return member_read::read;
+                    return member_read::failed;
                   });
 }
 

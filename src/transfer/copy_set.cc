@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 #include "db/connect_text.h"
 #include "db/interruption.h"
@@ -46,16 +47,6 @@ bool names_fit(const set_copy_request& request, const std::vector<set_copy>& cop
       return false;
     }
   }
-  if (request.replace && request.keepshares) {
-    std::set<std::string> seen;
-    std::set<std::string> told;
-    for (const set_copy& c : copies) {
-      if (!seen.insert(c.name).second && told.insert(c.name).second) {
-        print_repeated_name(c.name);
-        fit = false;
-      }
-    }
-  }
   return fit;
 }
 
@@ -66,9 +57,8 @@ class set_copier {
       : rt_(rt), values_(values), request_(request), copies_(copies), steps_(rt, values) {}
 
   transfer_result run(const copy_source& source) {
-    // A set refused on its names takes no ids.
     bool owners_known = owners_given(request_, copies_);
-    if (!names_fit(request_, copies_) || (owners_known && !take_ids())) return failed();
+    if (!names_fit(request_, copies_)) return failed();
     if (request_.touser != nullptr) {
       values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
@@ -79,28 +69,39 @@ class set_copier {
       print_upload_connected(connect_user_name(*request_.touser));
     }
     target_ = rt_.current_session();
-    if (!find_owners() || !owners_known || !delete_replaced()) return failed();
+    // A set refused on its owners takes no ids; the missing owners are named all the same.
+    if ((owners_known && !take_ids()) || !find_owners() || !owners_known || !shares_have_one_heir())
+      return failed();
 
     set_progress progress(copies_.size());
     std::vector<source_share> shares;
+    long copied = 0;
     for (std::size_t k = 0; k < copies_.size(); ++k) {
-      progress.begin(copies_[k].name);
+      const set_copy& c = copies_[k];
+      progress.begin(c.name);
       values_.row = workbook_row{};
-      if (!source(k, request_.copyshares ? &shares : nullptr) || !to_target())
-        return failed(progress);
+      member_read read =
+          c.empty ? member_read::no_document : source(k, request_.copyshares ? &shares : nullptr);
+      if (read == member_read::failed || !to_target()) return failed(progress);
+      if (read == member_read::no_document) {
+        progress.make_room();
+        print_skipped(c.name, c.owner);
+        progress.done(0);
+        continue;
+      }
       if (!insert(k, shares)) return failed(progress);
       progress.make_room();
       if (request_.verify && !verify_copy(rt_, values_)) return failed(progress);
-      const set_copy& c = copies_[k];
       print_copied(c.name, c.owner, values_.row.doc_name.view(), owner_of(c),
                    values_.document_length);
       missing_grantees_.tell();
       progress.done(values_.document_length);
+      ++copied;
     }
     values_.document_buffer.release();
     if (!steps_.run(stmt::commit_load)) return failed(progress);
     progress.clear();
-    print_copied_count(static_cast<long>(copies_.size()));
+    print_copied_count(copied);
     return transfer_result::done;
   }
 
@@ -110,17 +111,19 @@ class set_copier {
                                         : std::string_view(c.owner);
   }
 
-  // Every id of the set in one round trip, from the source's sequence as a single load takes
-  // its one, before the target's session exists.
+  // Every id of the set in one round trip, from the sequence of the EUL that receives the rows,
+  // before anything is changed there. A copy known to hold no document takes none.
   bool take_ids() {
-    values_.id_count = static_cast<std::int32_t>(copies_.size());
+    std::size_t wanted = 0;
+    for (const set_copy& c : copies_) wanted += c.empty ? 0 : 1;
     ids_.clear();
-    statement_outcome outcome =
-        run_query(rt_, values_, request_.v3 ? stmt::v3_new_ids : stmt::v4_new_ids, [&] {
-          ids_.push_back(values_.row.new_doc_id);
-          return ids_.size() < copies_.size();
-        });
-    return outcome != statement_outcome::failed && ids_.size() == copies_.size();
+    if (wanted == 0) return true;
+    values_.id_count = static_cast<std::int32_t>(wanted);
+    statement_outcome outcome = run_query(rt_, values_, stmt::v4_new_ids, [&] {
+      ids_.push_back(values_.row.new_doc_id);
+      return ids_.size() < wanted;
+    });
+    return outcome != statement_outcome::failed && ids_.size() == wanted;
   }
 
   // Each owner once, all of them before any change; every one missing is named.
@@ -146,32 +149,45 @@ class set_copier {
     return all_found;
   }
 
-  // Before the first copy goes in, so that copies of the set never delete one another. With the
-  // shares kept, each copy goes in first and takes them over instead.
-  bool delete_replaced() {
-    if (!request_.replace || request_.keepshares) return true;
-    std::set<std::string> done;
+  std::int32_t target_eu_id(const set_copy& c) { return owner_ids_[std::string(owner_of(c))]; }
+
+  // With the shares kept, the workbooks of one name and one target owner hand theirs to the copy
+  // of that name and owner: two such copies could not tell which takes them. Owners are told
+  // apart by their EU_ID, so two spellings that the target takes for one owner are one owner.
+  bool shares_have_one_heir() {
+    if (!request_.replace || !request_.keepshares) return true;
+    bool fit = true;
+    std::set<std::pair<std::string, std::int32_t>> seen;
+    std::set<std::string> told;
     for (const set_copy& c : copies_) {
-      if (!done.insert(c.name).second) continue;
-      values_.row.doc_name.assign(c.name);  // the EUL held it, so it fits
-      if (!steps_.run(stmt::delete_access_privs) || !steps_.run(stmt::delete_documents))
-        return false;
+      if (c.empty) continue;
+      if (!seen.emplace(c.name, target_eu_id(c)).second && told.insert(c.name).second) {
+        print_repeated_name(c.name);
+        fit = false;
+      }
     }
-    return true;
+    return fit;
   }
 
   bool to_target() { return rt_.use_session(target_); }
 
+  // A copy replaces the workbooks of its name that its owner holds, and no other owner's. They go
+  // before the first copy of that name and owner goes in, so copies of the set never delete one
+  // another; with the shares kept, each copy goes in first and takes them over instead.
   bool insert(std::size_t k, const std::vector<source_share>& shares) {
+    const set_copy& c = copies_[k];
     workbook_row& row = values_.row;
-    row.new_doc_id = ids_[k];
-    row.target_eu_id = owner_ids_[std::string(owner_of(copies_[k]))];
-    row.doc_name.assign(copy_name(request_, copies_[k]));  // its length was checked
-    if (!steps_.run(stmt::insert_set_document)) return false;
+    row.new_doc_id = ids_[next_id_++];
+    row.target_eu_id = target_eu_id(c);
+    row.doc_name.assign(copy_name(request_, c));  // its length was checked
     bool keep_shares = request_.replace && request_.keepshares;
-    if (keep_shares &&
-        (!steps_.run(stmt::drop_repeated_shares) || !steps_.run(stmt::move_shares_to_copy) ||
-         !steps_.run(stmt::delete_replaced_documents)))
+    if (request_.replace && !keep_shares && replaced_.emplace(c.name, row.target_eu_id).second &&
+        (!steps_.run(stmt::delete_owner_access_privs) || !steps_.run(stmt::delete_owner_documents)))
+      return false;
+    if (!steps_.run_insert(stmt::insert_set_document, row.doc_name.view())) return false;
+    if (keep_shares && (!steps_.run(stmt::drop_owner_repeated_shares) ||
+                        !steps_.run(stmt::move_owner_shares_to_copy) ||
+                        !steps_.run(stmt::delete_owner_replaced_documents)))
       return false;
     return !request_.copyshares ||
            carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
@@ -197,6 +213,8 @@ class set_copier {
   const std::vector<set_copy>& copies_;
   load_steps steps_;
   std::vector<std::int32_t> ids_;
+  std::size_t next_id_ = 0;                                  // the next copy's, in ids_
+  std::set<std::pair<std::string, std::int32_t>> replaced_;  // names and owners' EU_IDs
   std::map<std::string, std::int32_t> owner_ids_;
   std::set<std::string> missing_;
   missing_grantees missing_grantees_;

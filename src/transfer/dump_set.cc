@@ -45,15 +45,22 @@ transfer_result failed(set_folder_writer& writer) {
 }
 
 // Every member into the folder, then the folder into place; false at the first failure, reported.
+// `dumped` counts the members written: one without a document is passed over.
 bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
-                   bool v3, set_folder_writer& writer, set_progress& progress) {
-  source_snapshot snapshot(rt, values);
-  if (!snapshot.begin()) return false;
+                   bool v3, set_folder_writer& writer, set_progress& progress, long& dumped) {
   std::vector<source_share> shares;
   for (const set_member& m : members) {
     progress.begin(m.name);
     values.row = workbook_row{};
-    if (!read_set_member(rt, values, m, v3)) return false;
+    member_read read = read_set_member(rt, values, m, v3);
+    if (read == member_read::failed) return false;
+    if (read == member_read::no_document) {
+      values.document_buffer.release();
+      progress.make_room();
+      print_skipped(m.name, m.owner);
+      progress.done(0);
+      continue;
+    }
     manifest_workbook record = record_of(m, values.row, v3);
     auto length = static_cast<std::size_t>(values.document_length);
     bool written = writer.add(record, values.document_buffer.bytes(), length);
@@ -68,6 +75,7 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
     progress.make_room();
     print_dumped(m.name, m.owner, values.document_length, record.file);
     progress.done(values.document_length);
+    ++dumped;
   }
   if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
   // Once the rename is sent the set is in place: an interrupt no longer undoes it.
@@ -80,6 +88,10 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
 transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3) {
   set_folder_writer writer;
   if (!writer.open(folder, !v3)) return failed(writer);
+  // The list too is read in the one state the workbooks are read from: the members and their
+  // contents are those of one moment of the source.
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return failed(writer);
   std::vector<set_member> members;
   if (select_set(rt, values, v3, members) != transfer_result::done) return failed(writer);
   if (members.empty()) {
@@ -87,10 +99,11 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
     return transfer_result::failed;
   }
   set_progress progress(members.size());
-  bool written = write_members(rt, values, members, v3, writer, progress);
+  long dumped = 0;
+  bool written = write_members(rt, values, members, v3, writer, progress, dumped);
   progress.clear();  // before the last line, which shares the terminal with it
   if (!written) return failed(writer);
-  print_dumped_count(static_cast<long>(members.size()));
+  print_dumped_count(dumped);
   return transfer_result::done;
 }
 

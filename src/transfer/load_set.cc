@@ -57,21 +57,24 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
       return transfer_result::failed;
     }
     records.push_back(k);
-    copies.push_back({std::move(r.name), std::move(r.owner)});
+    // A record of no bytes is a workbook that held no document: it is passed over unread.
+    bool empty = r.bytes == 0;
+    copies.push_back({std::move(r.name), std::move(r.owner), empty});
   }
   return copy_set(rt, values, request, copies,
                   [&](std::size_t k, std::vector<source_share>* shares) {
                     manifest_workbook r;
-                    if (!reader.workbook(records[k], r)) return false;
+                    if (!reader.workbook(records[k], r)) return member_read::failed;
                     fill_row(r, values.row);  // it fits: every record was tried
-                    if (!reader.read(r, values.document_buffer)) return false;
+                    if (!reader.read(r, values.document_buffer)) return member_read::failed;
                     values.document_length = values.document_buffer.length_word();
+                    if (values.document_length <= 0) return member_read::no_document;
                     if (shares != nullptr) {
                       shares->clear();
                       for (const manifest_share& s : reader.shares_of(r.file))
                         shares->push_back({s.grantee, s.ap_type, as_int(s.priv_level)});
                     }
-                    return true;
+                    return member_read::read;
                   });
 }
 

@@ -1,9 +1,12 @@
 // The statements of a load, each failure undoing the open work of the current session.
 #pragma once
 
+#include <string_view>
+
 #include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "transfer/transfer_messages.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -21,6 +24,16 @@ class load_steps {
   bool run(int number) {
     statement_outcome ignored;
     return run(number, ignored);
+  }
+  // An insert that nothing refused may still have been dropped (a trigger's RAISE(IGNORE)): the
+  // copy is in when its engine says one row went in, or says nothing of rows.
+  bool run_insert(int number, std::string_view copy_name) {
+    if (!run(number)) return false;
+    std::optional<std::uint64_t> rows = rt_.rows_changed();
+    if (!rows || *rows == 1) return true;
+    print_not_inserted(copy_name);
+    roll_back();
+    return false;
   }
   void roll_back() {
     if (run_statement(rt_, values_, stmt::rollback_work) == statement_outcome::failed)

@@ -132,9 +132,6 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   // Read while the source session is the current one; the copy takes them in the target.
   std::vector<source_share> shares;
   if (request.copyshares && !read_source_shares(rt, values, shares)) return steps.failure();
-  // The id comes from the source EUL's sequence, before the target session exists.
-  if (!steps.run(request.v3 ? stmt::v3_new_id : stmt::v4_new_id)) return steps.failure();
-
   if (request.touser != nullptr) {
     values.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
@@ -142,6 +139,9 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
       return transfer_result::stop_run;
     print_upload_connected(connect_user_name(*request.touser));
   }
+  // The id comes from the EUL that receives the row, whichever version the source is: another
+  // EUL's ids collide with the target's own.
+  if (!steps.run(stmt::v4_new_id)) return steps.failure();
 
   if (!steps.run(stmt::target_owner, found)) return steps.failure();
   if (found == statement_outcome::no_row) {
@@ -157,7 +157,7 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   } else if (!request.replace) {
     row.doc_name.append(new_suffix);
   }
-  if (!steps.run(stmt::insert_document)) return steps.failure();
+  if (!steps.run_insert(stmt::insert_document, row.doc_name.view())) return steps.failure();
   if (keep_shares &&
       (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
        !steps.run(stmt::delete_replaced_documents)))

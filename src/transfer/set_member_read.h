@@ -7,10 +7,17 @@
 
 namespace eulcp {
 
+enum class member_read {
+  read,
+  no_document,  // NULL or empty: nothing to copy, nothing reported
+  failed,       // reported
+};
+
 // On the current session: the member's columns into values.row, its document into
-// values.document_buffer and its length into values.document_length. False, reported, when a
-// statement fails, the workbook has gone since the list, or it holds no document.
-bool read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3);
+// values.document_buffer and its length into values.document_length. Failed, reported, when a
+// statement fails, the workbook has gone since the list, or its document is longer than a
+// document may be.
+member_read read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its

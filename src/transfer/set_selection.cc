@@ -1,6 +1,7 @@
 #include "transfer/set_selection.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "db/run_statement.h"
 
@@ -27,7 +28,11 @@ transfer_result select_set(runtime& rt, host_values& values, bool v3,
                            std::vector<set_member>& members) {
   members.clear();
   const listed_workbook& row = values.listed;
+  // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
+  // with the owner that the list shows first.
+  std::unordered_set<std::int32_t> ids;
   statement_outcome outcome = run_query(rt, values, v3 ? stmt::v3_list : stmt::v4_list, [&] {
+    if (!v3 && !ids.insert(row.doc_id).second) return true;
     members.push_back({v3 ? 0 : row.doc_id, std::string(row.owner.view()),
                        std::string(row.name.view()), v3 ? 0 : row.shares});
     return true;

@@ -254,4 +254,23 @@ void print_manifest_changed() {
   print_text(stdout, "The folder's workbooks.csv changed while it was loaded\n");
 }
 
+void print_not_inserted(std::string_view copy_name) {
+  std::string n = shown(copy_name);
+  print_formatted(stdout, "The workbook %.*s was not inserted\n", width(n), n.data());
+}
+
+void print_skipped(std::string_view name, std::string_view owner) {
+  std::string n = shown(name);
+  std::string o = shown_owner(owner);
+  print_formatted(stdout, "Skipped %.*s of %.*s: the workbook holds no document\n", width(n),
+                  n.data(), width(o), o.data());
+}
+
+void print_member_too_large(std::string_view name, std::string_view owner) {
+  std::string n = shown(name);
+  std::string o = shown_owner(owner);
+  print_formatted(stdout, "Workbook %.*s of %.*s is larger than 10000000 bytes\n", width(n),
+                  n.data(), width(o), o.data());
+}
+
 }  // namespace eulcp

@@ -56,4 +56,9 @@ void print_file_named_twice(std::string_view manifest, std::size_t line, std::st
 void print_manifest_too_large(std::string_view manifest, std::int64_t largest);
 void print_manifest_changed();
 
+// What a real EUL holds besides whole workbooks.
+void print_not_inserted(std::string_view copy_name);
+void print_skipped(std::string_view name, std::string_view owner);
+void print_member_too_large(std::string_view name, std::string_view owner);
+
 }  // namespace eulcp
