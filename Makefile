@@ -59,7 +59,7 @@ bench: build
 	bench/manifests.sh $(BUILD)
 
 format:
-	clang-format -i src/*/*.h src/*/*.cc tests/*.h tests/*.cc
+	clang-format -i $$(find src tests -name '*.h' -o -name '*.cc')
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes src/transfer/unicode_folding.h, the tables that tell whether two names are one name on a
+# Writes src/transfer/folder/unicode_folding.h, the tables that tell whether two names are one name on a
 # file system that ignores letter case and normalization, from the Unicode Character Database
 # that Debian's package unicode-data installs (scripts/install-deps.sh unicode). The build never
 # runs it: the table it wrote is committed. Run it again for a newer Unicode version.
@@ -14,7 +14,7 @@
 set -eu
 
 ucd=${1:-/usr/share/unicode}
-out=${2:-$(cd "$(dirname "$0")/.." && pwd)/src/transfer/unicode_folding.h}
+out=${2:-$(cd "$(dirname "$0")/.." && pwd)/src/transfer/folder/unicode_folding.h}
 data=$ucd/UnicodeData.txt
 folding=$ucd/CaseFolding.txt
 for f in "$data" "$folding"; do

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes src/transfer/unicode_widths.h, the tables of characters that a terminal shows in no
+# Writes src/transfer/text/unicode_widths.h, the tables of characters that a terminal shows in no
 # column or in two, from the Unicode Character Database that Debian's package unicode-data
 # installs (scripts/install-deps.sh unicode). The build never runs it: the table it wrote is
 # committed. Run it again for a newer Unicode version.
@@ -10,7 +10,7 @@
 set -eu
 
 ucd=${1:-/usr/share/unicode}
-out=${2:-$(cd "$(dirname "$0")/.." && pwd)/src/transfer/unicode_widths.h}
+out=${2:-$(cd "$(dirname "$0")/.." && pwd)/src/transfer/text/unicode_widths.h}
 widths=$ucd/EastAsianWidth.txt
 categories=$ucd/extracted/DerivedGeneralCategory.txt
 for f in "$widths" "$categories"; do

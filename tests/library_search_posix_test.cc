@@ -7,7 +7,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "transfer/sha256_text.h"
+#include "transfer/folder/sha256_text.h"
 
 namespace eulcp::testing {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
-#include "transfer/hidden_name.h"
+#include "transfer/copy/hidden_name.h"
 
 namespace eulcp::testing {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "test_support.h"
-#include "transfer/manifest.h"
-#include "transfer/set_folder_reader.h"
-#include "transfer/set_folder_writer.h"
-#include "transfer/sha256_text.h"
+#include "transfer/folder/manifest.h"
+#include "transfer/folder/set_folder_reader.h"
+#include "transfer/folder/set_folder_writer.h"
+#include "transfer/folder/sha256_text.h"
 
 namespace eulcp::testing {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "test_support.h"
-#include "transfer/set_folder_reader.h"
-#include "transfer/set_folder_writer.h"
+#include "transfer/folder/set_folder_reader.h"
+#include "transfer/folder/set_folder_writer.h"
 
 namespace eulcp::testing {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
-#include "transfer/set_folder_reader.h"
-#include "transfer/set_folder_writer.h"
+#include "transfer/folder/set_folder_reader.h"
+#include "transfer/folder/set_folder_writer.h"
 
 namespace eulcp::testing {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "terminal_run_posix.h"
 #include "test_support.h"
-#include "transfer/terminal_text.h"
+#include "transfer/text/terminal_text.h"
 
 namespace eulcp::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "db/text_output.h"
-#include "transfer/terminal_text.h"
+#include "transfer/text/terminal_text.h"
 
 #include "cli/program_version.h"
 

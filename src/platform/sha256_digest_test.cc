@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "transfer/sha256_text.h"
+#include "transfer/folder/sha256_text.h"
 
 namespace eulcp {
 namespace {

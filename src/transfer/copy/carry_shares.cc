@@ -1,0 +1,50 @@
+#include "transfer/copy/carry_shares.h"
+
+#include "db/run_statement.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+
+bool read_source_shares(runtime& rt, host_values& values, std::vector<source_share>& shares) {
+  shares.clear();
+  const share_row& share = values.share;
+  statement_outcome outcome = run_query(rt, values, stmt::document_shares, [&] {
+    shares.push_back(
+        {std::string(share.grantee.view()), std::string(share.ap_type.view()), share.priv_level});
+    return true;
+  });
+  return outcome != statement_outcome::failed;
+}
+
+void missing_grantees::note(std::string_view grantee) {
+  if (told_.contains(grantee)) return;
+  told_.emplace(grantee);
+  untold_.emplace_back(grantee);
+}
+
+void missing_grantees::tell() {
+  for (const std::string& grantee : untold_) print_not_shared(grantee);
+  untold_.clear();
+}
+
+bool carry_shares(load_steps& steps, host_values& values, const std::vector<source_share>& shares,
+                  bool unless_held, missing_grantees& missing) {
+  share_row& share = values.share;
+  for (const source_share& s : shares) {
+    // A share whose user or role the source itself no longer has names nobody to look for.
+    if (s.grantee.empty()) continue;
+    // A name longer than any EUL holds (a manifest's) is no user or role of the target either.
+    bool fits = share.grantee.assign(s.grantee) && share.ap_type.assign(s.ap_type);
+    share.priv_level = s.priv_level;
+    statement_outcome found = statement_outcome::no_row;
+    if (fits && !steps.run(stmt::grantee_in_target, found)) return false;
+    if (found == statement_outcome::no_row) {
+      missing.note(s.grantee);
+      continue;
+    }
+    if (!steps.run(unless_held ? stmt::insert_share_unless_held : stmt::insert_share)) return false;
+  }
+  return true;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,77 @@
+#include "transfer/copy/dump_workbook.h"
+
+#include "db/interruption.h"
+#include "db/run_statement.h"
+#include "transfer/transfer_messages.h"
+#include "transfer/copy/workbook_file.h"
+
+namespace eulcp {
+namespace {
+
+// Runs the statements in order while each finds its row.
+statement_outcome run_in_turn(runtime& rt, host_values& values,
+                              std::initializer_list<int> numbers) {
+  statement_outcome outcome = statement_outcome::done;
+  for (int n : numbers) {
+    outcome = run_statement(rt, values, n);
+    if (outcome != statement_outcome::done) break;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path, bool v3) {
+  workbook_file_writer file;
+  if (!file.open(path)) {
+    // A pipe waited for until an interrupt came: the interrupt is what the run reports.
+    if (interruption::notice() == 0) print_output_not_opened();
+    return transfer_result::failed;
+  }
+
+  statement_outcome size =
+      v3 ? run_in_turn(rt, values, {stmt::v3_document_size})
+         : run_in_turn(rt, values, {stmt::v4_owner_for_size, stmt::v4_document_size});
+  if (size == statement_outcome::no_row) print_workbook_not_found();
+  if (size != statement_outcome::done) return transfer_result::failed;
+
+  // A negative length leaves no room; the capacity bounds any other.
+  std::int32_t room = values.document_length < 0                   ? 0
+                      : values.document_length > document_capacity ? document_capacity
+                                                                   : values.document_length;
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(room))) {
+    print_no_memory(room);
+    return transfer_result::failed;
+  }
+  values.document_buffer.set_length_word(values.document_length);
+
+  statement_outcome content =
+      v3 ? run_in_turn(rt, values, {stmt::v3_document_content})
+         : run_in_turn(rt, values, {stmt::v4_owner_for_content, stmt::v4_document_content});
+  if (content == statement_outcome::no_row) print_workbook_not_found();
+  if (content != statement_outcome::done) {
+    values.document_buffer.release();
+    return transfer_result::failed;
+  }
+
+  // Only a fetch that found its row sets the length word to what it delivered. A row without
+  // a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty file would be
+  // taken for one.
+  std::int32_t delivered = values.document_buffer.length_word();
+  if (delivered <= 0) {
+    values.document_buffer.release();
+    print_no_document();
+    return transfer_result::failed;
+  }
+  bool written = file.write(values.document_buffer.bytes(), static_cast<std::size_t>(delivered));
+  values.document_buffer.release();
+  // An interrupted dump leaves the file as the open made it: nothing is put in place.
+  if (interruption::notice() != 0) return transfer_result::failed;
+  if (!written || !file.commit()) {
+    print_output_not_written();
+    return transfer_result::failed;
+  }
+  return transfer_result::done;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,17 @@
+#include "transfer/copy/file_size.h"
+
+#include "platform/platform.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+
+std::int64_t file_size(const std::string& path) {
+  platform::file_facts facts;
+  if (!platform::file_status(path, facts)) {
+    print_file_status_problem();
+    return 0;
+  }
+  return facts.size;
+}
+
+}  // namespace eulcp

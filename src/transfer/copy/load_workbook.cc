@@ -1,0 +1,177 @@
+#include "transfer/copy/load_workbook.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "db/connect_text.h"
+#include "db/interruption.h"
+#include "db/run_statement.h"
+#include "platform/platform.h"
+#include "transfer/copy/carry_shares.h"
+#include "transfer/copy/file_size.h"
+#include "transfer/copy/load_steps.h"
+#include "transfer/transfer_messages.h"
+#include "transfer/copy/verify_copy.h"
+
+namespace eulcp {
+namespace {
+
+struct file_closer {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using input_file = std::unique_ptr<std::FILE, file_closer>;
+
+constexpr std::string_view new_suffix = "_NEW";
+
+// Reads at most `size` bytes: a file that grew since its status was read is not read past it.
+bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t& count) {
+  count = 0;
+  while (count < size) {
+    std::size_t n = std::fread(into + count, 1, size - count, f);
+    if (n == 0) break;
+    count += n;
+  }
+  return std::ferror(f) == 0;
+}
+
+// A pipe, a named pipe or a device has no size to go by: it is read to its end, and one byte
+// past the capacity is enough to refuse it.
+transfer_result read_stream(host_values& values, const std::string& path) {
+  platform::input_stream in;
+  if (!in.open(path)) {
+    print_unable_to_open(path);
+    return transfer_result::failed;
+  }
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(document_capacity))) {
+    print_no_memory(document_capacity);
+    return transfer_result::failed;
+  }
+  const std::size_t room = static_cast<std::size_t>(document_capacity);
+  unsigned char* bytes = values.document_buffer.bytes();
+  std::size_t count = 0;
+  for (;;) {
+    unsigned char past_the_end = 0;
+    std::ptrdiff_t n =
+        count < room ? in.read_some(bytes + count, room - count) : in.read_some(&past_the_end, 1);
+    // An interrupt is the run's one report.
+    if (n < 0 && interruption::notice() != 0) return transfer_result::failed;
+    if (n < 0) {
+      print_input_not_read(path);
+      return transfer_result::failed;
+    }
+    if (n == 0) break;
+    if (count == room) {
+      print_input_too_large(path);
+      return transfer_result::failed;
+    }
+    count += static_cast<std::size_t>(n);
+  }
+  if (count < 1) {
+    print_workbook_not_found();
+    return transfer_result::stop_run;
+  }
+  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
+  values.document_length = static_cast<std::int32_t>(count);
+  return transfer_result::done;
+}
+
+// Reads the whole file into the document block; false when the load must end.
+transfer_result read_workbook_file(host_values& values, const std::string& path) {
+  platform::file_facts facts;
+  if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
+    return read_stream(values, path);
+  std::int64_t size = file_size(path);
+  if (size > document_capacity) {
+    print_input_too_large(path);
+    return transfer_result::failed;
+  }
+  if (!values.document_buffer.allocate(static_cast<std::size_t>(size))) {
+    print_no_memory(size);
+    return transfer_result::failed;
+  }
+  input_file f(platform::open_for_reading(path));
+  if (!f) {
+    print_unable_to_open(path);
+    return transfer_result::failed;
+  }
+  std::size_t count = 0;
+  if (!read_whole(f.get(), values.document_buffer.bytes(), static_cast<std::size_t>(size), count)) {
+    print_input_not_read(path);
+    return transfer_result::failed;
+  }
+  if (count < 1) {
+    print_workbook_not_found();
+    return transfer_result::stop_run;
+  }
+  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
+  values.document_length = static_cast<std::int32_t>(count);
+  return transfer_result::done;
+}
+
+}  // namespace
+
+transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request) {
+  if (transfer_result r = read_workbook_file(values, request.file); r != transfer_result::done)
+    return r;
+  print_inserting(values.document_length);
+
+  load_steps steps(rt, values);
+  workbook_row& row = values.row;
+  statement_outcome found;
+  if (!steps.run(request.v3 ? stmt::v3_workbook_row : stmt::v4_workbook_row, found))
+    return steps.failure();
+  if (found == statement_outcome::no_row) {
+    print_not_in_source(values.workbook_name);
+    return steps.failure();
+  }
+  if (!request.replace && row.doc_name.len > row.doc_name.capacity - new_suffix.size()) {
+    print_name_too_long(row.doc_name.view());
+    return steps.failure();
+  }
+  // Read while the source session is the current one; the copy takes them in the target.
+  std::vector<source_share> shares;
+  if (request.copyshares && !read_source_shares(rt, values, shares)) return steps.failure();
+  if (request.touser != nullptr) {
+    values.connect_string.assign(*request.touser);  // its length was checked by the option scan
+    // A failed target connect leaves the source session current: nothing more may run on it.
+    if (run_statement(rt, values, stmt::target_connect) == statement_outcome::failed)
+      return transfer_result::stop_run;
+    print_upload_connected(connect_user_name(*request.touser));
+  }
+  // The id comes from the EUL that receives the row, whichever version the source is: another
+  // EUL's ids collide with the target's own.
+  if (!steps.run(stmt::v4_new_id)) return steps.failure();
+
+  if (!steps.run(stmt::target_owner, found)) return steps.failure();
+  if (found == statement_outcome::no_row) {
+    print_owner_not_in_target(values.target_owner);
+    return steps.failure();
+  }
+  // With the shares kept, the copy goes in first so that they have a row to move to; it bears
+  // the name of the workbooks it replaces and is told from them by its id.
+  bool keep_shares = request.replace && request.keepshares;
+  if (request.replace && !keep_shares) {
+    if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
+      return steps.failure();
+  } else if (!request.replace) {
+    row.doc_name.append(new_suffix);
+  }
+  if (!steps.run_insert(stmt::insert_document, row.doc_name.view())) return steps.failure();
+  if (keep_shares &&
+      (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
+       !steps.run(stmt::delete_replaced_documents)))
+    return steps.failure();
+  missing_grantees missing;
+  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
+    return steps.failure();
+  missing.tell();
+  if (request.verify && !verify_copy(rt, values)) {
+    steps.roll_back();
+    return steps.failure();
+  }
+  if (!steps.run(stmt::commit_load)) return steps.failure();
+  return transfer_result::done;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,42 @@
+#include "transfer/copy/verify_copy.h"
+
+#include <cstring>
+
+#include "db/interruption.h"
+#include "db/run_statement.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+
+bool verify_copy(runtime& rt, host_values& values) {
+  const std::int32_t length = values.document_length;
+  const std::string_view name = values.row.doc_name.view();
+  // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
+  if (!values.read_back.allocate(static_cast<std::size_t>(length))) {
+    print_no_memory(length);
+    return false;
+  }
+  statement_outcome outcome = execute_statement(rt, values, stmt::read_back_copy);
+  // An interrupt that broke the read-back is the run's one report.
+  if (outcome == statement_outcome::failed && interruption::notice() != 0) {
+    values.read_back.release();
+    return false;
+  }
+  if (outcome == statement_outcome::failed && values.ca.sqlcode != ora_truncated_code) {
+    report_oracle_error(values.ca);
+    values.read_back.release();
+    return false;
+  }
+  bool same = outcome == statement_outcome::done && values.read_back_length == length &&
+              values.read_back.length_word() == length &&
+              std::memcmp(values.read_back.bytes(), values.document_buffer.bytes(),
+                          static_cast<std::size_t>(length)) == 0;
+  values.read_back.release();
+  if (same)
+    print_verified(length, name);
+  else
+    print_copy_differs(name);
+  return same;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,70 @@
+#include "transfer/copy/workbook_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+#include "transfer/copy/hidden_name.h"
+
+namespace eulcp {
+namespace {
+
+// Creates the new file beside `target`, never following a link and never reusing a name.
+bool create_beside(const std::string& target, platform::output_file& file, std::string& created) {
+  return create_hidden_beside(
+      target, [&file](const std::string& name) { return file.create_new(name); }, created);
+}
+
+}  // namespace
+
+workbook_file_writer::~workbook_file_writer() {
+  discard();
+}
+
+void workbook_file_writer::discard() {
+  file_.close();
+  if (!temporary_.empty()) platform::remove_file(temporary_);
+  temporary_.clear();
+}
+
+bool workbook_file_writer::open(std::string_view path) {
+  if (path.empty()) return false;
+  platform::output_file opened;
+  if (!opened.open_target(std::string(path), target_)) return false;
+  if (target_.direct) {
+    // What the run printed before goes ahead of the document where both share one file.
+    std::fflush(stdout);
+    file_ = std::move(opened);
+    return true;
+  }
+  // The new file first: a folder that refuses it leaves the old file as it was.
+  if (!create_beside(target_.replaced, file_, temporary_)) {
+    opened.close();
+    if (target_.created) platform::remove_file(target_.replaced);
+    return false;
+  }
+  if (!opened.empty_target(target_)) {
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool workbook_file_writer::write(const unsigned char* bytes, std::size_t count) {
+  return file_.write_all(bytes, count);
+}
+
+bool workbook_file_writer::commit() {
+  if (temporary_.empty()) return file_.close();
+  // Whole on the disk before it takes the old file's place, so that a power cut leaves the one
+  // or the other.
+  if (!file_.flush_to_disk()) return false;
+  file_.set_permissions(target_);
+  if (!file_.close()) return false;
+  if (!platform::replace_file(temporary_, target_.replaced)) return false;
+  temporary_.clear();
+  return platform::flush_folder(platform::folder_of(target_.replaced));
+}
+
+}  // namespace eulcp

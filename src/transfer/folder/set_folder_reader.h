@@ -1,0 +1,48 @@
+// The folder of a set of workbooks, read back for a load.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/host_types.h"
+#include "platform/platform.h"
+#include "transfer/folder/manifest.h"
+
+namespace eulcp {
+
+// The manifests are read and checked whole at open; each workbook's file is read when asked for
+// and checked against its record. Nothing inside the folder is reached through a link.
+class set_folder_reader {
+ public:
+  // False, with the message printed, when workbooks.csv is missing, or either manifest is larger
+  // than a manifest can be or bad.
+  bool open(std::string_view folder);
+
+  // The records of workbooks.csv, in its order, each read again from the manifest when asked
+  // for. False, with the message printed, when the manifest changed since it was checked.
+  std::size_t workbook_count() const { return workbooks_.size(); }
+  bool workbook(std::size_t k, manifest_workbook& record);
+  const std::vector<manifest_share>& shares() const { return shares_; }
+  // The shares of one workbook's file, in the order of shares.csv.
+  std::vector<manifest_share> shares_of(std::string_view file) const;
+
+  // The record's document into the block, sized for it and its length word set. False, with the
+  // message printed, when it cannot be read or its length or SHA-256 differ from the record.
+  bool read(const manifest_workbook& record, document_block& into);
+
+ private:
+  // A manifest into `file`; `missing` when there is none.
+  bool open_manifest(std::string_view name, platform::inside_file& file, bool& missing);
+  std::string path_of(std::string_view file) const;
+
+  std::string folder_;
+  platform::inside_file manifest_;  // workbooks.csv, open while its records are read
+  workbooks_manifest workbooks_;
+  std::string record_text_;  // one record's bytes, read again
+  std::vector<manifest_share> shares_;
+  std::vector<std::size_t> shares_by_file_;  // indexes of shares_, ordered by file
+};
+
+}  // namespace eulcp

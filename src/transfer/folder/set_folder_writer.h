@@ -1,0 +1,63 @@
+// The folder that a dump of a set of workbooks writes: the whole set or nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "transfer/folder/manifest.h"
+#include "transfer/folder/safe_name.h"
+
+namespace eulcp {
+
+// Everything goes into a hidden folder beside the target (".NAME.eulcp-XXXXXXXX", readable by
+// its owner only while it is written), held open so that nobody else can redirect what is made
+// inside, and renamed into place when complete, every file and folder flushed to the disk first.
+// The manifests are written as the workbooks come, so that memory does not grow with the set;
+// workbooks.csv takes its name only once every workbook file is in and flushed, so that a folder
+// without it is never a complete set. Destroying the writer before it is in place removes the
+// hidden folder with everything in it.
+class set_folder_writer {
+ public:
+  set_folder_writer() = default;
+  set_folder_writer(const set_folder_writer&) = delete;
+  set_folder_writer& operator=(const set_folder_writer&) = delete;
+  ~set_folder_writer() { abandon(); }
+
+  // The target must be missing or an empty folder. shares.csv is written only `with_shares`.
+  // False, with the message printed, when the set cannot be written.
+  bool open(std::string_view folder, bool with_shares = false);
+  // Writes the document as the next workbook's file and its record to workbooks.csv; fills in
+  // the record's file, bytes and sha256 first.
+  bool add(manifest_workbook& record, const unsigned char* bytes, std::size_t count);
+  bool add_share(const manifest_share& share);
+  // Flushes everything to the disk and gives workbooks.csv its name: the folder is complete.
+  bool finish();
+  // Renames the finished folder into place and flushes its parent. Once in place it stays, also
+  // when the flush of the parent fails (in_place() then tells it).
+  bool put_in_place();
+  bool commit() { return finish() && put_in_place(); }
+  bool in_place() const { return in_place_; }
+  // Removes the hidden folder now, unless it is in place; says so when it cannot.
+  void abandon();
+
+ private:
+  bool fail();
+  bool make_file(manifest_workbook& record, platform::output_file& file);
+
+  std::string given_;   // the folder as it was named
+  std::string target_;  // without separators at its end
+  platform::held_folder folder_;
+  platform::output_file workbooks_;
+  platform::output_file shares_;
+  bool flush_at_end_ = false;  // else each file is flushed as it is written
+  set_file_names names_;
+  std::vector<std::string> folders_;  // the owners' folders made inside the hidden one
+  bool failed_ = false;
+  bool finished_ = false;
+  bool in_place_ = false;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,86 @@
+#include "transfer/list/list_workbooks.h"
+
+#include <array>
+#include <string>
+
+#include "db/run_statement.h"
+#include "db/text_output.h"
+#include "platform/platform.h"
+#include "transfer/folder/csv_record.h"
+#include "transfer/list/list_columns.h"
+#include "transfer/list/list_table.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+void write(std::FILE* out, const std::string& text) {
+  print_text(out, text);
+}
+
+// Standard output that cannot be written ends the list there: what did not reach the reader is
+// never counted as printed. The run's end says so.
+bool output_failed() {
+  return std::ferror(stdout) != 0;
+}
+bool output_complete() {
+  return std::fflush(stdout) == 0 && !output_failed();
+}
+
+// The header goes out with the first record, or at the end, so that a query that fails at once
+// leaves standard output empty.
+transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
+  platform::write_unchanged(stdout);
+  std::span<const list_column> columns = list_columns(v3);
+  bool header_written = false;
+  auto write_header = [&] {
+    std::array<std::string_view, most_list_columns> titles{};
+    for (std::size_t i = 0; i < columns.size(); ++i) titles[i] = columns[i].csv_title;
+    write(stdout, csv_record(std::span(titles.data(), columns.size())));
+    header_written = true;
+  };
+  int number = v3 ? stmt::v3_list : stmt::v4_list;
+  statement_outcome outcome = run_query(
+      rt, values, number,
+      [&] {
+        if (!header_written) write_header();
+        write(stdout, csv_record(list_cells(values.listed, v3).texts()));
+        return !output_failed();
+      },
+      stderr);
+  if (outcome == statement_outcome::failed) return transfer_result::failed;
+  if (!header_written) write_header();
+  return output_complete() ? transfer_result::done : transfer_result::failed;
+}
+
+// The widths must be known before the first line is printed. Holding the rows until then would
+// make memory grow with the EUL, so the query runs twice: once to measure, once to print.
+transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
+  list_table table(list_columns(v3));
+  int number = v3 ? stmt::v3_list : stmt::v4_list;
+  statement_outcome outcome = run_query(rt, values, number, [&] {
+    table.fit(list_cells(values.listed, v3).texts());
+    return true;
+  });
+  if (outcome == statement_outcome::failed) return transfer_result::failed;
+
+  write(stdout, table.header());
+  // The count is of the rows printed: another session may have changed the EUL in between.
+  long printed = 0;
+  outcome = run_query(rt, values, number, [&] {
+    write(stdout, table.line(list_cells(values.listed, v3).texts()));
+    ++printed;
+    return !output_failed();
+  });
+  if (outcome == statement_outcome::failed || !output_complete()) return transfer_result::failed;
+  print_workbook_count(printed);
+  return output_complete() ? transfer_result::done : transfer_result::failed;
+}
+
+}  // namespace
+
+transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request) {
+  return request.csv ? list_as_csv(rt, values, request.v3) : list_as_table(rt, values, request.v3);
+}
+
+}  // namespace eulcp

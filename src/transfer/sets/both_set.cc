@@ -1,0 +1,36 @@
+#include "transfer/sets/both_set.h"
+
+#include "transfer/sets/set_member_read.h"
+#include "transfer/sets/set_selection.h"
+
+namespace eulcp {
+
+transfer_result both_set(runtime& rt, host_values& values, const set_copy_request& request) {
+  // The list too is read in the one state that the workbooks are read from, so the members and
+  // their contents are those of one moment of the source. Without touser= the source is the
+  // target, and the set's own changes join that transaction.
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return transfer_result::failed;
+  std::vector<set_member> members;
+  if (transfer_result r = select_set(rt, values, request.v3, members); r != transfer_result::done)
+    return r;
+  std::vector<set_copy> copies;
+  copies.reserve(members.size());
+  for (const set_member& m : members) copies.push_back({m.name, m.owner});
+
+  const std::size_t source_session = rt.current_session();
+  return copy_set(rt, values, request, copies,
+                  [&](std::size_t k, std::vector<source_share>* shares) {
+                    const set_member& m = members[k];
+                    rt.use_session(source_session);
+                    member_read read = read_set_member(rt, values, m, request.v3);
+                    if (read != member_read::read || shares == nullptr) return read;
+                    shares->clear();
+                    // The list counted them: most workbooks need no query.
+                    if (m.shares == 0 || read_source_shares(rt, values, *shares))
+                      return member_read::read;
+                    return member_read::failed;
+                  });
+}
+
+}  // namespace eulcp

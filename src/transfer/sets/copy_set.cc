@@ -1,0 +1,235 @@
+#include "transfer/sets/copy_set.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "db/connect_text.h"
+#include "db/interruption.h"
+#include "db/run_statement.h"
+#include "transfer/copy/load_steps.h"
+#include "transfer/sets/set_progress.h"
+#include "transfer/transfer_messages.h"
+#include "transfer/copy/verify_copy.h"
+
+namespace eulcp {
+namespace {
+
+constexpr std::string_view new_suffix = "_NEW";
+constexpr std::size_t longest_name = 255;
+
+std::string copy_name(const set_copy_request& request, const set_copy& copy) {
+  return request.replace ? copy.name : copy.name + std::string(new_suffix);
+}
+
+// Without toschema= a copy takes its owner from its source. Each workbook without one is
+// named; the owners that the target lacks are then looked for all the same, so that one run
+// names every refusal.
+bool owners_given(const set_copy_request& request, const std::vector<set_copy>& copies) {
+  if (request.toschema != nullptr) return true;
+  bool given = true;
+  for (const set_copy& c : copies) {
+    if (c.owner.empty()) {
+      print_no_owner(c.name);
+      given = false;
+    }
+  }
+  return given;
+}
+
+// What can be told from the names alone, before anything is read or changed.
+bool names_fit(const set_copy_request& request, const std::vector<set_copy>& copies) {
+  bool fit = true;
+  // A name as long as the source's own always fits: the source's EUL or manifest held it.
+  for (const set_copy& c : copies) {
+    if (!request.replace && copy_name(request, c).size() > longest_name) {
+      print_name_too_long(c.name);
+      return false;
+    }
+  }
+  return fit;
+}
+
+class set_copier {
+ public:
+  set_copier(runtime& rt, host_values& values, const set_copy_request& request,
+             const std::vector<set_copy>& copies)
+      : rt_(rt), values_(values), request_(request), copies_(copies), steps_(rt, values) {}
+
+  transfer_result run(const copy_source& source) {
+    bool owners_known = owners_given(request_, copies_);
+    if (!names_fit(request_, copies_)) return failed();
+    if (request_.touser != nullptr) {
+      values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
+      // A failed connect leaves the source session current: nothing more may run on it.
+      if (run_statement(rt_, values_, stmt::target_connect) == statement_outcome::failed) {
+        print_set_rolled_back();
+        return transfer_result::stop_run;
+      }
+      print_upload_connected(connect_user_name(*request_.touser));
+    }
+    target_ = rt_.current_session();
+    // A set refused on its owners takes no ids; the missing owners are named all the same.
+    if ((owners_known && !take_ids()) || !find_owners() || !owners_known || !shares_have_one_heir())
+      return failed();
+
+    set_progress progress(copies_.size());
+    std::vector<source_share> shares;
+    long copied = 0;
+    for (std::size_t k = 0; k < copies_.size(); ++k) {
+      const set_copy& c = copies_[k];
+      progress.begin(c.name);
+      values_.row = workbook_row{};
+      member_read read =
+          c.empty ? member_read::no_document : source(k, request_.copyshares ? &shares : nullptr);
+      if (read == member_read::failed || !to_target()) return failed(progress);
+      if (read == member_read::no_document) {
+        progress.make_room();
+        print_skipped(c.name, c.owner);
+        progress.done(0);
+        continue;
+      }
+      if (!insert(k, shares)) return failed(progress);
+      progress.make_room();
+      if (request_.verify && !verify_copy(rt_, values_)) return failed(progress);
+      print_copied(c.name, c.owner, values_.row.doc_name.view(), owner_of(c),
+                   values_.document_length);
+      missing_grantees_.tell();
+      progress.done(values_.document_length);
+      ++copied;
+    }
+    values_.document_buffer.release();
+    if (!steps_.run(stmt::commit_load)) return failed(progress);
+    progress.clear();
+    print_copied_count(copied);
+    return transfer_result::done;
+  }
+
+ private:
+  std::string_view owner_of(const set_copy& c) const {
+    return request_.toschema != nullptr ? std::string_view(*request_.toschema)
+                                        : std::string_view(c.owner);
+  }
+
+  // Every id of the set in one round trip, from the sequence of the EUL that receives the rows,
+  // before anything is changed there. A copy known to hold no document takes none.
+  bool take_ids() {
+    std::size_t wanted = 0;
+    for (const set_copy& c : copies_) wanted += c.empty ? 0 : 1;
+    ids_.clear();
+    if (wanted == 0) return true;
+    values_.id_count = static_cast<std::int32_t>(wanted);
+    statement_outcome outcome = run_query(rt_, values_, stmt::v4_new_ids, [&] {
+      ids_.push_back(values_.row.new_doc_id);
+      return ids_.size() < wanted;
+    });
+    return outcome != statement_outcome::failed && ids_.size() == wanted;
+  }
+
+  // Each owner once, all of them before any change; every one missing is named.
+  bool find_owners() {
+    bool all_found = true;
+    const char* given = values_.target_owner;  // the toschema= text, which outlives the set
+    for (const set_copy& c : copies_) {
+      std::string owner(owner_of(c));
+      if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
+      values_.target_owner = owner.c_str();
+      statement_outcome found;
+      bool ran = steps_.run(stmt::target_owner, found);
+      values_.target_owner = given;
+      if (!ran) return false;
+      if (found == statement_outcome::no_row) {
+        print_owner_not_in_target(owner);
+        missing_.insert(owner);
+        all_found = false;
+      } else {
+        owner_ids_[owner] = values_.row.target_eu_id;
+      }
+    }
+    return all_found;
+  }
+
+  std::int32_t target_eu_id(const set_copy& c) { return owner_ids_[std::string(owner_of(c))]; }
+
+  // With the shares kept, the workbooks of one name and one target owner hand theirs to the copy
+  // of that name and owner: two such copies could not tell which takes them. Owners are told
+  // apart by their EU_ID, so two spellings that the target takes for one owner are one owner.
+  bool shares_have_one_heir() {
+    if (!request_.replace || !request_.keepshares) return true;
+    bool fit = true;
+    std::set<std::pair<std::string, std::int32_t>> seen;
+    std::set<std::string> told;
+    for (const set_copy& c : copies_) {
+      if (c.empty) continue;
+      if (!seen.emplace(c.name, target_eu_id(c)).second && told.insert(c.name).second) {
+        print_repeated_name(c.name);
+        fit = false;
+      }
+    }
+    return fit;
+  }
+
+  bool to_target() { return rt_.use_session(target_); }
+
+  // A copy replaces the workbooks of its name that its owner holds, and no other owner's. They go
+  // before the first copy of that name and owner goes in, so copies of the set never delete one
+  // another; with the shares kept, each copy goes in first and takes them over instead.
+  bool insert(std::size_t k, const std::vector<source_share>& shares) {
+    const set_copy& c = copies_[k];
+    workbook_row& row = values_.row;
+    row.new_doc_id = ids_[next_id_++];
+    row.target_eu_id = target_eu_id(c);
+    row.doc_name.assign(copy_name(request_, c));  // its length was checked
+    bool keep_shares = request_.replace && request_.keepshares;
+    if (request_.replace && !keep_shares && replaced_.emplace(c.name, row.target_eu_id).second &&
+        (!steps_.run(stmt::delete_owner_access_privs) || !steps_.run(stmt::delete_owner_documents)))
+      return false;
+    if (!steps_.run_insert(stmt::insert_set_document, row.doc_name.view())) return false;
+    if (keep_shares && (!steps_.run(stmt::drop_owner_repeated_shares) ||
+                        !steps_.run(stmt::move_owner_shares_to_copy) ||
+                        !steps_.run(stmt::delete_owner_replaced_documents)))
+      return false;
+    return !request_.copyshares ||
+           carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
+  }
+
+  transfer_result failed() {
+    // A check or a statement that failed before any change: nothing to undo but the source's
+    // reads.
+    if (interruption::notice() == 0) print_set_rolled_back();
+    return steps_.failure();
+  }
+
+  transfer_result failed(set_progress& progress) {
+    progress.clear();
+    values_.document_buffer.release();
+    if (rt_.use_session(target_)) steps_.roll_back();
+    return failed();
+  }
+
+  runtime& rt_;
+  host_values& values_;
+  const set_copy_request& request_;
+  const std::vector<set_copy>& copies_;
+  load_steps steps_;
+  std::vector<std::int32_t> ids_;
+  std::size_t next_id_ = 0;                                  // the next copy's, in ids_
+  std::set<std::pair<std::string, std::int32_t>> replaced_;  // names and owners' EU_IDs
+  std::map<std::string, std::int32_t> owner_ids_;
+  std::set<std::string> missing_;
+  missing_grantees missing_grantees_;
+  std::size_t target_ = 0;
+};
+
+}  // namespace
+
+transfer_result copy_set(runtime& rt, host_values& values, const set_copy_request& request,
+                         const std::vector<set_copy>& copies, const copy_source& source) {
+  if (copies.empty()) {
+    print_workbook_not_found();
+    return transfer_result::failed;
+  }
+  return set_copier(rt, values, request, copies).run(source);
+}
+
+}  // namespace eulcp

@@ -1,0 +1,46 @@
+// The copies of a set, into the target EUL in one transaction: every check before the first
+// change, the workbooks a copy replaces deleted before the first copy of their name and owner goes
+// in, one commit at the end.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/host_values.h"
+#include "db/runtime.h"
+#include "transfer/copy/carry_shares.h"
+#include "transfer/sets/set_member_read.h"
+#include "transfer/transfer_result.h"
+
+namespace eulcp {
+
+struct set_copy_request {
+  const std::string* touser;    // null: the copies go into the source EUL
+  const std::string* toschema;  // null: each copy is owned by its source owner's namesake
+  bool replace = false;
+  bool keepshares = false;
+  bool verify = false;
+  bool copyshares = false;
+  bool v3 = false;  // the source is a version 3 EUL
+};
+
+// A copy as the set knows it before its document is read.
+struct set_copy {
+  std::string name;
+  std::string owner;   // empty when the source workbook has none
+  bool empty = false;  // known to hold no document: passed over, never read
+};
+
+// Puts copy k's columns into values.row, its document into values.document_buffer (with
+// values.document_length) and, when `shares` is given, its source's shares there. Any session
+// may be left current. Failed when the set must end: the reason is reported.
+using copy_source = std::function<member_read(std::size_t k, std::vector<source_share>* shares)>;
+
+// Runs on the current session, the source's, until the target's connect. Prints a line per copy
+// and the count; a failure rolls the whole set back and says so.
+transfer_result copy_set(runtime& rt, host_values& values, const set_copy_request& request,
+                         const std::vector<set_copy>& copies, const copy_source& source);
+
+}  // namespace eulcp

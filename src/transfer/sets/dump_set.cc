@@ -1,0 +1,110 @@
+#include "transfer/sets/dump_set.h"
+
+#include <vector>
+
+#include "db/interruption.h"
+#include "transfer/copy/carry_shares.h"
+#include "transfer/folder/set_folder_writer.h"
+#include "transfer/sets/set_member_read.h"
+#include "transfer/sets/set_progress.h"
+#include "transfer/sets/set_selection.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+// What the manifest keeps of the row the member's read left. A version 3 EUL has no ids,
+// developer keys, element states, creation dates or NOTM; its content type and creator are
+// those a copy of it gets.
+manifest_workbook record_of(const set_member& member, const workbook_row& row, bool v3) {
+  manifest_workbook r;
+  r.owner = member.owner;
+  r.name = std::string(row.doc_name.view());
+  if (!v3) {
+    r.id = member.doc_id;
+    r.developer_key = std::string(row.source_developer_key.view());
+    r.element_state = row.doc_element_state;
+    r.created_date = std::string(row.doc_created_date.view());
+    r.notm = row.notm;
+  }
+  r.description = std::string(row.doc_description.view());
+  r.batch = row.doc_batch;
+  r.content_type = std::string(row.doc_content_type.view());
+  r.created_by = std::string(row.doc_created_by.view());
+  r.updated_by = std::string(row.doc_updated_by.view());
+  r.updated_date = std::string(row.doc_updated_date.view());
+  return r;
+}
+
+transfer_result failed(set_folder_writer& writer) {
+  // A folder in place stays, whatever failed after.
+  if (writer.in_place()) return transfer_result::failed;
+  writer.abandon();
+  if (interruption::notice() == 0) print_folder_not_written();
+  return transfer_result::failed;
+}
+
+// Every member into the folder, then the folder into place; false at the first failure, reported.
+// `dumped` counts the members written: one without a document is passed over.
+bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
+                   bool v3, set_folder_writer& writer, set_progress& progress, long& dumped) {
+  std::vector<source_share> shares;
+  for (const set_member& m : members) {
+    progress.begin(m.name);
+    values.row = workbook_row{};
+    member_read read = read_set_member(rt, values, m, v3);
+    if (read == member_read::failed) return false;
+    if (read == member_read::no_document) {
+      values.document_buffer.release();
+      progress.make_room();
+      print_skipped(m.name, m.owner);
+      progress.done(0);
+      continue;
+    }
+    manifest_workbook record = record_of(m, values.row, v3);
+    auto length = static_cast<std::size_t>(values.document_length);
+    bool written = writer.add(record, values.document_buffer.bytes(), length);
+    values.document_buffer.release();
+    if (!written) return false;
+    // The list counted them: most workbooks need no query.
+    if (m.shares > 0) {
+      if (!read_source_shares(rt, values, shares)) return false;
+      for (const source_share& s : shares)
+        if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
+    }
+    progress.make_room();
+    print_dumped(m.name, m.owner, values.document_length, record.file);
+    progress.done(values.document_length);
+    ++dumped;
+  }
+  if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
+  // Once the rename is sent the set is in place: an interrupt no longer undoes it.
+  interruption::settle();
+  return writer.put_in_place();
+}
+
+}  // namespace
+
+transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3) {
+  set_folder_writer writer;
+  if (!writer.open(folder, !v3)) return failed(writer);
+  // The list too is read in the one state the workbooks are read from: the members and their
+  // contents are those of one moment of the source.
+  source_snapshot snapshot(rt, values);
+  if (!snapshot.begin()) return failed(writer);
+  std::vector<set_member> members;
+  if (select_set(rt, values, v3, members) != transfer_result::done) return failed(writer);
+  if (members.empty()) {
+    print_workbook_not_found();
+    return transfer_result::failed;
+  }
+  set_progress progress(members.size());
+  long dumped = 0;
+  bool written = write_members(rt, values, members, v3, writer, progress, dumped);
+  progress.clear();  // before the last line, which shares the terminal with it
+  if (!written) return failed(writer);
+  print_dumped_count(dumped);
+  return transfer_result::done;
+}
+
+}  // namespace eulcp

@@ -1,0 +1,81 @@
+#include "transfer/sets/load_set.h"
+
+#include <vector>
+
+#include "transfer/folder/set_folder_reader.h"
+#include "transfer/sets/set_selection.h"
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+std::int32_t as_int(const std::optional<std::int64_t>& n) {
+  return static_cast<std::int32_t>(n.value_or(0));
+}
+
+// The columns a copy takes from its record, as a single load takes them from the source row;
+// false when a text is longer than the row can hold.
+bool fill_row(const manifest_workbook& r, workbook_row& row) {
+  row.doc_batch = as_int(r.batch);
+  row.doc_element_state = as_int(r.element_state);
+  row.notm = as_int(r.notm);
+  return row.doc_name.assign(r.name) && row.doc_content_type.assign(r.content_type) &&
+         row.doc_created_by.assign(r.created_by) && row.doc_updated_by.assign(r.updated_by) &&
+         row.doc_description.assign(r.description);
+}
+
+// Every record of the set must fit before anything is changed.
+bool fits(const manifest_workbook& r) {
+  workbook_row row;
+  return fill_row(r, row);
+}
+
+}  // namespace
+
+transfer_result load_set(runtime& rt, host_values& values, std::string_view folder,
+                         const set_copy_request& request) {
+  set_folder_reader reader;
+  if (!reader.open(folder)) {
+    print_set_rolled_back();
+    return transfer_result::failed;
+  }
+  // The records are made again from the manifest's text when they are needed: a set of many
+  // workbooks holds only their names and owners meanwhile.
+  std::vector<std::size_t> records;
+  std::vector<set_copy> copies;
+  for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
+    manifest_workbook r;
+    if (!reader.workbook(k, r)) {
+      print_set_rolled_back();
+      return transfer_result::failed;
+    }
+    if (!kept_by_filters(r.owner, r.name, values.owner_filter.view(), values.workbook_name))
+      continue;
+    if (!fits(r)) {
+      print_manifest_value_too_long(r.file);
+      print_set_rolled_back();
+      return transfer_result::failed;
+    }
+    records.push_back(k);
+    // A record of no bytes is a workbook that held no document: it is passed over unread.
+    bool empty = r.bytes == 0;
+    copies.push_back({std::move(r.name), std::move(r.owner), empty});
+  }
+  return copy_set(rt, values, request, copies,
+                  [&](std::size_t k, std::vector<source_share>* shares) {
+                    manifest_workbook r;
+                    if (!reader.workbook(records[k], r)) return member_read::failed;
+                    fill_row(r, values.row);  // it fits: every record was tried
+                    if (!reader.read(r, values.document_buffer)) return member_read::failed;
+                    values.document_length = values.document_buffer.length_word();
+                    if (values.document_length <= 0) return member_read::no_document;
+                    if (shares != nullptr) {
+                      shares->clear();
+                      for (const manifest_share& s : reader.shares_of(r.file))
+                        shares->push_back({s.grantee, s.ap_type, as_int(s.priv_level)});
+                    }
+                    return member_read::read;
+                  });
+}
+
+}  // namespace eulcp

@@ -1,0 +1,42 @@
+// One workbook of a set read from its EUL: its columns and its document.
+#pragma once
+
+#include "db/host_values.h"
+#include "db/runtime.h"
+#include "transfer/sets/set_selection.h"
+
+namespace eulcp {
+
+enum class member_read {
+  read,
+  no_document,  // NULL or empty: nothing to copy, nothing reported
+  failed,       // reported
+};
+
+// On the current session: the member's columns into values.row, its document into
+// values.document_buffer and its length into values.document_length. Failed, reported, when a
+// statement fails, the workbook has gone since the list, or its document is longer than a
+// document may be.
+member_read read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3);
+
+// The source read as one state while a set's workbooks are read from it, from begin() on the
+// current session until the object goes: the set is taken from one moment of the source, and its
+// reads cost one lock. Meanwhile programs that write to an embedded source wait.
+class source_snapshot {
+ public:
+  source_snapshot(runtime& rt, host_values& values);
+  ~source_snapshot();
+  source_snapshot(const source_snapshot&) = delete;
+  source_snapshot& operator=(const source_snapshot&) = delete;
+
+  // False, reported, when the reading could not begin.
+  bool begin();
+
+ private:
+  runtime& rt_;
+  host_values& values_;
+  std::size_t session_ = 0;
+  bool begun_ = false;
+};
+
+}  // namespace eulcp

@@ -1,0 +1,49 @@
+#include "transfer/sets/set_selection.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "db/run_statement.h"
+
+namespace eulcp {
+namespace {
+
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
+}
+
+bool holds_ignoring_ascii_case(std::string_view text, std::string_view part) {
+  auto found = std::ranges::search(text, part,
+                                   [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
+  return !found.empty() || part.empty();
+}
+
+}  // namespace
+
+transfer_result select_set(runtime& rt, host_values& values, bool v3,
+                           std::vector<set_member>& members) {
+  members.clear();
+  const listed_workbook& row = values.listed;
+  // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
+  // with the owner that the list shows first.
+  std::unordered_set<std::int32_t> ids;
+  statement_outcome outcome = run_query(rt, values, v3 ? stmt::v3_list : stmt::v4_list, [&] {
+    if (!v3 && !ids.insert(row.doc_id).second) return true;
+    members.push_back({v3 ? 0 : row.doc_id, std::string(row.owner.view()),
+                       std::string(row.name.view()), v3 ? 0 : row.shares});
+    return true;
+  });
+  return outcome == statement_outcome::failed ? transfer_result::failed : transfer_result::done;
+}
+
+bool kept_by_filters(std::string_view owner, std::string_view name, std::string_view owner_filter,
+                     std::string_view name_filter) {
+  return (owner_filter.empty() || same_ignoring_ascii_case(owner, owner_filter)) &&
+         holds_ignoring_ascii_case(name, name_filter);
+}
+
+}  // namespace eulcp
