@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -135,6 +136,17 @@ inline std::string signal_name(int signal_number) {
 inline bool has_line_ending(const std::vector<std::string>& lines, std::string_view end) {
   for (const std::string& line : lines)
     if (line.ends_with(end)) return true;
+  return false;
+}
+
+// Waits (at most ten seconds) until the stand-in `client` holds a call of the run in a "block"
+// rule; false when none came.
+template <typename client_type>
+bool wait_until_blocked(const client_type& client) {
+  for (int i = 0; i < 1000; ++i) {
+    if (has_line_ending(client.calls(), " blocks")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return false;
 }
 

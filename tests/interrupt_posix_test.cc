@@ -257,9 +257,7 @@ TEST_P(InterruptedOracleCall, IsBrokenAndRolledBack) {
   options.environment = client.environment();
 
   background_run run(args, options);
-  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  ASSERT_TRUE(wait_until_blocked(client));
   run.send(SIGINT);
   process_result r = run.wait();
 
@@ -308,9 +306,7 @@ TEST(InterruptedConnect, EndsAtTheSecondCtrlC) {
   background_run run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                       "file=" + (client / "wb").string(), "action=dump"},
                      options);
-  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  ASSERT_TRUE(wait_until_blocked(client));
   run.send(SIGINT);
   std::this_thread::sleep_for(200ms);
   run.send(SIGINT);
@@ -331,9 +327,7 @@ TEST(InterruptedOracleCall, EndsWithinSecondsWhenTheBreakHangs) {
   background_run run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                       "file=" + (client / "wb").string(), "action=load"},
                      options);
-  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  ASSERT_TRUE(wait_until_blocked(client));
   run.send(SIGINT);
   process_result r = run.wait();
   EXPECT_EQ(r.status, 130) << r.out << r.err;

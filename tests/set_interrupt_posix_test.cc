@@ -36,9 +36,7 @@ TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
   process_options options;
   options.environment = client.environment();
   background_run run({"fromuser=scott/tiger@orcl", "action=both", "-all"}, options);
-  for (int i = 0; i < 1000 && !has_line_ending(client.calls(), " blocks"); ++i)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(has_line_ending(client.calls(), " blocks"));
+  ASSERT_TRUE(wait_until_blocked(client));
   run.send(SIGINT);
   process_result r = run.wait();
 
