@@ -134,5 +134,28 @@ TEST(MessageNames, OfAFolderAreShownAsTheListShowsThem) {
   EXPECT_NE(r.out.find("SCOTT/Sa?[2J?les.dis"), std::string::npos) << r.out;
 }
 
+// A workbook passed over for want of a document, and one too large for a set, are named safely.
+TEST(MessageNames, OfWorkbooksASetPassesOverOrRefuses) {
+  evil_euls e;
+  e.euls.source().exec("update EUL4_DOCUMENTS set DOC_DOCUMENT = x'' where DOC_ID = 11");
+  process_result skipped = e.run("dump", {"file=out"});
+  EXPECT_EQ(skipped.status, 0) << skipped.out;
+  EXPECT_EQ(unsafe_in(skipped.out), "") << skipped.out;
+  EXPECT_NE(skipped.out.find("\nSkipped Budget of " + evil_owner_shown +
+                             ": the workbook holds no document\n"),
+            std::string::npos)
+      << skipped.out;
+  e.euls.source().exec(
+      "update EUL4_DOCUMENTS set DOC_DOCUMENT = zeroblob(10000001), DOC_LENGTH = 10000001 where "
+      "DOC_ID = 11");
+  process_result refused = e.run("dump", {"file=big"});
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_EQ(unsafe_in(refused.out), "") << refused.out;
+  EXPECT_NE(refused.out.find("\nWorkbook Budget of " + evil_owner_shown +
+                             " is larger than 10000000 bytes\n"),
+            std::string::npos)
+      << refused.out;
+}
+
 }  // namespace
 }  // namespace eulcp::testing

@@ -197,6 +197,12 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
   };
   const std::string kings_sha = "5cb362153d028737b5f5622b96a6df2c8ea74f0c079cc0ebc3f80a03d9285b68";
   std::string first_record = csv_lines(manifest)[1];
+  // Appended one by one: a chain of + over a text with NULs misleads GCC's -Wrestrict.
+  auto joined = [](std::initializer_list<std::string_view> parts) {
+    std::string all;
+    for (std::string_view p : parts) all.append(p);
+    return all;
+  };
   for (const fault& c : {
            fault{"no manifest", "", "The folder bad holds no workbooks.csv\n"},
            fault{"a record cut short", header + "KING/Kings.dis,KING,Kings\r\n",
@@ -215,7 +221,8 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
                  "workbooks.csv line 2: the file /etc/passwd is outside the folder\n"},
            // The system would read the path up to the NUL only.
            fault{"a NUL in the file",
-                 header + std::string("..\0/..\0/src.db", 14) + first_record.substr(14) + "\r\n",
+                 joined({header, std::string_view("..\0/..\0/src.db", 14),
+                         std::string_view(first_record).substr(14), "\r\n"}),
                  "workbooks.csv line 2: the file ..?/..?/src.db is outside the folder\n"},
            fault{"a record twice",
                  header + first_record + "\r\n" + csv_lines(manifest)[2] + "\r\n" + first_record +
