@@ -254,12 +254,15 @@ TEST(LongPathsWindows, EveryFileAndFolderFunctionGivesTheSystemTheExtendedForm) 
     bool file_function;  // folder functions may reach the system through handles alone
     std::function<void()> run;
   };
+  platform::held_folder held;
   platform::output_file out;
   platform::output_target target;
   const step steps[] = {
-      {"create_private_folder", false,
-       [&] { EXPECT_TRUE(platform::create_private_folder(hidden)); }},
-      {"create_folder", false, [&] { EXPECT_TRUE(platform::create_folder(hidden + "\\SCOTT")); }},
+      {"held_folder::create", false,
+       [&] {
+         EXPECT_EQ(held.create(hidden, deep + "\\set"), platform::held_folder::outcome::done);
+       }},
+      {"held_folder::make_folder", false, [&] { EXPECT_TRUE(held.make_folder("SCOTT")); }},
       {"output_file::create_new", true,
        [&] {
          ASSERT_TRUE(out.create_new(file));
@@ -307,8 +310,8 @@ TEST(LongPathsWindows, EveryFileAndFolderFunctionGivesTheSystemTheExtendedForm) 
          EXPECT_EQ(platform::state_of_folder(hidden + "\\SCOTT"),
                    platform::folder_state::empty_folder);
        }},
-      {"rename_folder", false,
-       [&] { EXPECT_TRUE(platform::rename_folder(hidden, deep + "\\set")); }},
+      {"held_folder::move_into_place", false,
+       [&] { EXPECT_EQ(held.move_into_place(), platform::held_folder::outcome::done); }},
       {"remove_folder_tree", false,
        [&] { EXPECT_TRUE(platform::remove_folder_tree(deep + "\\set")); }},
   };
