@@ -7,6 +7,7 @@
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
 #include "platform/platform.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
   eulcp::platform::limit_library_search();  // before anything loads a library by name
