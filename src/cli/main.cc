@@ -6,6 +6,7 @@
 #include "cli/run_options.h"
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
+#include "platform/libraries.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
 
