@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/digest.h"
 #include "platform/libraries.h"
 #include "platform/signals.h"
 
@@ -182,27 +183,6 @@ bool remove_file(const std::string& path);
 // Makes a folder's entries (a file renamed into it, a file created) reach the disk, where the
 // platform needs that asked of the folder itself; true where it does not.
 bool flush_folder(const std::string& path);
-
-// ---- Sets of workbooks: digests and folders
-
-// SHA-256 from the platform's own cryptography library (libcrypto, CNG).
-class sha256_digest {
- public:
-  sha256_digest();
-  ~sha256_digest();
-  sha256_digest(const sha256_digest&) = delete;
-  sha256_digest& operator=(const sha256_digest&) = delete;
-
-  // False when the library failed, and from then on.
-  bool update(const unsigned char* bytes, std::size_t count);
-  // The digest of everything given; the object takes nothing more afterwards.
-  bool finish(std::array<unsigned char, 32>& digest);
-
- private:
-  void* state_ = nullptr;     // the library's hashing state
-  void* provider_ = nullptr;  // the algorithm's provider, where the library has one
-  bool failed_ = false;
-};
 
 enum class folder_state { missing, empty_folder, not_a_folder, other };
 
