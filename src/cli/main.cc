@@ -6,8 +6,8 @@
 #include "cli/run_options.h"
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
+#include "platform/console.h"
 #include "platform/libraries.h"
-#include "platform/platform.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {

@@ -30,25 +30,6 @@
 
 namespace eulcp::platform {
 
-std::vector<std::string> program_arguments(int argc, char** argv) {
-  return {argv, argv + argc};
-}
-
-console_session::console_session() = default;
-console_session::~console_session() = default;
-
-bool is_terminal(std::FILE* stream) {
-  return ::isatty(::fileno(stream)) == 1;
-}
-
-// Streams carry bytes unchanged here already.
-void write_unchanged(std::FILE*) {}
-
-// A terminal takes the UTF-8 bytes themselves.
-void write_text(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 namespace {
 
 // Waits a little for a pipe or device; false when an interrupt came meanwhile.

@@ -1,7 +1,7 @@
 #include "transfer/set_progress.h"
 
 #include "db/text_output.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace eulcp {
 namespace {
