@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "transfer/sha256_text.h"
 #include "transfer/transfer_messages.h"

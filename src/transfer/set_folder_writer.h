@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "transfer/manifest.h"
 #include "transfer/safe_name.h"
