@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "test_support.h"
 #include "transfer/hidden_name.h"
 

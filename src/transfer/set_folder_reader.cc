@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "transfer/sha256_text.h"
 #include "transfer/transfer_messages.h"
 

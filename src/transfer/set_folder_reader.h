@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/host_types.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "transfer/manifest.h"
 
 namespace eulcp {

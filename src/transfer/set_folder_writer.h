@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "transfer/manifest.h"
 #include "transfer/safe_name.h"
 

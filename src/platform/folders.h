@@ -1,21 +1,13 @@
-// What differs between the platforms eulcp runs on, and nothing else. Texts and paths are UTF-8
-// everywhere; each platform converts at its own edge. One implementation file per platform.
+// Folders: what a path names, a folder's removal, and the folder of a set held open while it is
+// written and read. Paths are UTF-8 everywhere; each platform converts at its own edge.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/console.h"
-#include "platform/digest.h"
 #include "platform/files.h"
-#include "platform/libraries.h"
-#include "platform/secrets.h"
-#include "platform/signals.h"
 
 namespace eulcp::platform {
 

@@ -1,35 +1,21 @@
-// Linux and the other POSIX systems.
+// Folders on Linux and the other POSIX systems, reached through their descriptors.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/auxv.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstddef>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
-#include <thread>
-#include <type_traits>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/shared_posix.h"
 
 namespace eulcp::platform {
-
 namespace {
 
 struct folder_stream_closer {

@@ -1,27 +1,22 @@
-// Windows (x86-64), built with MinGW-w64. Every name crosses the edge as UTF-16 through the wide
-// API; inside the program it is UTF-8.
+// Folders on Windows, held open through handles that let nobody else rename or delete them.
 #include <windows.h>
-// After windows.h, which they need.
-#include <bcrypt.h>
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/long_path_windows.h"
-#include "platform/platform.h"
 #include "platform/shared_windows.h"
 
 namespace eulcp::platform {
-
 namespace {
 
 bool is_dot_or_dot_dot(const wchar_t* name) {
