@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "oracle_standin.h"
-#include "platform/platform.h"
+#include "platform/libraries.h"
 #include "test_support.h"
 
 namespace eulcp::testing {

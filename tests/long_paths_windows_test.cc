@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "test_support.h"
 #include "transfer/copy/hidden_name.h"
 
@@ -254,6 +255,7 @@ TEST(LongPathsWindows, EveryFileAndFolderFunctionGivesTheSystemTheExtendedForm) 
     bool file_function;  // folder functions may reach the system through handles alone
     std::function<void()> run;
   };
+  platform::held_folder held;
   platform::output_file out;
   platform::output_target target;
   platform::held_folder held;

@@ -5,7 +5,7 @@
 
 #include "oracle/oracle_library.h"
 #include "oracle_standin.h"
-#include "platform/platform.h"
+#include "platform/libraries.h"
 
 namespace eulcp::testing {
 namespace {

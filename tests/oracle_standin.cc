@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/platform.h"
+#include "platform/libraries.h"
 
 namespace eulcp::testing {
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "test_support.h"
 #include "transfer/folder/set_folder_reader.h"
 #include "transfer/folder/set_folder_writer.h"

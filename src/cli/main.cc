@@ -6,7 +6,9 @@
 #include "cli/run_options.h"
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/libraries.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv) {
   // The run has its own boundary; this one is for the command line's scan before it.

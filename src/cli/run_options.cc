@@ -6,7 +6,7 @@
 
 #include "cli/usage.h"
 #include "db/connect_text.h"
-#include "platform/platform.h"
+#include "platform/secrets.h"
 
 namespace eulcp {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/run_options.h"
 #include "db/host_types.h"
 #include "db/runtime.h"
-#include "platform/platform.h"
+#include "platform/secrets.h"
 
 namespace eulcp {
 

@@ -1,6 +1,6 @@
 #include "db/connect_text.h"
 
-#include "platform/platform.h"
+#include "platform/secrets.h"
 
 namespace eulcp {
 

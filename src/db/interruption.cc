@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/session.h"
-#include "platform/platform.h"
+#include "platform/signals.h"
 
 namespace eulcp::interruption {
 namespace {

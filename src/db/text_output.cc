@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace eulcp {
 

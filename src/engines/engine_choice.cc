@@ -2,7 +2,7 @@
 
 #include "db/connect_text.h"
 #include "engines/password_prompt.h"
-#include "platform/platform.h"
+#include "platform/secrets.h"
 #include "sqlite/sqlite_session.h"
 
 namespace eulcp {

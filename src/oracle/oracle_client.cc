@@ -3,7 +3,7 @@
 #include <string>
 
 #include "oracle/oracle_messages.h"
-#include "platform/platform.h"
+#include "platform/libraries.h"
 
 namespace eulcp {
 namespace {

@@ -5,7 +5,7 @@
 #include "oracle/oracle_handles.h"
 #include "oracle/oracle_messages.h"
 #include "oracle/oracle_session.h"
-#include "platform/platform.h"
+#include "platform/libraries.h"
 
 namespace eulcp {
 

@@ -10,7 +10,7 @@
 
 #include "db/sql_shape.h"
 #include "oracle_standin.h"
-#include "platform/platform.h"
+#include "platform/libraries.h"
 #include "test_support.h"
 
 namespace eulcp {

@@ -1,6 +1,6 @@
 #include "oracle/oracle_library.h"
 
-#include "platform/platform.h"
+#include "platform/libraries.h"
 
 namespace eulcp {
 

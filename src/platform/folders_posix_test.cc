@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "test_support.h"
 
 namespace eulcp::platform {

@@ -1,7 +1,7 @@
 #include "transfer/copy/eul_of_run.h"
 
 #include "db/connect_text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace eulcp {
 

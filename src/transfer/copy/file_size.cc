@@ -1,6 +1,6 @@
 #include "transfer/copy/file_size.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {

@@ -4,7 +4,7 @@
 #include <random>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace eulcp {
 namespace {

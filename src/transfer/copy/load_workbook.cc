@@ -7,7 +7,7 @@
 #include "db/connect_text.h"
 #include "db/interruption.h"
 #include "db/run_statement.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/file_size.h"
 #include "transfer/copy/load_steps.h"

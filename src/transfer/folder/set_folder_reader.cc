@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "transfer/folder/sha256_text.h"
 #include "transfer/transfer_messages.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/host_types.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "transfer/folder/manifest.h"
 
 namespace eulcp {

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "transfer/folder/manifest.h"
 #include "transfer/folder/safe_name.h"
 

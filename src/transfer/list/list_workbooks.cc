@@ -5,7 +5,7 @@
 
 #include "db/run_statement.h"
 #include "db/text_output.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 #include "transfer/folder/csv_record.h"
 #include "transfer/list/list_columns.h"
 #include "transfer/list/list_table.h"

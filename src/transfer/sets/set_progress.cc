@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "db/text_output.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 #include "transfer/text/terminal_text.h"
 
 namespace eulcp {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/digest.h"
 #include "transfer/folder/sha256_text.h"
 
 namespace eulcp {

@@ -1,0 +1,28 @@
+// SHA-256, for the checksums of a set's folder.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace eulcp::platform {
+
+// SHA-256 from the platform's own cryptography library (libcrypto, CNG).
+class sha256_digest {
+ public:
+  sha256_digest();
+  ~sha256_digest();
+  sha256_digest(const sha256_digest&) = delete;
+  sha256_digest& operator=(const sha256_digest&) = delete;
+
+  // False when the library failed, and from then on.
+  bool update(const unsigned char* bytes, std::size_t count);
+  // The digest of everything given; the object takes nothing more afterwards.
+  bool finish(std::array<unsigned char, 32>& digest);
+
+ private:
+  void* state_ = nullptr;     // the library's hashing state
+  void* provider_ = nullptr;  // the algorithm's provider, where the library has one
+  bool failed_ = false;
+};
+
+}  // namespace eulcp::platform

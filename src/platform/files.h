@@ -1,0 +1,151 @@
+// Files: reading one, the dump's output file and its replace, removal, whether two paths name one
+// file, a file's status, and what reaches the disk. Paths are UTF-8 everywhere; each platform
+// converts at its own edge.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace eulcp::platform {
+
+enum class file_kind { missing, regular, other };
+
+struct file_facts {
+  file_kind kind = file_kind::missing;
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;  // permission bits, where the platform has them
+};
+
+// The status of the file a path names, links followed. False, with errno set, when it cannot be
+// read (a missing file among the reasons).
+bool file_status(const std::string& path, file_facts& facts);
+
+// Opened for reading in binary mode; null, with errno set, when it cannot be.
+std::FILE* open_for_reading(const std::string& path);
+
+// A file that is not a regular one (a pipe, a named pipe, a terminal, a device), read to its end;
+// closed when the object goes.
+class input_stream {
+ public:
+  input_stream() = default;
+  input_stream(const input_stream&) = delete;
+  input_stream& operator=(const input_stream&) = delete;
+  ~input_stream() { close(); }
+
+  // Opens without waiting for a named pipe's writer. A named descriptor (/dev/stdin, /dev/fd/N,
+  // /proc/self/fd/N) is read through the descriptor. False, with errno set, when it cannot be.
+  bool open(const std::string& path);
+  // Reads at most `most` bytes, waiting for them as long as no interrupt comes: the number read,
+  // 0 at the end, -1 when the read failed or an interrupt came.
+  std::ptrdiff_t read_some(unsigned char* into, std::size_t most);
+
+ private:
+  void close();
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;
+};
+
+// The characters that separate the folders of a path.
+std::string_view path_separators();
+
+// The folder part of a path ("." when it names none) and the name at its end.
+inline std::string folder_of(const std::string& path) {
+  std::size_t at = path.find_last_of(path_separators());
+  if (at == std::string::npos) return ".";
+  return path.substr(0, at == 0 ? 1 : at);
+}
+inline std::string name_of(const std::string& path) {
+  std::size_t at = path.find_last_of(path_separators());
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// The file that a path names once its links are followed, also where the last link points at a
+// file that does not exist yet (its folder must); false when that cannot be found out.
+bool resolve_links(const std::string& path, std::string& resolved);
+
+// Whether two paths name one file: the same file (device and inode, or volume and file index)
+// where both exist, the same place once links are followed where neither does.
+bool same_file(const std::string& a, const std::string& b);
+
+// What the dump found at file= when it opened it.
+struct output_target {
+  // Written in place: a pipe, a terminal, a device, a file that a named descriptor has open
+  // (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), the console (CON, CONOUT$).
+  bool direct = false;
+  // Otherwise the file that the finished document takes the place of. On POSIX systems it is the
+  // one the system's own open reached, links followed by the system with its protections; on
+  // Windows the name itself, so that a link there is replaced rather than written through.
+  std::string replaced;
+  // The open made it, empty, where nothing was.
+  bool created = false;
+  // POSIX: the permission bits the finished file gets, and the group where it is to be kept.
+  std::uint32_t mode = 0;
+  std::uint32_t group = 0;
+  bool keeps_group = false;
+};
+
+// A file the dump writes; closed when the object goes.
+class output_file {
+ public:
+  output_file() = default;
+  output_file(output_file&& other) noexcept : handle_(other.handle_) { other.handle_ = closed; }
+  output_file& operator=(output_file&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = other.handle_;
+      other.handle_ = closed;
+    }
+    return *this;
+  }
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+  ~output_file() { close(); }
+
+  // Opens what file= names, as the system opens it, and says what it found; nothing that was
+  // there changes. A direct target is then open for writing; a pipe that nobody reads yet is
+  // waited for, until an interrupt comes. False, with errno set, when the system refuses.
+  bool open_target(const std::string& path, output_target& target);
+  // Empties the target that open_target found, so that a dump that does not complete never
+  // leaves an older document behind; closes it. Where another program holds the file so that it
+  // cannot be replaced, it is left as it is: the replace will fail and the old document must
+  // survive that.
+  bool empty_target(const output_target& target);
+  // A new file that did not exist, never reached through a link, readable by its owner only
+  // until set_permissions(). False when the name is taken (errno EEXIST) or the folder refuses it.
+  bool create_new(const std::string& path);
+  // Gives the file the permissions that the target's replacement is to have, where the platform
+  // has them.
+  void set_permissions(const output_target& target);
+  // Gives the file the permission bits that a new file gets (the umask's), for a file made inside
+  // a folder that is its owner's only until it is in place; nothing where the platform has none.
+  void give_default_mode();
+  // Writes every byte, resuming after short writes; false at the first failure, and when an
+  // interrupt comes while a pipe or device is not taking the bytes.
+  bool write_all(const unsigned char* bytes, std::size_t count);
+  // Makes what was written reach the disk before anything else happens to the file; false when
+  // the platform says it did not.
+  bool flush_to_disk();
+  // False when the file was not open or the close failed.
+  bool close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  friend class held_folder;  // which makes its files
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;  // the platform's descriptor or handle
+};
+
+// Moves `from` over `to` in one step. On Windows an existing `to` that is no link keeps its
+// security descriptor (who may read it), and a move to a new name is written through to the disk.
+bool replace_file(const std::string& from, const std::string& to);
+
+bool remove_file(const std::string& path);
+
+// Makes a folder's entries (a file renamed into it, a file created) reach the disk, where the
+// platform needs that asked of the folder itself; true where it does not.
+bool flush_folder(const std::string& path);
+
+}  // namespace eulcp::platform
