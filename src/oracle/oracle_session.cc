@@ -1,17 +1,17 @@
 #include "oracle/oracle_session.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "db/sqlca.h"
 #include "db/statement_catalogue.h"
+#include "oracle/oci_calls.h"
 #include "oracle/oracle_columns.h"
-#include "oracle/oracle_errors.h"
 #include "oracle/oracle_handles.h"
-#include "oracle/oracle_messages.h"
 
 namespace eulcp {
 namespace {
@@ -20,19 +20,23 @@ void* text_value(std::string_view text) {
   return const_cast<char*>(text.data());
 }
 
+oci::ub4 size_of(std::string_view text) {
+  return static_cast<oci::ub4>(text.size());
+}
+
 // Rows a query's execute and each round trip after it bring: a set's ids, a list or a
 // workbook's shares come whole with the execute, or in few trips for the largest.
 constexpr oci::ub4 rows_per_round_trip = 1000;
 
 class oracle_session final : public session {
  public:
-  explicit oracle_session(const oci::functions& api)
-      : api_(api),
-        error_(api, oci::htype_error),
-        break_error_(api, oci::htype_error),
-        server_(api, oci::htype_server),
-        context_(api, oci::htype_svcctx),
-        user_(api, oci::htype_session) {}
+  explicit oracle_session(const oci_calls& calls)
+      : calls_(calls),
+        error_(calls, oci::htype_error),
+        break_error_(calls, oci::htype_error),
+        server_(calls, oci::htype_server),
+        context_(calls, oci::htype_svcctx),
+        user_(calls, oci::htype_session) {}
   ~oracle_session() override {
     prepared_.clear();  // released while the session they belong to stands
     log_off();
@@ -42,20 +46,14 @@ class oracle_session final : public session {
 
   db_status log_on(oci::handle* env, const connect_parts& parts) {
     env_ = env;
-    if (oci::sword rc = api_.handle_alloc(env, error_.out(), oci::htype_error, 0, nullptr);
-        !oci_succeeded(rc))
-      return oci_failure(api_, env, oci::htype_env, rc);
-    if (db_status s = allocate(env, server_); s.failed()) return s;
-    const auto* identifier = reinterpret_cast<const oci::oratext*>(parts.identifier.data());
-    oci::sword rc = api_.server_attach(
-        server_.get(), error_.get(), parts.identifier.empty() ? nullptr : identifier,
-        static_cast<oci::sb4>(parts.identifier.size()), oci::default_mode);
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (db_status s = calls_.allocate(env, error_); s.failed()) return s;
+    if (db_status s = calls_.allocate(env, server_); s.failed()) return s;
+    if (db_status s = calls_.attach(server_, parts.identifier, error_.get()); s.failed()) return s;
     attached_ = true;
 
-    if (db_status s = allocate(env, context_); s.failed()) return s;
+    if (db_status s = calls_.allocate(env, context_); s.failed()) return s;
     if (db_status s = set(context_, server_.get(), 0, oci::attr_server); s.failed()) return s;
-    if (db_status s = allocate(env, user_); s.failed()) return s;
+    if (db_status s = calls_.allocate(env, user_); s.failed()) return s;
     if (!parts.external) {
       if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
           s.failed())
@@ -68,9 +66,10 @@ class oracle_session final : public session {
       }
     }
     if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
-    rc = api_.session_begin(context_.get(), error_.get(), user_.get(),
-                            parts.external ? oci::cred_ext : oci::cred_rdbms, oci::default_mode);
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (db_status s = calls_.begin_session(
+            context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
+        s.failed())
+      return s;
     begun_ = true;
     return db_ok();
   }
@@ -83,13 +82,12 @@ class oracle_session final : public session {
     if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
 
     // Executing with one iteration fetches the first row.
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
-                                      nullptr, oci::default_mode);
-    if (rc == oci::no_data) {
+    oci_answer first = calls_.execute_or_no_data(context_, stmt, 1, error_.get());
+    if (first.no_data) {
       for (const output_column& column : columns) column.discard();
       return no_row_status();
     }
-    db_status status = row_status(rc, columns);
+    db_status status = row_status(first.status, columns);
     if (!status.failed()) status = second_row_status(stmt, columns);
     for (const output_column& column : columns) {
       if (status.failed())
@@ -111,21 +109,15 @@ class oracle_session final : public session {
     // No iteration: the query runs, and every row comes from a fetch of its own into the same
     // defines, from the rows that the execute and each round trip bring (none of these queries
     // has a LONG column, which would turn the prefetch off).
-    oci::ub4 prefetch = rows_per_round_trip;
-    if (db_status s =
-            oci_status(api_, error_.get(),
-                       api_.attr_set(stmt.get(), oci::htype_stmt, &prefetch, sizeof prefetch,
-                                     oci::attr_prefetch_rows, error_.get()));
-        s.failed())
+    if (db_status s = calls_.set_prefetch_rows(stmt, rows_per_round_trip, error_.get()); s.failed())
       return s;
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 0, 0, nullptr,
-                                      nullptr, oci::default_mode);
-    if (rc == oci::no_data) return db_ok();
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (oci_answer run = calls_.execute_or_no_data(context_, stmt, 0, error_.get());
+        run.no_data || run.status.failed())
+      return run.status;
     for (;;) {
-      rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
-      if (rc == oci::no_data) return db_ok();
-      db_status status = row_status(rc, columns);
+      oci_answer row = calls_.fetch(stmt, error_.get());
+      if (row.no_data) return db_ok();
+      db_status status = row_status(row.status, columns);
       if (status.failed()) {
         for (const output_column& column : columns) column.discard();
         return status;
@@ -143,11 +135,10 @@ class oracle_session final : public session {
     oci_statement* prepared = nullptr;
     if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
     oci_statement& stmt = *prepared;
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
-                                      nullptr, oci::default_mode);
+    oci_answer run = calls_.execute_or_no_data(context_, stmt, 1, error_.get());
     // A DELETE that meets no row is done, whichever way the client says so.
-    if (rc == oci::no_data) return db_ok();
-    db_status status = oci_status(api_, error_.get(), rc);
+    if (run.no_data) return db_ok();
+    db_status status = std::move(run.status);
     std::uint64_t rows = 0;
     if (!status.failed()) status = rows_changed(stmt, rows);
     status.rows = rows;
@@ -156,14 +147,12 @@ class oracle_session final : public session {
 
   db_status commit() override {
     reading_ = false;
-    return oci_status(api_, error_.get(),
-                      api_.trans_commit(context_.get(), error_.get(), oci::default_mode));
+    return calls_.commit(context_, error_.get());
   }
 
   db_status rollback() override {
     reading_ = false;
-    return oci_status(api_, error_.get(),
-                      api_.trans_rollback(context_.get(), error_.get(), oci::default_mode));
+    return calls_.rollback(context_, error_.get());
   }
 
   // One read-only transaction: every query in it sees the database as it was at its start, as a
@@ -174,9 +163,7 @@ class oracle_session final : public session {
     sql_shape text = shape_sql(statement_catalogue(stmt::read_only_transaction).sql);
     oci_statement* prepared = nullptr;
     if (db_status s = prepare_and_bind(text, {}, prepared); s.failed()) return s;
-    db_status status = oci_status(api_, error_.get(),
-                                  api_.stmt_execute(context_.get(), prepared->get(), error_.get(),
-                                                    1, 0, nullptr, nullptr, oci::default_mode));
+    db_status status = calls_.execute(context_, *prepared, 1, error_.get());
     reading_ = !status.failed();
     return status;
   }
@@ -187,23 +174,13 @@ class oracle_session final : public session {
   // run never interrupted makes no handle it does not use.
   void interrupt() override {
     if (!begun_ || broken_.exchange(true)) return;
-    if (!oci_succeeded(api_.handle_alloc(env_, break_error_.out(), oci::htype_error, 0, nullptr)))
-      return;
-    api_.break_call(context_.get(), break_error_.get());
+    if (calls_.allocate(env_, break_error_).failed()) return;
+    calls_.break_call(context_, break_error_.get());
   }
 
  private:
-  static oci::ub4 size_of(std::string_view text) { return static_cast<oci::ub4>(text.size()); }
-
-  db_status allocate(oci::handle* env, oci_handle& into) {
-    oci::sword rc = api_.handle_alloc(env, into.out(), into.type(), 0, nullptr);
-    return oci_succeeded(rc) ? db_ok() : oci_failure(api_, env, oci::htype_env, rc);
-  }
-
-  db_status set(oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
-    return oci_status(
-        api_, error_.get(),
-        api_.attr_set(target.get(), target.type(), value, size, attribute, error_.get()));
+  db_status set(const oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
+    return calls_.set_attribute(target, attribute, value, size, error_.get());
   }
 
   // Each placeholder is bound by its name, once, with the host variable of its first place in
@@ -216,15 +193,9 @@ class oracle_session final : public session {
                              oci_statement*& prepared) {
     auto found = prepared_.find(sql.text);
     if (found == prepared_.end()) {
-      auto stmt = std::make_unique<oci_statement>(api_, error_.get());
-      oci::sword rc =
-          api_.stmt_prepare2(context_.get(), stmt->out(), error_.get(),
-                             reinterpret_cast<const oci::oratext*>(sql.text.data()),
-                             size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
-      if (!oci_succeeded(rc)) {
-        stmt->forget();  // a failed prepare leaves nothing to release
-        return oci_status(api_, error_.get(), rc);
-      }
+      auto stmt = std::make_unique<oci_statement>(calls_, error_.get());
+      if (db_status s = calls_.prepare(context_, sql.text, *stmt, error_.get()); s.failed())
+        return s;
       found = prepared_.emplace(sql.text, std::move(stmt)).first;
     }
     prepared = found->second.get();
@@ -240,12 +211,9 @@ class oracle_session final : public session {
       input_bind plan;
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
       std::string name = ":b" + std::to_string(p.number);
-      oci::sword rc =
-          api_.bind_by_name(stmt.get(), &stmt.bind_at(first_place.size() - 1), error_.get(),
-                            reinterpret_cast<const oci::oratext*>(name.data()),
-                            static_cast<oci::sb4>(name.size()), plan.value, plan.size, plan.type,
-                            nullptr, nullptr, nullptr, 0, nullptr, oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      if (db_status s = calls_.bind_by_name(stmt, first_place.size() - 1, name, plan, error_.get());
+          s.failed())
+        return s;
     }
     return db_ok();
   }
@@ -255,38 +223,30 @@ class oracle_session final : public session {
   db_status second_row_status(oci_statement& stmt, std::deque<output_column>& columns) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (columns[c].type() != oci::sqlt_lvb) continue;
-      oci::sword rc =
-          api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
-                             static_cast<oci::ub4>(c + 1), probe_, sizeof probe_, oci::sqlt_lvb,
-                             &probe_indicator_, nullptr, &probe_code_, oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      if (db_status s =
+              calls_.define_by_pos(stmt, c, probe_.data(), static_cast<oci::sb4>(probe_.size()),
+                                   oci::sqlt_lvb, &probe_indicator_, &probe_code_, error_.get());
+          s.failed())
+        return s;
     }
-    oci::sword rc =
-        api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
-    if (rc == oci::no_data) return db_ok();
-    if (oci_succeeded(rc)) return too_many_rows_status();
-    db_status status = oci_status(api_, error_.get(), rc);
-    return status.code == ora_truncated_code ? too_many_rows_status() : status;
+    oci_answer second = calls_.fetch(stmt, error_.get());
+    if (second.no_data) return db_ok();
+    if (!second.status.failed()) return too_many_rows_status();
+    return second.status.code == ora_truncated_code ? too_many_rows_status() : second.status;
   }
 
   // The 8-byte count where the client has it (12.1 on), else the 4-byte one, which every
   // client has and which holds every count a copy makes.
   db_status rows_changed(oci_statement& stmt, std::uint64_t& rows) {
     if (wide_row_count_) {
-      oci::ub8 n = 0;
-      oci::ub4 size = sizeof n;
-      if (oci_succeeded(api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size,
-                                      oci::attr_ub8_row_count, error_.get()))) {
-        rows = n;
+      if (std::optional<oci::ub8> n = calls_.wide_row_count(stmt, error_.get())) {
+        rows = *n;
         return db_ok();
       }
       wide_row_count_ = false;
     }
     oci::ub4 n = 0;
-    oci::ub4 size = sizeof n;
-    oci::sword rc =
-        api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size, oci::attr_row_count, error_.get());
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (db_status s = calls_.row_count(stmt, n, error_.get()); s.failed()) return s;
     rows = n;
     return db_ok();
   }
@@ -299,20 +259,19 @@ class oracle_session final : public session {
       if (at >= vars.size()) return not_all_bound_status();
       if (vars[at].type == host_type::charz) return charz_output_status();
       output_column& column = columns.emplace_back(vars[at]);
-      oci::sword rc = api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
-                                         static_cast<oci::ub4>(c + 1), column.buffer(),
-                                         column.size(), column.type(), column.indicator(), nullptr,
-                                         column.return_code(), oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      if (db_status s =
+              calls_.define_by_pos(stmt, c, column.buffer(), column.size(), column.type(),
+                                   column.indicator(), column.return_code(), error_.get());
+          s.failed())
+        return s;
     }
     return db_ok();
   }
 
   // A truncated value fails the row whatever else the client answers.
-  db_status row_status(oci::sword rc, const std::deque<output_column>& columns) {
+  static db_status row_status(db_status status, const std::deque<output_column>& columns) {
     bool truncated = false;
     for (const output_column& column : columns) truncated = truncated || column.truncated();
-    db_status status = oci_status(api_, error_.get(), rc);
     if (!status.failed())
       for (const output_column& column : columns) truncated = truncated || column.overruns();
     if (truncated || status.code == ora_truncated_code) return truncated_status();
@@ -323,13 +282,12 @@ class oracle_session final : public session {
     if (begun_) {
       // Ending a session commits what is open in it. A session whose rollback failed is not
       // ended but cut off with its connection, and the server undoes its work.
-      if (!rollback().failed())
-        api_.session_end(context_.get(), error_.get(), user_.get(), oci::default_mode);
+      if (!rollback().failed()) calls_.end_session(context_, user_, error_.get());
     }
-    if (attached_) api_.server_detach(server_.get(), error_.get(), oci::default_mode);
+    if (attached_) calls_.detach(server_, error_.get());
   }
 
-  const oci::functions& api_;
+  const oci_calls& calls_;
   // Freed in the reverse order: the session, the service context, the server, the error handle.
   oci_handle error_;
   oci_handle break_error_;  // the interrupt's own
@@ -343,7 +301,7 @@ class oracle_session final : public session {
   bool reading_ = false;        // a read-only transaction is open
   bool wide_row_count_ = true;  // until the client refuses the 8-byte count
   // Where a second row's document goes when a query must have only one.
-  unsigned char probe_[8] = {};
+  std::array<unsigned char, 8> probe_{};
   oci::sb2 probe_indicator_ = 0;
   oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
@@ -351,9 +309,9 @@ class oracle_session final : public session {
 
 }  // namespace
 
-std::unique_ptr<session> open_oracle_session(const oci::functions& api, oci::handle* env,
+std::unique_ptr<session> open_oracle_session(const oci_calls& calls, oci::handle* env,
                                              const connect_parts& parts, db_status& status) {
-  auto opened = std::make_unique<oracle_session>(api);
+  auto opened = std::make_unique<oracle_session>(calls);
   status = opened->log_on(env, parts);
   if (status.failed()) return nullptr;
   return opened;
