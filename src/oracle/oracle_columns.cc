@@ -174,4 +174,21 @@ void output_column::discard() const {
     std::memcpy(var_.address, &saved_length_, sizeof saved_length_);
 }
 
+db_status output_row::status(db_status fetched) const {
+  bool truncated = false;
+  for (const output_column& column : columns_) truncated = truncated || column.truncated();
+  if (!fetched.failed())
+    for (const output_column& column : columns_) truncated = truncated || column.overruns();
+  if (truncated || fetched.code == ora_truncated_code) return truncated_status();
+  return fetched;
+}
+
+void output_row::store() const {
+  for (const output_column& column : columns_) column.store();
+}
+
+void output_row::discard() const {
+  for (const output_column& column : columns_) column.discard();
+}
+
 }  // namespace eulcp

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,54 +74,48 @@ class oracle_session final : public session {
   }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    std::deque<output_column> columns;
-    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
+    oci_statement* stmt = nullptr;
+    output_row row;
+    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
 
     // Executing with one iteration fetches the first row.
-    oci_answer first = calls_.execute_or_no_data(context_, stmt, 1, error_.get());
+    oci_answer first = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
     if (first.no_data) {
-      for (const output_column& column : columns) column.discard();
+      row.discard();
       return no_row_status();
     }
-    db_status status = row_status(first.status, columns);
-    if (!status.failed()) status = second_row_status(stmt, columns);
-    for (const output_column& column : columns) {
-      if (status.failed())
-        column.discard();
-      else
-        column.store();
-    }
+    db_status status = row.status(std::move(first.status));
+    if (!status.failed()) status = second_row_status(*stmt, row);
+    if (status.failed())
+      row.discard();
+    else
+      row.store();
     return status;
   }
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
                         const row_visitor& each_row) override {
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    std::deque<output_column> columns;
-    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
+    oci_statement* stmt = nullptr;
+    output_row row;
+    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
 
     // No iteration: the query runs, and every row comes from a fetch of its own into the same
     // defines, from the rows that the execute and each round trip bring (none of these queries
     // has a LONG column, which would turn the prefetch off).
-    if (db_status s = calls_.set_prefetch_rows(stmt, rows_per_round_trip, error_.get()); s.failed())
+    if (db_status s = calls_.set_prefetch_rows(*stmt, rows_per_round_trip, error_.get());
+        s.failed())
       return s;
-    if (oci_answer run = calls_.execute_or_no_data(context_, stmt, 0, error_.get());
+    if (oci_answer run = calls_.execute_or_no_data(context_, *stmt, 0, error_.get());
         run.no_data || run.status.failed())
       return run.status;
     for (;;) {
-      oci_answer row = calls_.fetch(stmt, error_.get());
-      if (row.no_data) return db_ok();
-      db_status status = row_status(row.status, columns);
-      if (status.failed()) {
-        for (const output_column& column : columns) column.discard();
+      oci_answer next = calls_.fetch(*stmt, error_.get());
+      if (next.no_data) return db_ok();
+      if (db_status status = row.status(std::move(next.status)); status.failed()) {
+        row.discard();
         return status;
       }
-      for (const output_column& column : columns) column.store();
+      row.store();
       if (!each_row()) return db_ok();
     }
   }
@@ -132,15 +125,14 @@ class oracle_session final : public session {
     // session's reads go on as they stand.
     if (reading_)
       if (db_status s = rollback(); s.failed()) return s;
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    oci_answer run = calls_.execute_or_no_data(context_, stmt, 1, error_.get());
+    oci_statement* stmt = nullptr;
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci_answer run = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
     // A DELETE that meets no row is done, whichever way the client says so.
     if (run.no_data) return db_ok();
     db_status status = std::move(run.status);
     std::uint64_t rows = 0;
-    if (!status.failed()) status = rows_changed(stmt, rows);
+    if (!status.failed()) status = rows_changed(*stmt, rows);
     status.rows = rows;
     return status;
   }
@@ -161,9 +153,9 @@ class oracle_session final : public session {
   db_status begin_reading() override {
     if (reading_) return db_ok();
     sql_shape text = shape_sql(statement_catalogue(stmt::read_only_transaction).sql);
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(text, {}, prepared); s.failed()) return s;
-    db_status status = calls_.execute(context_, *prepared, 1, error_.get());
+    oci_statement* stmt = nullptr;
+    if (db_status s = prepare_and_bind(text, {}, stmt); s.failed()) return s;
+    db_status status = calls_.execute(context_, *stmt, 1, error_.get());
     reading_ = !status.failed();
     return status;
   }
@@ -183,23 +175,25 @@ class oracle_session final : public session {
     return calls_.set_attribute(target, attribute, value, size, error_.get());
   }
 
+  // Each text is prepared once per session and kept: a set runs the same statements once per
+  // workbook, and the server parses each of them once.
+  db_status prepared(std::string_view text, oci_statement*& stmt) {
+    auto found = prepared_.find(text);
+    if (found == prepared_.end()) {
+      auto made = std::make_unique<oci_statement>(calls_, error_.get());
+      if (db_status s = calls_.prepare(context_, text, *made, error_.get()); s.failed()) return s;
+      found = prepared_.emplace(text, std::move(made)).first;
+    }
+    stmt = found->second.get();
+    return db_ok();
+  }
+
   // Each placeholder is bound by its name, once, with the host variable of its first place in
   // the original text: every occurrence of the name then takes that value, whatever a client's
-  // rule for the positions of repeated names is.
-  // Each text is prepared once per session and kept: a set runs the same statements once per
-  // workbook, and the server parses each of them once. The binds are made anew every time, as
-  // a document's block moves from one workbook to the next.
-  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
-                             oci_statement*& prepared) {
-    auto found = prepared_.find(sql.text);
-    if (found == prepared_.end()) {
-      auto stmt = std::make_unique<oci_statement>(calls_, error_.get());
-      if (db_status s = calls_.prepare(context_, sql.text, *stmt, error_.get()); s.failed())
-        return s;
-      found = prepared_.emplace(sql.text, std::move(stmt)).first;
-    }
-    prepared = found->second.get();
-    oci_statement& stmt = *prepared;
+  // rule for the positions of repeated names is. The binds are made anew every time, as a
+  // document's block moves from one workbook to the next.
+  db_status bind_inputs(const sql_shape& sql, std::span<const host_variable> vars,
+                        oci_statement& stmt) {
     std::map<int, std::size_t> first_place;  // each name's host variable
     for (const placeholder& p : sql.inputs) {
       auto at = static_cast<std::size_t>(p.position);
@@ -218,11 +212,23 @@ class oracle_session final : public session {
     return db_ok();
   }
 
+  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
+                             oci_statement*& stmt) {
+    if (db_status s = prepared(sql.text, stmt); s.failed()) return s;
+    return bind_inputs(sql, vars, *stmt);
+  }
+
+  db_status prepare_query(const sql_shape& sql, std::span<const host_variable> vars,
+                          oci_statement*& stmt, output_row& row) {
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    return define_outputs(sql, vars, *stmt, row);
+  }
+
   // Whether the query that gave one row has another, fetched away from the caller's document
   // block, which keeps the row found.
-  db_status second_row_status(oci_statement& stmt, std::deque<output_column>& columns) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].type() != oci::sqlt_lvb) continue;
+  db_status second_row_status(oci_statement& stmt, const output_row& row) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (row[c].type() != oci::sqlt_lvb) continue;
       if (db_status s =
               calls_.define_by_pos(stmt, c, probe_.data(), static_cast<oci::sb4>(probe_.size()),
                                    oci::sqlt_lvb, &probe_indicator_, &probe_code_, error_.get());
@@ -251,14 +257,13 @@ class oracle_session final : public session {
     return db_ok();
   }
 
-  // A deque never moves its columns: OCI holds their addresses from the define on.
   db_status define_outputs(const sql_shape& sql, std::span<const host_variable> vars,
-                           oci_statement& stmt, std::deque<output_column>& columns) {
+                           oci_statement& stmt, output_row& row) {
     for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
       auto at = static_cast<std::size_t>(sql.outputs[c]);
       if (at >= vars.size()) return not_all_bound_status();
       if (vars[at].type == host_type::charz) return charz_output_status();
-      output_column& column = columns.emplace_back(vars[at]);
+      output_column& column = row.add(vars[at]);
       if (db_status s =
               calls_.define_by_pos(stmt, c, column.buffer(), column.size(), column.type(),
                                    column.indicator(), column.return_code(), error_.get());
@@ -266,16 +271,6 @@ class oracle_session final : public session {
         return s;
     }
     return db_ok();
-  }
-
-  // A truncated value fails the row whatever else the client answers.
-  static db_status row_status(db_status status, const std::deque<output_column>& columns) {
-    bool truncated = false;
-    for (const output_column& column : columns) truncated = truncated || column.truncated();
-    if (!status.failed())
-      for (const output_column& column : columns) truncated = truncated || column.overruns();
-    if (truncated || status.code == ora_truncated_code) return truncated_status();
-    return status;
   }
 
   void log_off() {
