@@ -173,6 +173,31 @@ TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
   EXPECT_EQ(status.message, "ORA-00904: \"X\": invalid identifier");
 }
 
+// A failure the client tells nothing about, or only blanks, is told by its return code; its
+// error record is read once, from the error handle of the call that failed.
+TEST_F(OracleEngine, AFailureWithoutATextSaysSoWithItsReturnCode) {
+  for (const char* script :
+       {"when from T\nerror 0 ORA-00000: never read\n", "when from T\nerror 904\n",
+        "when from T\nerror 904 \\t \\nHelp: more\n"}) {
+    SCOPED_TRACE(script);
+    session& s = open(script);
+    outputs out;
+    std::vector<host_variable> vars = out.variables();
+    db_status status = s.select_into(shape_sql(three_outputs), vars);
+    EXPECT_EQ(status.code, -20002);
+    EXPECT_EQ(status.message, "Oracle client call failed with code -1 and no error record");
+    out.expect_untouched();
+    std::string log = calls();
+    log = log.substr(log.rfind("OCIEnvNlsCreate"));  // this case's calls
+    std::size_t execute = log.find("OCIStmtExecute svc1 stmt1 err1 ");
+    std::size_t record = log.find("OCIErrorGet err1 record=1 ");
+    ASSERT_NE(execute, std::string::npos) << log;
+    EXPECT_GT(record, execute) << log;
+    EXPECT_EQ(log.find("OCIErrorGet", record + 1), std::string::npos) << log;
+    TearDown();
+  }
+}
+
 // The check for a second row fetches it away from the caller's block, which keeps the first.
 TEST_F(OracleEngine, ASecondRowNeverReachesTheCallersDocument) {
   session& s =
