@@ -43,10 +43,18 @@ db_status oci_calls::create_environment(oci_handle& env) const {
   return status;
 }
 
+oci::sword oci_calls::handle_alloc(oci::handle* env, oci_handle& into) const noexcept {
+  return api_.handle_alloc(env, into.out(), into.type(), 0, nullptr);
+}
+
 // A handle that cannot be made is told by the environment's error record.
 db_status oci_calls::allocate(oci::handle* env, oci_handle& into) const {
-  oci::sword rc = api_.handle_alloc(env, into.out(), into.type(), 0, nullptr);
+  oci::sword rc = handle_alloc(env, into);
   return oci_succeeded(rc) ? db_ok() : oci_failure(api_.error_get, env, oci::htype_env, rc);
+}
+
+bool oci_calls::try_allocate(oci::handle* env, oci_handle& into) const noexcept {
+  return oci_succeeded(handle_alloc(env, into));
 }
 
 void oci_calls::free_handle(oci::handle* handle, oci::ub4 type) const noexcept {

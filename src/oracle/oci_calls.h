@@ -33,6 +33,8 @@ class oci_calls {
   // Environments and handles.
   db_status create_environment(oci_handle& env) const;
   db_status allocate(oci::handle* env, oci_handle& into) const;
+  // For the interrupt's thread, which has nobody to tell why: the record is not read.
+  bool try_allocate(oci::handle* env, oci_handle& into) const noexcept;
   void free_handle(oci::handle* handle, oci::ub4 type) const noexcept;
 
   // Attributes.
@@ -84,6 +86,7 @@ class oci_calls {
   // error record of `error` tells.
   db_status check(oci::sword rc, oci::handle* error) const;
   oci_answer check_or_no_data(oci::sword rc, oci::handle* error) const;
+  oci::sword handle_alloc(oci::handle* env, oci_handle& into) const noexcept;
   db_status attr_set(oci::handle* target, oci::ub4 type, oci::ub4 attribute, void* value,
                      oci::ub4 size, oci::handle* error) const;
   oci::sword attr_get(const oci_statement& stmt, void* value, oci::ub4 size, oci::ub4 attribute,

@@ -46,31 +46,8 @@ class oracle_session final : public session {
   db_status log_on(oci::handle* env, const connect_parts& parts) {
     env_ = env;
     if (db_status s = calls_.allocate(env, error_); s.failed()) return s;
-    if (db_status s = calls_.allocate(env, server_); s.failed()) return s;
-    if (db_status s = calls_.attach(server_, parts.identifier, error_.get()); s.failed()) return s;
-    attached_ = true;
-
-    if (db_status s = calls_.allocate(env, context_); s.failed()) return s;
-    if (db_status s = set(context_, server_.get(), 0, oci::attr_server); s.failed()) return s;
-    if (db_status s = calls_.allocate(env, user_); s.failed()) return s;
-    if (!parts.external) {
-      if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
-          s.failed())
-        return s;
-      // Without a password the server refuses the logon with its own message.
-      if (!parts.password.empty()) {
-        db_status s =
-            set(user_, text_value(parts.password), size_of(parts.password), oci::attr_password);
-        if (s.failed()) return s;
-      }
-    }
-    if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
-    if (db_status s = calls_.begin_session(
-            context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
-        s.failed())
-      return s;
-    begun_ = true;
-    return db_ok();
+    if (db_status s = attach(parts.identifier); s.failed()) return s;
+    return begin(parts);
   }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
@@ -166,11 +143,43 @@ class oracle_session final : public session {
   // run never interrupted makes no handle it does not use.
   void interrupt() override {
     if (!begun_ || broken_.exchange(true)) return;
-    if (calls_.allocate(env_, break_error_).failed()) return;
+    if (!calls_.try_allocate(env_, break_error_)) return;
     calls_.break_call(context_, break_error_.get());
   }
 
  private:
+  // The connection to the database, and the service context that the calls go through.
+  db_status attach(std::string_view identifier) {
+    if (db_status s = calls_.allocate(env_, server_); s.failed()) return s;
+    if (db_status s = calls_.attach(server_, identifier, error_.get()); s.failed()) return s;
+    attached_ = true;
+    if (db_status s = calls_.allocate(env_, context_); s.failed()) return s;
+    return set(context_, server_.get(), 0, oci::attr_server);
+  }
+
+  // With the user's name and password, or as the operating system account or wallet allows.
+  db_status begin(const connect_parts& parts) {
+    if (db_status s = calls_.allocate(env_, user_); s.failed()) return s;
+    if (!parts.external) {
+      if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
+          s.failed())
+        return s;
+      // Without a password the server refuses the logon with its own message.
+      if (!parts.password.empty()) {
+        db_status s =
+            set(user_, text_value(parts.password), size_of(parts.password), oci::attr_password);
+        if (s.failed()) return s;
+      }
+    }
+    if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
+    if (db_status s = calls_.begin_session(
+            context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
+        s.failed())
+      return s;
+    begun_ = true;
+    return db_ok();
+  }
+
   db_status set(const oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
     return calls_.set_attribute(target, attribute, value, size, error_.get());
   }
