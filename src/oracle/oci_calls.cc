@@ -66,9 +66,15 @@ db_status oci_calls::attr_set(oci::handle* target, oci::ub4 type, oci::ub4 attri
   return check(api_.attr_set(target, type, value, size, attribute, error), error);
 }
 
-db_status oci_calls::set_attribute(const oci_handle& target, oci::ub4 attribute, void* value,
-                                   oci::ub4 size, oci::handle* error) const {
-  return attr_set(target.get(), target.type(), attribute, value, size, error);
+db_status oci_calls::set_handle_attribute(const oci_handle& target, oci::ub4 attribute,
+                                          const oci_handle& value, oci::handle* error) const {
+  return attr_set(target.get(), target.type(), attribute, value.get(), 0, error);
+}
+
+db_status oci_calls::set_text_attribute(const oci_handle& target, oci::ub4 attribute,
+                                        std::string_view text, oci::handle* error) const {
+  return attr_set(target.get(), target.type(), attribute, const_cast<char*>(text.data()),
+                  size_of(text), error);
 }
 
 db_status oci_calls::set_prefetch_rows(const oci_statement& stmt, oci::ub4 rows,

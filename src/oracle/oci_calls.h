@@ -38,8 +38,13 @@ class oci_calls {
   void free_handle(oci::handle* handle, oci::ub4 type) const noexcept;
 
   // Attributes.
-  db_status set_attribute(const oci_handle& target, oci::ub4 attribute, void* value, oci::ub4 size,
-                          oci::handle* error) const;
+  // A handle attribute: the service context's server or session.
+  db_status set_handle_attribute(const oci_handle& target, oci::ub4 attribute,
+                                 const oci_handle& value, oci::handle* error) const;
+  // A text attribute: the client is given the text's own bytes, which must stay as they are
+  // until the call that uses them (the logon) is done.
+  db_status set_text_attribute(const oci_handle& target, oci::ub4 attribute, std::string_view text,
+                               oci::handle* error) const;
   db_status set_prefetch_rows(const oci_statement& stmt, oci::ub4 rows, oci::handle* error) const;
   db_status row_count(const oci_statement& stmt, oci::ub4& rows, oci::handle* error) const;
   // The 8-byte count, which clients before 12.1 do not have: empty then, and their error record

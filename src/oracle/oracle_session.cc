@@ -15,14 +15,6 @@
 namespace eulcp {
 namespace {
 
-void* text_value(std::string_view text) {
-  return const_cast<char*>(text.data());
-}
-
-oci::ub4 size_of(std::string_view text) {
-  return static_cast<oci::ub4>(text.size());
-}
-
 // Rows a query's execute and each round trip after it bring: a set's ids, a list or a
 // workbook's shares come whole with the execute, or in few trips for the largest.
 constexpr oci::ub4 rows_per_round_trip = 1000;
@@ -154,34 +146,33 @@ class oracle_session final : public session {
     if (db_status s = calls_.attach(server_, identifier, error_.get()); s.failed()) return s;
     attached_ = true;
     if (db_status s = calls_.allocate(env_, context_); s.failed()) return s;
-    return set(context_, server_.get(), 0, oci::attr_server);
+    return calls_.set_handle_attribute(context_, oci::attr_server, server_, error_.get());
   }
 
   // With the user's name and password, or as the operating system account or wallet allows.
   db_status begin(const connect_parts& parts) {
     if (db_status s = calls_.allocate(env_, user_); s.failed()) return s;
     if (!parts.external) {
-      if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
+      if (db_status s =
+              calls_.set_text_attribute(user_, oci::attr_username, parts.user, error_.get());
           s.failed())
         return s;
       // Without a password the server refuses the logon with its own message.
       if (!parts.password.empty()) {
         db_status s =
-            set(user_, text_value(parts.password), size_of(parts.password), oci::attr_password);
+            calls_.set_text_attribute(user_, oci::attr_password, parts.password, error_.get());
         if (s.failed()) return s;
       }
     }
-    if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
+    if (db_status s = calls_.set_handle_attribute(context_, oci::attr_session, user_, error_.get());
+        s.failed())
+      return s;
     if (db_status s = calls_.begin_session(
             context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
         s.failed())
       return s;
     begun_ = true;
     return db_ok();
-  }
-
-  db_status set(const oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
-    return calls_.set_attribute(target, attribute, value, size, error_.get());
   }
 
   // Each text is prepared once per session and kept: a set runs the same statements once per
