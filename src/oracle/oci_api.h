@@ -34,7 +34,6 @@ inline constexpr ub4 htype_session = 9;
 inline constexpr sword success = 0;
 inline constexpr sword success_with_info = 1;
 inline constexpr sword no_data = 100;
-inline constexpr sword error = -1;
 inline constexpr sword invalid_handle = -2;
 
 // Attributes.

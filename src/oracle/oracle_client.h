@@ -8,6 +8,7 @@
 
 #include "db/session.h"
 #include "oracle/oci_api.h"
+#include "oracle/oci_calls.h"
 #include "oracle/oracle_library.h"
 
 namespace eulcp {
@@ -19,12 +20,18 @@ class oracle_client {
   static std::unique_ptr<oracle_client> load(const std::vector<std::string>& names,
                                              db_status& status);
 
-  // Every OCI call of the engine goes through this table.
-  const oci::functions& api() const { return api_; }
+  oracle_client(const oracle_client&) = delete;
+  oracle_client& operator=(const oracle_client&) = delete;
+
+  // Every OCI call of the engine goes through these.
+  const oci_calls& calls() const { return calls_; }
 
  private:
+  oracle_client() = default;
+
   client_library library_;
   oci::functions api_;
+  oci_calls calls_{api_};
 };
 
 }  // namespace eulcp

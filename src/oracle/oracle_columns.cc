@@ -9,16 +9,26 @@
 namespace eulcp {
 namespace {
 
+// The length words in front of a VARCHAR's characters and a LONG VARRAW's bytes, in the host
+// variable's layout and in OCI's (SQLT_VCS, SQLT_LVB).
+constexpr std::size_t varchar_prefix = sizeof(std::uint16_t);
+constexpr std::size_t varraw_prefix = sizeof(std::int32_t);
+
 std::uint16_t read_u16(const void* p) {
   std::uint16_t n = 0;
-  std::memcpy(&n, p, 2);
+  std::memcpy(&n, p, sizeof n);
   return n;
 }
 
 std::int32_t read_i32(const void* p) {
   std::int32_t n = 0;
-  std::memcpy(&n, p, 4);
+  std::memcpy(&n, p, sizeof n);
   return n;
+}
+
+// What OCI is given for a LONG VARRAW: its length word and the bytes it may carry.
+oci::sb4 varraw_size(const host_variable& var) {
+  return var.capacity + static_cast<oci::sb4>(varraw_prefix);
 }
 
 // An empty text, for a CHARZ input that has no storage at all.
@@ -38,13 +48,13 @@ constexpr std::size_t most_text_bind = 4000;
 db_status plan_input(const host_variable& var, input_bind& bind) {
   switch (var.type) {
     case host_type::integer:
-      bind = {var.address, 4, oci::sqlt_int};
+      bind = {var.address, sizeof(std::int32_t), oci::sqlt_int};
       break;
     case host_type::varchar: {
       // The length word goes with the characters; an empty text is NULL to Oracle.
       std::size_t room = std::min(text_bytes(var), most_text_bind);
       if (read_u16(var.address) > room) return value_too_long_status();
-      bind = {var.address, static_cast<oci::sb4>(room + 2), oci::sqlt_vcs};
+      bind = {var.address, static_cast<oci::sb4>(room + varchar_prefix), oci::sqlt_vcs};
       break;
     }
     case host_type::charz: {
@@ -55,7 +65,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
     case host_type::long_varraw: {
       std::int32_t length = read_i32(var.address);
       if (length < 0 || length > var.capacity) return value_too_long_status();
-      bind = {var.address, var.capacity + 4, oci::sqlt_lvb};
+      bind = {var.address, varraw_size(var), oci::sqlt_lvb};
       break;
     }
   }
@@ -63,7 +73,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
 }
 
 output_column::output_column(const host_variable& var) : var_(var) {
-  if (var.type == host_type::varchar) text_.assign(text_bytes(var) + 2, 0);
+  if (var.type == host_type::varchar) text_.assign(text_bytes(var) + varchar_prefix, 0);
   if (var.type == host_type::long_varraw) saved_length_ = read_i32(var.address);
 }
 
@@ -84,11 +94,11 @@ void* output_column::buffer() {
 oci::sb4 output_column::size() const {
   switch (var_.type) {
     case host_type::integer:
-      return 4;
+      return sizeof integer_;
     case host_type::varchar:
       return static_cast<oci::sb4>(text_.size());
     case host_type::long_varraw:
-      return var_.capacity + 4;
+      return varraw_size(var_);
     case host_type::charz:
       break;
   }
@@ -121,7 +131,8 @@ bool output_column::overruns() const {
     if (bytes > text_bytes(var_)) return true;
     // The room is the variable's characters, each of up to 4 bytes.
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < bytes; ++i) characters += (text_[2 + i] & 0xC0) != 0x80 ? 1 : 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+      characters += (text_[varchar_prefix + i] & 0xC0) != 0x80 ? 1 : 0;
     return characters > static_cast<std::size_t>(var_.capacity);
   }
   if (var_.type == host_type::long_varraw) {
@@ -136,19 +147,21 @@ void output_column::store() const {
   switch (var_.type) {
     case host_type::integer: {
       std::int32_t value = null ? 0 : integer_;
-      std::memcpy(var_.address, &value, 4);
+      std::memcpy(var_.address, &value, sizeof value);
       break;
     }
     case host_type::varchar: {
       std::uint16_t length = null ? 0 : read_u16(text_.data());
-      std::memcpy(var_.address, &length, 2);
-      if (length > 0) std::memcpy(static_cast<char*>(var_.address) + 2, text_.data() + 2, length);
+      std::memcpy(var_.address, &length, sizeof length);
+      if (length > 0)
+        std::memcpy(static_cast<char*>(var_.address) + varchar_prefix,
+                    text_.data() + varchar_prefix, length);
       break;
     }
     case host_type::long_varraw:
       if (null) {
         std::int32_t zero = 0;
-        std::memcpy(var_.address, &zero, 4);
+        std::memcpy(var_.address, &zero, sizeof zero);
       }
       break;
     case host_type::charz:
@@ -157,7 +170,25 @@ void output_column::store() const {
 }
 
 void output_column::discard() const {
-  if (var_.type == host_type::long_varraw) std::memcpy(var_.address, &saved_length_, 4);
+  if (var_.type == host_type::long_varraw)
+    std::memcpy(var_.address, &saved_length_, sizeof saved_length_);
+}
+
+db_status output_row::status(db_status fetched) const {
+  bool truncated = false;
+  for (const output_column& column : columns_) truncated = truncated || column.truncated();
+  if (!fetched.failed())
+    for (const output_column& column : columns_) truncated = truncated || column.overruns();
+  if (truncated || fetched.code == ora_truncated_code) return truncated_status();
+  return fetched;
+}
+
+void output_row::store() const {
+  for (const output_column& column : columns_) column.store();
+}
+
+void output_row::discard() const {
+  for (const output_column& column : columns_) column.discard();
 }
 
 }  // namespace eulcp

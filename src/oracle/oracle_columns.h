@@ -2,7 +2,9 @@
 // staging that keeps a failed row away from the host variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "db/session.h"
@@ -52,6 +54,25 @@ class output_column {
   std::int32_t saved_length_ = 0;    // LONG VARRAW: the length word before the fetch
   oci::sb2 indicator_ = 0;
   oci::ub2 return_code_ = 0;
+};
+
+// The output columns of a query, in their order. A deque never moves its columns: OCI holds
+// their addresses from the define on.
+class output_row {
+ public:
+  output_column& add(const host_variable& var) { return columns_.emplace_back(var); }
+  std::size_t size() const { return columns_.size(); }
+  const output_column& operator[](std::size_t c) const { return columns_[c]; }
+
+  // What the fetch of a row answered, as the row stands: a truncated value fails it whatever
+  // else the client says.
+  db_status status(db_status fetched) const;
+  // Every value into its host variable, or every host variable left as it was.
+  void store() const;
+  void discard() const;
+
+ private:
+  std::deque<output_column> columns_;
 };
 
 }  // namespace eulcp

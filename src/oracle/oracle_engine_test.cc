@@ -133,6 +133,8 @@ struct failed_row_case {
   std::string_view message;
 };
 
+constexpr std::string_view no_record = "Oracle client call failed with code -1 and no error record";
+
 const failed_row_case failed_rows[] = {
     {"no row", "when from T\n", 1403, "ORA-01403: no data found"},
     {"two rows", "when from T\nrow\nint 1\ntext a\nbytes 1\nrow\nint 2\ntext b\nbytes 2\n",
@@ -147,6 +149,10 @@ const failed_row_case failed_rows[] = {
      "when from T\nrow\nint 1\ntext a\nbytes 1\nerror 3113 ORA-03113: end-of-file on "
      "communication channel\n",
      -3113, "ORA-03113: end-of-file on communication channel"},
+    // A failure the client tells nothing about, or only blanks, is told by its return code.
+    {"no error record", "when from T\nerror 0 ORA-00000: never read\n", -20002, no_record},
+    {"an empty error record", "when from T\nerror 904\n", -20002, no_record},
+    {"an error record of blanks", "when from T\nerror 904 \\t \\nHelp: more\n", -20002, no_record},
 };
 
 TEST_F(OracleEngine, FailedRowLeavesOutputsAsTheyWere) {
@@ -171,6 +177,20 @@ TEST_F(OracleEngine, ErrorTextIsItsFirstLineWithoutTrailingBlanks) {
   db_status status = s.select_into(shape_sql(three_outputs), vars);
   EXPECT_EQ(status.code, -904);
   EXPECT_EQ(status.message, "ORA-00904: \"X\": invalid identifier");
+}
+
+// A failure's error record is read once, from the error handle of the call that failed.
+TEST_F(OracleEngine, AFailedCallsRecordIsReadOnceFromItsErrorHandle) {
+  session& s = open("when from T\nerror 942 ORA-00942: table or view does not exist\n");
+  outputs out;
+  std::vector<host_variable> vars = out.variables();
+  EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, -942);
+  std::string log = calls();
+  std::size_t execute = log.find("OCIStmtExecute svc1 stmt1 err1 ");
+  std::size_t record = log.find("OCIErrorGet err1 record=1 ");
+  ASSERT_NE(execute, std::string::npos) << log;
+  EXPECT_GT(record, execute) << log;
+  EXPECT_EQ(log.find("OCIErrorGet", record + 1), std::string::npos) << log;
 }
 
 // The check for a second row fetches it away from the caller's block, which keeps the first.

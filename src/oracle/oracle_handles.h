@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oracle/oci_api.h"
+#include "oracle/oci_calls.h"
 
 namespace eulcp {
 
@@ -13,14 +14,14 @@ namespace eulcp {
 class oci_handle {
  public:
   oci_handle() = default;
-  oci_handle(const oci::functions& api, oci::ub4 type) : api_(&api), type_(type) {}
+  oci_handle(const oci_calls& calls, oci::ub4 type) : calls_(&calls), type_(type) {}
   ~oci_handle() { reset(); }
   oci_handle(oci_handle&& other) noexcept
-      : api_(other.api_), type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
+      : calls_(other.calls_), type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
   oci_handle& operator=(oci_handle&& other) noexcept {
     if (this != &other) {
       reset();
-      api_ = other.api_;
+      calls_ = other.calls_;
       type_ = other.type_;
       handle_ = std::exchange(other.handle_, nullptr);
     }
@@ -34,13 +35,13 @@ class oci_handle {
     reset();
     return &handle_;
   }
-  void reset() {
-    if (handle_ != nullptr) api_->handle_free(handle_, type_);
+  void reset() noexcept {
+    if (handle_ != nullptr) calls_->free_handle(handle_, type_);
     handle_ = nullptr;
   }
 
  private:
-  const oci::functions* api_ = nullptr;
+  const oci_calls* calls_ = nullptr;
   oci::ub4 type_ = 0;
   oci::handle* handle_ = nullptr;
 };
@@ -48,9 +49,9 @@ class oci_handle {
 // A prepared statement, released with OCIStmtRelease; its binds and defines go with it.
 class oci_statement {
  public:
-  oci_statement(const oci::functions& api, oci::handle* error) : api_(api), error_(error) {}
+  oci_statement(const oci_calls& calls, oci::handle* error) : calls_(calls), error_(error) {}
   ~oci_statement() {
-    if (handle_ != nullptr) api_.stmt_release(handle_, error_, nullptr, 0, oci::default_mode);
+    if (handle_ != nullptr) calls_.release(handle_, error_);
   }
   oci_statement(const oci_statement&) = delete;
   oci_statement& operator=(const oci_statement&) = delete;
@@ -72,7 +73,7 @@ class oci_statement {
     return handles[k];
   }
 
-  const oci::functions& api_;
+  const oci_calls& calls_;
   oci::handle* error_;
   oci::handle* handle_ = nullptr;
   std::vector<oci::handle*> binds_;  // freed with the statement

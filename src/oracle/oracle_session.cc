@@ -1,24 +1,19 @@
 #include "oracle/oracle_session.h"
 
+#include <array>
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "db/sqlca.h"
 #include "db/statement_catalogue.h"
+#include "oracle/oci_calls.h"
 #include "oracle/oracle_columns.h"
-#include "oracle/oracle_errors.h"
 #include "oracle/oracle_handles.h"
-#include "oracle/oracle_messages.h"
 
 namespace eulcp {
 namespace {
-
-void* text_value(std::string_view text) {
-  return const_cast<char*>(text.data());
-}
 
 // Rows a query's execute and each round trip after it bring: a set's ids, a list or a
 // workbook's shares come whole with the execute, or in few trips for the largest.
@@ -26,13 +21,13 @@ constexpr oci::ub4 rows_per_round_trip = 1000;
 
 class oracle_session final : public session {
  public:
-  explicit oracle_session(const oci::functions& api)
-      : api_(api),
-        error_(api, oci::htype_error),
-        break_error_(api, oci::htype_error),
-        server_(api, oci::htype_server),
-        context_(api, oci::htype_svcctx),
-        user_(api, oci::htype_session) {}
+  explicit oracle_session(const oci_calls& calls)
+      : calls_(calls),
+        error_(calls, oci::htype_error),
+        break_error_(calls, oci::htype_error),
+        server_(calls, oci::htype_server),
+        context_(calls, oci::htype_svcctx),
+        user_(calls, oci::htype_session) {}
   ~oracle_session() override {
     prepared_.clear();  // released while the session they belong to stands
     log_off();
@@ -42,95 +37,54 @@ class oracle_session final : public session {
 
   db_status log_on(oci::handle* env, const connect_parts& parts) {
     env_ = env;
-    if (oci::sword rc = api_.handle_alloc(env, error_.out(), oci::htype_error, 0, nullptr);
-        !oci_succeeded(rc))
-      return oci_failure(api_, env, oci::htype_env, rc);
-    if (db_status s = allocate(env, server_); s.failed()) return s;
-    const auto* identifier = reinterpret_cast<const oci::oratext*>(parts.identifier.data());
-    oci::sword rc = api_.server_attach(
-        server_.get(), error_.get(), parts.identifier.empty() ? nullptr : identifier,
-        static_cast<oci::sb4>(parts.identifier.size()), oci::default_mode);
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
-    attached_ = true;
-
-    if (db_status s = allocate(env, context_); s.failed()) return s;
-    if (db_status s = set(context_, server_.get(), 0, oci::attr_server); s.failed()) return s;
-    if (db_status s = allocate(env, user_); s.failed()) return s;
-    if (!parts.external) {
-      if (db_status s = set(user_, text_value(parts.user), size_of(parts.user), oci::attr_username);
-          s.failed())
-        return s;
-      // Without a password the server refuses the logon with its own message.
-      if (!parts.password.empty()) {
-        db_status s =
-            set(user_, text_value(parts.password), size_of(parts.password), oci::attr_password);
-        if (s.failed()) return s;
-      }
-    }
-    if (db_status s = set(context_, user_.get(), 0, oci::attr_session); s.failed()) return s;
-    rc = api_.session_begin(context_.get(), error_.get(), user_.get(),
-                            parts.external ? oci::cred_ext : oci::cred_rdbms, oci::default_mode);
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
-    begun_ = true;
-    return db_ok();
+    if (db_status s = calls_.allocate(env, error_); s.failed()) return s;
+    if (db_status s = attach(parts.identifier); s.failed()) return s;
+    return begin(parts);
   }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    std::deque<output_column> columns;
-    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
+    oci_statement* stmt = nullptr;
+    output_row row;
+    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
 
     // Executing with one iteration fetches the first row.
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
-                                      nullptr, oci::default_mode);
-    if (rc == oci::no_data) {
-      for (const output_column& column : columns) column.discard();
+    oci_answer first = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
+    if (first.no_data) {
+      row.discard();
       return no_row_status();
     }
-    db_status status = row_status(rc, columns);
-    if (!status.failed()) status = second_row_status(stmt, columns);
-    for (const output_column& column : columns) {
-      if (status.failed())
-        column.discard();
-      else
-        column.store();
-    }
+    db_status status = row.status(std::move(first.status));
+    if (!status.failed()) status = second_row_status(*stmt, row);
+    if (status.failed())
+      row.discard();
+    else
+      row.store();
     return status;
   }
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
                         const row_visitor& each_row) override {
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    std::deque<output_column> columns;
-    if (db_status s = define_outputs(sql, vars, stmt, columns); s.failed()) return s;
+    oci_statement* stmt = nullptr;
+    output_row row;
+    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
 
     // No iteration: the query runs, and every row comes from a fetch of its own into the same
     // defines, from the rows that the execute and each round trip bring (none of these queries
     // has a LONG column, which would turn the prefetch off).
-    oci::ub4 prefetch = rows_per_round_trip;
-    if (db_status s =
-            oci_status(api_, error_.get(),
-                       api_.attr_set(stmt.get(), oci::htype_stmt, &prefetch, sizeof prefetch,
-                                     oci::attr_prefetch_rows, error_.get()));
+    if (db_status s = calls_.set_prefetch_rows(*stmt, rows_per_round_trip, error_.get());
         s.failed())
       return s;
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 0, 0, nullptr,
-                                      nullptr, oci::default_mode);
-    if (rc == oci::no_data) return db_ok();
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (oci_answer run = calls_.execute_or_no_data(context_, *stmt, 0, error_.get());
+        run.no_data || run.status.failed())
+      return run.status;
     for (;;) {
-      rc = api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
-      if (rc == oci::no_data) return db_ok();
-      db_status status = row_status(rc, columns);
-      if (status.failed()) {
-        for (const output_column& column : columns) column.discard();
+      oci_answer next = calls_.fetch(*stmt, error_.get());
+      if (next.no_data) return db_ok();
+      if (db_status status = row.status(std::move(next.status)); status.failed()) {
+        row.discard();
         return status;
       }
-      for (const output_column& column : columns) column.store();
+      row.store();
       if (!each_row()) return db_ok();
     }
   }
@@ -140,30 +94,26 @@ class oracle_session final : public session {
     // session's reads go on as they stand.
     if (reading_)
       if (db_status s = rollback(); s.failed()) return s;
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(sql, vars, prepared); s.failed()) return s;
-    oci_statement& stmt = *prepared;
-    oci::sword rc = api_.stmt_execute(context_.get(), stmt.get(), error_.get(), 1, 0, nullptr,
-                                      nullptr, oci::default_mode);
+    oci_statement* stmt = nullptr;
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    oci_answer run = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
     // A DELETE that meets no row is done, whichever way the client says so.
-    if (rc == oci::no_data) return db_ok();
-    db_status status = oci_status(api_, error_.get(), rc);
+    if (run.no_data) return db_ok();
+    db_status status = std::move(run.status);
     std::uint64_t rows = 0;
-    if (!status.failed()) status = rows_changed(stmt, rows);
+    if (!status.failed()) status = rows_changed(*stmt, rows);
     status.rows = rows;
     return status;
   }
 
   db_status commit() override {
     reading_ = false;
-    return oci_status(api_, error_.get(),
-                      api_.trans_commit(context_.get(), error_.get(), oci::default_mode));
+    return calls_.commit(context_, error_.get());
   }
 
   db_status rollback() override {
     reading_ = false;
-    return oci_status(api_, error_.get(),
-                      api_.trans_rollback(context_.get(), error_.get(), oci::default_mode));
+    return calls_.rollback(context_, error_.get());
   }
 
   // One read-only transaction: every query in it sees the database as it was at its start, as a
@@ -172,11 +122,9 @@ class oracle_session final : public session {
   db_status begin_reading() override {
     if (reading_) return db_ok();
     sql_shape text = shape_sql(statement_catalogue(stmt::read_only_transaction).sql);
-    oci_statement* prepared = nullptr;
-    if (db_status s = prepare_and_bind(text, {}, prepared); s.failed()) return s;
-    db_status status = oci_status(api_, error_.get(),
-                                  api_.stmt_execute(context_.get(), prepared->get(), error_.get(),
-                                                    1, 0, nullptr, nullptr, oci::default_mode));
+    oci_statement* stmt = nullptr;
+    if (db_status s = prepare_and_bind(text, {}, stmt); s.failed()) return s;
+    db_status status = calls_.execute(context_, *stmt, 1, error_.get());
     reading_ = !status.failed();
     return status;
   }
@@ -187,48 +135,65 @@ class oracle_session final : public session {
   // run never interrupted makes no handle it does not use.
   void interrupt() override {
     if (!begun_ || broken_.exchange(true)) return;
-    if (!oci_succeeded(api_.handle_alloc(env_, break_error_.out(), oci::htype_error, 0, nullptr)))
-      return;
-    api_.break_call(context_.get(), break_error_.get());
+    if (!calls_.try_allocate(env_, break_error_)) return;
+    calls_.break_call(context_, break_error_.get());
   }
 
  private:
-  static oci::ub4 size_of(std::string_view text) { return static_cast<oci::ub4>(text.size()); }
-
-  db_status allocate(oci::handle* env, oci_handle& into) {
-    oci::sword rc = api_.handle_alloc(env, into.out(), into.type(), 0, nullptr);
-    return oci_succeeded(rc) ? db_ok() : oci_failure(api_, env, oci::htype_env, rc);
+  // The connection to the database, and the service context that the calls go through.
+  db_status attach(std::string_view identifier) {
+    if (db_status s = calls_.allocate(env_, server_); s.failed()) return s;
+    if (db_status s = calls_.attach(server_, identifier, error_.get()); s.failed()) return s;
+    attached_ = true;
+    if (db_status s = calls_.allocate(env_, context_); s.failed()) return s;
+    return calls_.set_handle_attribute(context_, oci::attr_server, server_, error_.get());
   }
 
-  db_status set(oci_handle& target, void* value, oci::ub4 size, oci::ub4 attribute) {
-    return oci_status(
-        api_, error_.get(),
-        api_.attr_set(target.get(), target.type(), value, size, attribute, error_.get()));
+  // With the user's name and password, or as the operating system account or wallet allows.
+  db_status begin(const connect_parts& parts) {
+    if (db_status s = calls_.allocate(env_, user_); s.failed()) return s;
+    if (!parts.external) {
+      if (db_status s =
+              calls_.set_text_attribute(user_, oci::attr_username, parts.user, error_.get());
+          s.failed())
+        return s;
+      // Without a password the server refuses the logon with its own message.
+      if (!parts.password.empty()) {
+        db_status s =
+            calls_.set_text_attribute(user_, oci::attr_password, parts.password, error_.get());
+        if (s.failed()) return s;
+      }
+    }
+    if (db_status s = calls_.set_handle_attribute(context_, oci::attr_session, user_, error_.get());
+        s.failed())
+      return s;
+    if (db_status s = calls_.begin_session(
+            context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
+        s.failed())
+      return s;
+    begun_ = true;
+    return db_ok();
+  }
+
+  // Each text is prepared once per session and kept: a set runs the same statements once per
+  // workbook, and the server parses each of them once.
+  db_status prepared(std::string_view text, oci_statement*& stmt) {
+    auto found = prepared_.find(text);
+    if (found == prepared_.end()) {
+      auto made = std::make_unique<oci_statement>(calls_, error_.get());
+      if (db_status s = calls_.prepare(context_, text, *made, error_.get()); s.failed()) return s;
+      found = prepared_.emplace(text, std::move(made)).first;
+    }
+    stmt = found->second.get();
+    return db_ok();
   }
 
   // Each placeholder is bound by its name, once, with the host variable of its first place in
   // the original text: every occurrence of the name then takes that value, whatever a client's
-  // rule for the positions of repeated names is.
-  // Each text is prepared once per session and kept: a set runs the same statements once per
-  // workbook, and the server parses each of them once. The binds are made anew every time, as
-  // a document's block moves from one workbook to the next.
-  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
-                             oci_statement*& prepared) {
-    auto found = prepared_.find(sql.text);
-    if (found == prepared_.end()) {
-      auto stmt = std::make_unique<oci_statement>(api_, error_.get());
-      oci::sword rc =
-          api_.stmt_prepare2(context_.get(), stmt->out(), error_.get(),
-                             reinterpret_cast<const oci::oratext*>(sql.text.data()),
-                             size_of(sql.text), nullptr, 0, oci::ntv_syntax, oci::default_mode);
-      if (!oci_succeeded(rc)) {
-        stmt->forget();  // a failed prepare leaves nothing to release
-        return oci_status(api_, error_.get(), rc);
-      }
-      found = prepared_.emplace(sql.text, std::move(stmt)).first;
-    }
-    prepared = found->second.get();
-    oci_statement& stmt = *prepared;
+  // rule for the positions of repeated names is. The binds are made anew every time, as a
+  // document's block moves from one workbook to the next.
+  db_status bind_inputs(const sql_shape& sql, std::span<const host_variable> vars,
+                        oci_statement& stmt) {
     std::map<int, std::size_t> first_place;  // each name's host variable
     for (const placeholder& p : sql.inputs) {
       auto at = static_cast<std::size_t>(p.position);
@@ -240,96 +205,84 @@ class oracle_session final : public session {
       input_bind plan;
       if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
       std::string name = ":b" + std::to_string(p.number);
-      oci::sword rc =
-          api_.bind_by_name(stmt.get(), &stmt.bind_at(first_place.size() - 1), error_.get(),
-                            reinterpret_cast<const oci::oratext*>(name.data()),
-                            static_cast<oci::sb4>(name.size()), plan.value, plan.size, plan.type,
-                            nullptr, nullptr, nullptr, 0, nullptr, oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      if (db_status s = calls_.bind_by_name(stmt, first_place.size() - 1, name, plan, error_.get());
+          s.failed())
+        return s;
     }
     return db_ok();
   }
 
+  db_status prepare_and_bind(const sql_shape& sql, std::span<const host_variable> vars,
+                             oci_statement*& stmt) {
+    if (db_status s = prepared(sql.text, stmt); s.failed()) return s;
+    return bind_inputs(sql, vars, *stmt);
+  }
+
+  db_status prepare_query(const sql_shape& sql, std::span<const host_variable> vars,
+                          oci_statement*& stmt, output_row& row) {
+    if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    return define_outputs(sql, vars, *stmt, row);
+  }
+
   // Whether the query that gave one row has another, fetched away from the caller's document
   // block, which keeps the row found.
-  db_status second_row_status(oci_statement& stmt, std::deque<output_column>& columns) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].type() != oci::sqlt_lvb) continue;
-      oci::sword rc =
-          api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
-                             static_cast<oci::ub4>(c + 1), probe_, sizeof probe_, oci::sqlt_lvb,
-                             &probe_indicator_, nullptr, &probe_code_, oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+  db_status second_row_status(oci_statement& stmt, const output_row& row) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (row[c].type() != oci::sqlt_lvb) continue;
+      if (db_status s =
+              calls_.define_by_pos(stmt, c, probe_.data(), static_cast<oci::sb4>(probe_.size()),
+                                   oci::sqlt_lvb, &probe_indicator_, &probe_code_, error_.get());
+          s.failed())
+        return s;
     }
-    oci::sword rc =
-        api_.stmt_fetch2(stmt.get(), error_.get(), 1, oci::fetch_next, 0, oci::default_mode);
-    if (rc == oci::no_data) return db_ok();
-    if (oci_succeeded(rc)) return too_many_rows_status();
-    db_status status = oci_status(api_, error_.get(), rc);
-    return status.code == ora_truncated_code ? too_many_rows_status() : status;
+    oci_answer second = calls_.fetch(stmt, error_.get());
+    if (second.no_data) return db_ok();
+    if (!second.status.failed()) return too_many_rows_status();
+    return second.status.code == ora_truncated_code ? too_many_rows_status() : second.status;
   }
 
   // The 8-byte count where the client has it (12.1 on), else the 4-byte one, which every
   // client has and which holds every count a copy makes.
   db_status rows_changed(oci_statement& stmt, std::uint64_t& rows) {
     if (wide_row_count_) {
-      oci::ub8 n = 0;
-      oci::ub4 size = sizeof n;
-      if (oci_succeeded(api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size,
-                                      oci::attr_ub8_row_count, error_.get()))) {
-        rows = n;
+      if (std::optional<oci::ub8> n = calls_.wide_row_count(stmt, error_.get())) {
+        rows = *n;
         return db_ok();
       }
       wide_row_count_ = false;
     }
     oci::ub4 n = 0;
-    oci::ub4 size = sizeof n;
-    oci::sword rc =
-        api_.attr_get(stmt.get(), oci::htype_stmt, &n, &size, oci::attr_row_count, error_.get());
-    if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+    if (db_status s = calls_.row_count(stmt, n, error_.get()); s.failed()) return s;
     rows = n;
     return db_ok();
   }
 
-  // A deque never moves its columns: OCI holds their addresses from the define on.
   db_status define_outputs(const sql_shape& sql, std::span<const host_variable> vars,
-                           oci_statement& stmt, std::deque<output_column>& columns) {
+                           oci_statement& stmt, output_row& row) {
     for (std::size_t c = 0; c < sql.outputs.size(); ++c) {
       auto at = static_cast<std::size_t>(sql.outputs[c]);
       if (at >= vars.size()) return not_all_bound_status();
       if (vars[at].type == host_type::charz) return charz_output_status();
-      output_column& column = columns.emplace_back(vars[at]);
-      oci::sword rc = api_.define_by_pos(stmt.get(), &stmt.define_at(c), error_.get(),
-                                         static_cast<oci::ub4>(c + 1), column.buffer(),
-                                         column.size(), column.type(), column.indicator(), nullptr,
-                                         column.return_code(), oci::default_mode);
-      if (!oci_succeeded(rc)) return oci_status(api_, error_.get(), rc);
+      output_column& column = row.add(vars[at]);
+      if (db_status s =
+              calls_.define_by_pos(stmt, c, column.buffer(), column.size(), column.type(),
+                                   column.indicator(), column.return_code(), error_.get());
+          s.failed())
+        return s;
     }
     return db_ok();
-  }
-
-  // A truncated value fails the row whatever else the client answers.
-  db_status row_status(oci::sword rc, const std::deque<output_column>& columns) {
-    bool truncated = false;
-    for (const output_column& column : columns) truncated = truncated || column.truncated();
-    db_status status = oci_status(api_, error_.get(), rc);
-    if (!status.failed())
-      for (const output_column& column : columns) truncated = truncated || column.overruns();
-    if (truncated || status.code == ora_truncated_code) return truncated_status();
-    return status;
   }
 
   void log_off() {
     if (begun_) {
       // Ending a session commits what is open in it. A session whose rollback failed is not
       // ended but cut off with its connection, and the server undoes its work.
-      if (!rollback().failed())
-        api_.session_end(context_.get(), error_.get(), user_.get(), oci::default_mode);
+      if (!rollback().failed()) calls_.end_session(context_, user_, error_.get());
     }
-    if (attached_) api_.server_detach(server_.get(), error_.get(), oci::default_mode);
+    if (attached_) calls_.detach(server_, error_.get());
   }
 
-  const oci::functions& api_;
+  const oci_calls& calls_;
   // Freed in the reverse order: the session, the service context, the server, the error handle.
   oci_handle error_;
   oci_handle break_error_;  // the interrupt's own
@@ -343,7 +296,7 @@ class oracle_session final : public session {
   bool reading_ = false;        // a read-only transaction is open
   bool wide_row_count_ = true;  // until the client refuses the 8-byte count
   // Where a second row's document goes when a query must have only one.
-  unsigned char probe_[8] = {};
+  std::array<unsigned char, 8> probe_{};
   oci::sb2 probe_indicator_ = 0;
   oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
@@ -351,9 +304,9 @@ class oracle_session final : public session {
 
 }  // namespace
 
-std::unique_ptr<session> open_oracle_session(const oci::functions& api, oci::handle* env,
+std::unique_ptr<session> open_oracle_session(const oci_calls& calls, oci::handle* env,
                                              const connect_parts& parts, db_status& status) {
-  auto opened = std::make_unique<oracle_session>(api);
+  auto opened = std::make_unique<oracle_session>(calls);
   status = opened->log_on(env, parts);
   if (status.failed()) return nullptr;
   return opened;
