@@ -255,7 +255,6 @@ TEST(LongPathsWindows, EveryFileAndFolderFunctionGivesTheSystemTheExtendedForm) 
     bool file_function;  // folder functions may reach the system through handles alone
     std::function<void()> run;
   };
-  platform::held_folder held;
   platform::output_file out;
   platform::output_target target;
   platform::held_folder held;
