@@ -62,8 +62,6 @@ class fake_disk {
   std::set<std::string> not_folders;
   // Whether it can flush everything at once (else each file is flushed as it is written).
   bool flushes_file_system = true;
-  // Whether it takes names that differ in ASCII letter case for one, as Windows does.
-  bool ignores_case = false;
   std::vector<fake_fault> faults;
   // Called as each step begins: someone else's change at that moment.
   std::function<void(fake_step, const std::string& name)> meanwhile;
@@ -91,46 +89,49 @@ class fake_disk {
     return fails(step, name, changed);
   }
 
+  // A switch, so that a step without its name does not compile warning-free.
   static const char* step_name(fake_step step) {
-    static const char* const names[] = {"create",
-                                        "make_folder",
-                                        "create_file",
-                                        "write",
-                                        "flush_file",
-                                        "close",
-                                        "flush_file_system",
-                                        "flush",
-                                        "rename_inside",
-                                        "check_before_move",
-                                        "move",
-                                        "check_after_move",
-                                        "flush_place",
-                                        "remove",
-                                        "open",
-                                        "read",
-                                        "seek"};
-    return names[static_cast<std::size_t>(step)];
-  }
-
-  // Whether the tree holds an entry by that name, as the disk compares names.
-  bool holds(const fake_tree& tree, const std::string& name) const {
-    auto same = [&](const std::string& other) { return same_name(name, other); };
-    for (const std::string& f : tree.folders)
-      if (same(f)) return true;
-    for (const auto& [f, bytes] : tree.files)
-      if (same(f)) return true;
-    return false;
-  }
-
- private:
-  bool same_name(std::string_view a, std::string_view b) const {
-    if (!ignores_case) return a == b;
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-      if (lower(a[i]) != lower(b[i])) return false;
+    switch (step) {
+      case fake_step::create:
+        return "create";
+      case fake_step::make_folder:
+        return "make_folder";
+      case fake_step::create_file:
+        return "create_file";
+      case fake_step::write:
+        return "write";
+      case fake_step::flush_file:
+        return "flush_file";
+      case fake_step::close:
+        return "close";
+      case fake_step::flush_file_system:
+        return "flush_file_system";
+      case fake_step::flush:
+        return "flush";
+      case fake_step::rename_inside:
+        return "rename_inside";
+      case fake_step::check_before_move:
+        return "check_before_move";
+      case fake_step::move:
+        return "move";
+      case fake_step::check_after_move:
+        return "check_after_move";
+      case fake_step::flush_place:
+        return "flush_place";
+      case fake_step::remove:
+        return "remove";
+      case fake_step::open:
+        return "open";
+      case fake_step::read:
+        return "read";
+      case fake_step::seek:
+        return "seek";
     }
-    return true;
+    return "?";
+  }
+
+  static bool holds(const fake_tree& tree, const std::string& name) {
+    return tree.folders.count(name) != 0 || tree.files.count(name) != 0;
   }
 };
 

@@ -132,11 +132,12 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
     ASSERT_TRUE(reader.open(folder));
     manifest_workbook r;
     ASSERT_TRUE(reader.workbook(0, r));
+    bool changed = false;
     disk.meanwhile = [&](fake_step step, const std::string& name) {
-      if (step != fake_step::read || name != r.file) return;
+      if (changed || step != fake_step::read || name != r.file) return;
       std::string& bytes = disk.places.at(folder).files.at(r.file);
       bytes = change == "grows" ? bytes + "x" : bytes.substr(1);
-      disk.meanwhile = nullptr;
+      changed = true;
     };
     document_block block;
     EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(r, block)); }),
