@@ -13,6 +13,9 @@ namespace eulcp::platform {
 
 enum class folder_state { missing, empty_folder, not_a_folder, other };
 
+// What making a folder or moving it into place came to; changed: by someone else.
+enum class folder_outcome { done, failed, changed };
+
 // What a path names, a link at its end not followed: a link (wherever it points) and anything
 // but a folder are "not_a_folder"; a folder that holds something, or that cannot be looked at,
 // is "other".
@@ -28,7 +31,8 @@ bool remove_folder_tree(const std::string& path);
 // Unless it was moved into place, it goes when the object goes, with what was made inside.
 class held_folder {
  public:
-  enum class outcome { done, failed, changed };  // changed: by someone else
+  using outcome = folder_outcome;
+  using file_type = output_file;  // what create_file() opens
 
   held_folder() = default;
   held_folder(const held_folder&) = delete;
@@ -41,6 +45,8 @@ class held_folder {
   // errno (EEXIST when the name is taken, ENAMETOOLONG) when it could not be made; what was made
   // is then removed again.
   outcome create(const std::string& path, const std::string& target);
+  // What a target's path names now, as state_of_folder() says.
+  static folder_state state_of(const std::string& path) { return state_of_folder(path); }
   // A new folder inside, named `name`; false with errno (EEXIST when the name is taken).
   bool make_folder(const std::string& name);
   // A new file at `relative` ("NAME" or "FOLDER/NAME") inside, never reached through a link,
@@ -59,6 +65,8 @@ class held_folder {
   // Gives the folder the permissions it is to have in place, checks that its name still leads
   // to it, moves it to the target, and checks that the target's name now does.
   outcome move_into_place();
+  // Once in place: makes the move reach the disk by flushing the folder that holds the target.
+  bool flush_place() const { return flush_folder(folder_of(target_)); }
   // Removes what is inside and then the folder, where its name still leads to it; true when
   // nothing is left (also when nothing was made).
   bool remove();
@@ -103,6 +111,14 @@ class inside_file {
   static constexpr std::intptr_t closed = -1;
   std::intptr_t handle_ = closed;
   std::int64_t size_ = 0;
+};
+
+// The files inside folders, each opened as inside_file::open() opens it.
+struct inside_files {
+  using file_type = inside_file;
+  bool open(const std::string& folder, std::string_view relative, inside_file& file) {
+    return file.open(folder, relative);
+  }
 };
 
 }  // namespace eulcp::platform

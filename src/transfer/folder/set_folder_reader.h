@@ -4,18 +4,30 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/host_types.h"
 #include "platform/folders.h"
+#include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
 
 namespace eulcp {
 
 // The manifests are read and checked whole at open; each workbook's file is read when asked for
 // and checked against its record. Nothing inside the folder is reached through a link.
-class set_folder_reader {
+//
+// The disk is reached only through `Files`; the steps are in set_folder_reader_body.h, made once
+// for the program's files in set_folder_reader.cc.
+template <readable_folder Files>
+class basic_set_folder_reader {
  public:
+  basic_set_folder_reader() = default;
+  // The files reached through what `args` make (a test's in-memory disk).
+  template <class... Args>
+  explicit basic_set_folder_reader(std::in_place_t, Args&&... args)
+      : files_(std::forward<Args>(args)...) {}
+
   // False, with the message printed, when workbooks.csv is missing, or either manifest is larger
   // than a manifest can be or bad.
   bool open(std::string_view folder);
@@ -33,16 +45,21 @@ class set_folder_reader {
   bool read(const manifest_workbook& record, document_block& into);
 
  private:
-  // A manifest into `file`; `missing` when there is none.
-  bool open_manifest(std::string_view name, platform::inside_file& file, bool& missing);
+  using input = typename Files::file_type;
+  // A manifest into `into`; `missing` when there is none.
+  bool open_manifest(std::string_view name, input& into, bool& missing);
   std::string path_of(std::string_view file) const;
 
+  Files files_;
   std::string folder_;
-  platform::inside_file manifest_;  // workbooks.csv, open while its records are read
+  input manifest_;  // workbooks.csv, open while its records are read
   workbooks_manifest workbooks_;
   std::string record_text_;  // one record's bytes, read again
   std::vector<manifest_share> shares_;
   std::vector<std::size_t> shares_by_file_;  // indexes of shares_, ordered by file
 };
+
+extern template class basic_set_folder_reader<platform::inside_files>;
+using set_folder_reader = basic_set_folder_reader<platform::inside_files>;
 
 }  // namespace eulcp

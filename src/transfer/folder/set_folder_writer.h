@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/folders.h"
+#include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
 #include "transfer/folder/safe_name.h"
 
@@ -20,12 +21,21 @@ namespace eulcp {
 // workbooks.csv takes its name only once every workbook file is in and flushed, so that a folder
 // without it is never a complete set. Destroying the writer before it is in place removes the
 // hidden folder with everything in it.
-class set_folder_writer {
+//
+// The disk is reached only through `Folder`. Its steps are defined in set_folder_writer_body.h,
+// made once for the program's folder in set_folder_writer.cc, so that this header stays the
+// writer's outline and its callers do not compile its body.
+template <writable_folder Folder>
+class basic_set_folder_writer {
  public:
-  set_folder_writer() = default;
-  set_folder_writer(const set_folder_writer&) = delete;
-  set_folder_writer& operator=(const set_folder_writer&) = delete;
-  ~set_folder_writer() { abandon(); }
+  basic_set_folder_writer() = default;
+  // The folder made from `args` (a test's in-memory one from its disk).
+  template <class... Args>
+  explicit basic_set_folder_writer(std::in_place_t, Args&&... args)
+      : folder_(std::forward<Args>(args)...) {}
+  basic_set_folder_writer(const basic_set_folder_writer&) = delete;
+  basic_set_folder_writer& operator=(const basic_set_folder_writer&) = delete;
+  ~basic_set_folder_writer() { abandon(); }
 
   // The target must be missing or an empty folder. shares.csv is written only `with_shares`.
   // False, with the message printed, when the set cannot be written.
@@ -45,14 +55,15 @@ class set_folder_writer {
   void abandon();
 
  private:
+  using output = typename Folder::file_type;
   bool fail();
-  bool make_file(manifest_workbook& record, platform::output_file& file);
+  bool make_file(manifest_workbook& record, output& into);
 
   std::string given_;   // the folder as it was named
   std::string target_;  // without separators at its end
-  platform::held_folder folder_;
-  platform::output_file workbooks_;
-  platform::output_file shares_;
+  Folder folder_;
+  output workbooks_;
+  output shares_;
   bool flush_at_end_ = false;  // else each file is flushed as it is written
   set_file_names names_;
   std::vector<std::string> folders_;  // the owners' folders made inside the hidden one
@@ -60,5 +71,8 @@ class set_folder_writer {
   bool finished_ = false;
   bool in_place_ = false;
 };
+
+extern template class basic_set_folder_writer<platform::held_folder>;
+using set_folder_writer = basic_set_folder_writer<platform::held_folder>;
 
 }  // namespace eulcp
