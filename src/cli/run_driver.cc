@@ -11,13 +11,13 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
-#include "transfer/sets/both_set.h"
-#include "transfer/sets/dump_set.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
-#include "transfer/list/list_workbooks.h"
-#include "transfer/sets/load_set.h"
 #include "transfer/copy/load_workbook.h"
+#include "transfer/list/list_workbooks.h"
+#include "transfer/sets/both_set.h"
+#include "transfer/sets/dump_set.h"
+#include "transfer/sets/load_set.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -150,8 +150,7 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
 
   print_banner(notes);
   values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (run_statement(rt, values, stmt::source_connect, notes) == statement_outcome::failed)
-    return exit_failed;
+  if (run_statement(rt, values, statements::source_connect, notes).failed()) return exit_failed;
   print_download_connected(connect_user_name(values.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
@@ -170,8 +169,7 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }
-  if (run_statement(rt, values, stmt::commit_release) == statement_outcome::failed)
-    status = exit_failed;
+  if (run_statement(rt, values, statements::commit_release).failed()) status = exit_failed;
   return status;
 }
 

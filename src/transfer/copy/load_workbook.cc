@@ -11,8 +11,8 @@
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/file_size.h"
 #include "transfer/copy/load_steps.h"
-#include "transfer/transfer_messages.h"
 #include "transfer/copy/verify_copy.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
@@ -119,7 +119,7 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   load_steps steps(rt, values);
   workbook_row& row = values.row;
   statement_outcome found;
-  if (!steps.run(request.v3 ? stmt::v3_workbook_row : stmt::v4_workbook_row, found))
+  if (!steps.run(request.v3 ? statements::v3_workbook_row : statements::v4_workbook_row, found))
     return steps.failure();
   if (found == statement_outcome::no_row) {
     print_not_in_source(values.workbook_name);
@@ -135,15 +135,15 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   if (request.touser != nullptr) {
     values.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (run_statement(rt, values, stmt::target_connect) == statement_outcome::failed)
+    if (run_statement(rt, values, statements::target_connect).failed())
       return transfer_result::stop_run;
     print_upload_connected(connect_user_name(*request.touser));
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own.
-  if (!steps.run(stmt::v4_new_id)) return steps.failure();
+  if (!steps.run(statements::v4_new_id)) return steps.failure();
 
-  if (!steps.run(stmt::target_owner, found)) return steps.failure();
+  if (!steps.run(statements::target_owner, found)) return steps.failure();
   if (found == statement_outcome::no_row) {
     print_owner_not_in_target(values.target_owner);
     return steps.failure();
@@ -152,15 +152,15 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   // the name of the workbooks it replaces and is told from them by its id.
   bool keep_shares = request.replace && request.keepshares;
   if (request.replace && !keep_shares) {
-    if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
+    if (!steps.run(statements::delete_access_privs) || !steps.run(statements::delete_documents))
       return steps.failure();
   } else if (!request.replace) {
     row.doc_name.append(new_suffix);
   }
-  if (!steps.run_insert(stmt::insert_document, row.doc_name.view())) return steps.failure();
-  if (keep_shares &&
-      (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
-       !steps.run(stmt::delete_replaced_documents)))
+  if (!steps.run_insert(statements::insert_document, row.doc_name.view())) return steps.failure();
+  if (keep_shares && (!steps.run(statements::drop_repeated_shares) ||
+                      !steps.run(statements::move_shares_to_copy) ||
+                      !steps.run(statements::delete_replaced_documents)))
     return steps.failure();
   missing_grantees missing;
   if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
@@ -170,7 +170,7 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
     steps.roll_back();
     return steps.failure();
   }
-  if (!steps.run(stmt::commit_load)) return steps.failure();
+  if (!steps.run(statements::commit_load)) return steps.failure();
   return transfer_result::done;
 }
 

@@ -8,9 +8,9 @@
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "transfer/copy/load_steps.h"
+#include "transfer/copy/verify_copy.h"
 #include "transfer/sets/set_progress.h"
 #include "transfer/transfer_messages.h"
-#include "transfer/copy/verify_copy.h"
 
 namespace eulcp {
 namespace {
@@ -62,7 +62,7 @@ class set_copier {
     if (request_.touser != nullptr) {
       values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
-      if (run_statement(rt_, values_, stmt::target_connect) == statement_outcome::failed) {
+      if (run_statement(rt_, values_, statements::target_connect).failed()) {
         print_set_rolled_back();
         return transfer_result::stop_run;
       }
@@ -99,7 +99,7 @@ class set_copier {
       ++copied;
     }
     values_.document_buffer.release();
-    if (!steps_.run(stmt::commit_load)) return failed(progress);
+    if (!steps_.run(statements::commit_load)) return failed(progress);
     progress.clear();
     print_copied_count(copied);
     return transfer_result::done;
@@ -119,11 +119,11 @@ class set_copier {
     ids_.clear();
     if (wanted == 0) return true;
     values_.id_count = static_cast<std::int32_t>(wanted);
-    statement_outcome outcome = run_query(rt_, values_, stmt::v4_new_ids, [&] {
+    statement_result result = run_query(rt_, values_, statements::v4_new_ids, [&] {
       ids_.push_back(values_.row.new_doc_id);
       return ids_.size() < wanted;
     });
-    return outcome != statement_outcome::failed && ids_.size() == wanted;
+    return !result.failed() && ids_.size() == wanted;
   }
 
   // Each owner once, all of them before any change; every one missing is named.
@@ -135,7 +135,7 @@ class set_copier {
       if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
       values_.target_owner = owner.c_str();
       statement_outcome found;
-      bool ran = steps_.run(stmt::target_owner, found);
+      bool ran = steps_.run(statements::target_owner, found);
       values_.target_owner = given;
       if (!ran) return false;
       if (found == statement_outcome::no_row) {
@@ -182,12 +182,13 @@ class set_copier {
     row.doc_name.assign(copy_name(request_, c));  // its length was checked
     bool keep_shares = request_.replace && request_.keepshares;
     if (request_.replace && !keep_shares && replaced_.emplace(c.name, row.target_eu_id).second &&
-        (!steps_.run(stmt::delete_owner_access_privs) || !steps_.run(stmt::delete_owner_documents)))
+        (!steps_.run(statements::delete_owner_access_privs) ||
+         !steps_.run(statements::delete_owner_documents)))
       return false;
-    if (!steps_.run_insert(stmt::insert_set_document, row.doc_name.view())) return false;
-    if (keep_shares && (!steps_.run(stmt::drop_owner_repeated_shares) ||
-                        !steps_.run(stmt::move_owner_shares_to_copy) ||
-                        !steps_.run(stmt::delete_owner_replaced_documents)))
+    if (!steps_.run_insert(statements::insert_set_document, row.doc_name.view())) return false;
+    if (keep_shares && (!steps_.run(statements::drop_owner_repeated_shares) ||
+                        !steps_.run(statements::move_owner_shares_to_copy) ||
+                        !steps_.run(statements::delete_owner_replaced_documents)))
       return false;
     return !request_.copyshares ||
            carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
