@@ -82,7 +82,9 @@ transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
 }  // namespace
 
 transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request) {
-  return request.csv ? list_as_csv(rt, values, request.v3) : list_as_table(rt, values, request.v3);
+  const bool v3 = request.source == eul_version::v3;
+  return request.format == list_format::csv ? list_as_csv(rt, values, v3)
+                                            : list_as_table(rt, values, v3);
 }
 
 }  // namespace eulcp

@@ -7,6 +7,7 @@
 #include "db/connect_text.h"
 #include "db/interruption.h"
 #include "db/run_statement.h"
+#include "transfer/copy/copy_core.h"
 #include "transfer/copy/load_steps.h"
 #include "transfer/copy/verify_copy.h"
 #include "transfer/sets/set_progress.h"
@@ -15,17 +16,10 @@
 namespace eulcp {
 namespace {
 
-constexpr std::string_view new_suffix = "_NEW";
-constexpr std::size_t longest_name = 255;
-
-std::string copy_name(const set_copy_request& request, const set_copy& copy) {
-  return request.replace ? copy.name : copy.name + std::string(new_suffix);
-}
-
 // Without toschema= a copy takes its owner from its source. Each workbook without one is
 // named; the owners that the target lacks are then looked for all the same, so that one run
 // names every refusal.
-bool owners_given(const set_copy_request& request, const std::vector<set_copy>& copies) {
+bool owners_given(const copy_request& request, const std::vector<set_copy>& copies) {
   if (request.toschema != nullptr) return true;
   bool given = true;
   for (const set_copy& c : copies) {
@@ -38,21 +32,19 @@ bool owners_given(const set_copy_request& request, const std::vector<set_copy>& 
 }
 
 // What can be told from the names alone, before anything is read or changed.
-bool names_fit(const set_copy_request& request, const std::vector<set_copy>& copies) {
-  bool fit = true;
-  // A name as long as the source's own always fits: the source's EUL or manifest held it.
+bool names_fit(const copy_request& request, const std::vector<set_copy>& copies) {
   for (const set_copy& c : copies) {
-    if (!request.replace && copy_name(request, c).size() > longest_name) {
+    if (!copy_name_fits(c.name, request.replace)) {
       print_name_too_long(c.name);
       return false;
     }
   }
-  return fit;
+  return true;
 }
 
 class set_copier {
  public:
-  set_copier(runtime& rt, host_values& values, const set_copy_request& request,
+  set_copier(runtime& rt, host_values& values, const copy_request& request,
              const std::vector<set_copy>& copies)
       : rt_(rt), values_(values), request_(request), copies_(copies), steps_(rt, values) {}
 
@@ -129,17 +121,12 @@ class set_copier {
   // Each owner once, all of them before any change; every one missing is named.
   bool find_owners() {
     bool all_found = true;
-    const char* given = values_.target_owner;  // the toschema= text, which outlives the set
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
       if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
-      values_.target_owner = owner.c_str();
-      statement_outcome found;
-      bool ran = steps_.run(statements::target_owner, found);
-      values_.target_owner = given;
-      if (!ran) return false;
+      statement_outcome found = find_target_owner(steps_, values_, owner.c_str());
+      if (found == statement_outcome::failed) return false;
       if (found == statement_outcome::no_row) {
-        print_owner_not_in_target(owner);
         missing_.insert(owner);
         all_found = false;
       } else {
@@ -179,19 +166,10 @@ class set_copier {
     workbook_row& row = values_.row;
     row.new_doc_id = ids_[next_id_++];
     row.target_eu_id = target_eu_id(c);
-    row.doc_name.assign(copy_name(request_, c));  // its length was checked
-    bool keep_shares = request_.replace && request_.keepshares;
-    if (request_.replace && !keep_shares && replaced_.emplace(c.name, row.target_eu_id).second &&
-        (!steps_.run(statements::delete_owner_access_privs) ||
-         !steps_.run(statements::delete_owner_documents)))
-      return false;
-    if (!steps_.run_insert(statements::insert_set_document, row.doc_name.view())) return false;
-    if (keep_shares && (!steps_.run(statements::drop_owner_repeated_shares) ||
-                        !steps_.run(statements::move_owner_shares_to_copy) ||
-                        !steps_.run(statements::delete_owner_replaced_documents)))
-      return false;
-    return !request_.copyshares ||
-           carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
+    row.doc_name.assign(copy_name(c.name, request_.replace));  // its length was checked
+    bool first_of_name = replaced_.emplace(c.name, row.target_eu_id).second;
+    return put_copy(steps_, values_, set_copy_statements, request_, first_of_name, shares,
+                    missing_grantees_);
   }
 
   transfer_result failed() {
@@ -210,7 +188,7 @@ class set_copier {
 
   runtime& rt_;
   host_values& values_;
-  const set_copy_request& request_;
+  const copy_request& request_;
   const std::vector<set_copy>& copies_;
   load_steps steps_;
   std::vector<std::int32_t> ids_;
@@ -224,7 +202,7 @@ class set_copier {
 
 }  // namespace
 
-transfer_result copy_set(runtime& rt, host_values& values, const set_copy_request& request,
+transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
                          const std::vector<set_copy>& copies, const copy_source& source) {
   if (copies.empty()) {
     print_workbook_not_found();
