@@ -121,8 +121,9 @@ class lookups : public ::testing::TestWithParam<eul_kind> {};
 TEST_P(lookups, UseAnIndexForEveryStatementOfTheCatalogue) {
   database db = make_eul(GetParam());
   int prepared = 0;
-  for (int n = 1; n <= statement_count; ++n) {
-    const statement_descriptor& entry = statement_catalogue(n);
+  for (const statement* each : every_statement()) {
+    const statement& entry = *each;
+    const std::string_view n = entry.name;
     if (entry.sql.empty()) continue;
     std::string sql = to_sqlite_dialect(shape_sql(entry.sql).text).text;
     std::optional<std::vector<std::string>> plan = query_plan(db.get(), sql);
@@ -150,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(CataloguePlan, lookups,
 TEST(CataloguePlan, EveryStatementPreparesOnOneVersionOfTheSchema) {
   database v3 = make_eul({"3", made_by::schema});
   database v4 = make_eul({"4", made_by::schema});
-  for (int n = 1; n <= statement_count; ++n) {
-    const statement_descriptor& entry = statement_catalogue(n);
+  for (const statement* each : every_statement()) {
+    const statement& entry = *each;
+    const std::string_view n = entry.name;
     if (entry.sql.empty() || entry.kind == statement_kind::engine_text) continue;
     std::string sql = to_sqlite_dialect(shape_sql(entry.sql).text).text;
     EXPECT_TRUE(query_plan(v3.get(), sql) || query_plan(v4.get(), sql))

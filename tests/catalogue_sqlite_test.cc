@@ -54,14 +54,15 @@ workbook_row preset_row() {
 class catalogue_on_sqlite : public ::testing::Test {
  protected:
   // Runs one statement; what it reports is added to `reports`.
-  statement_outcome run(int number) {
+  statement_outcome run(const statement& s) {
     captured_output out;
-    statement_outcome outcome = run_statement(*rt, values, number, out.file());
+    statement_result result = run_statement(*rt, values, s, out.file());
     reports += out.text();
-    return outcome;
+    last = result.status;
+    return result.outcome;
   }
 
-  void connect_to(const fs::path& file, int number = stmt::source_connect) {
+  void connect_to(const fs::path& file, const statement& number = statements::source_connect) {
     std::string text = "u/pw@sqlite:" + utf8(file);
     ASSERT_TRUE(values.connect_string.assign(text)) << "a shorter temporary folder is needed";
     ASSERT_EQ(run(number), statement_outcome::done) << reports;
@@ -84,6 +85,7 @@ class catalogue_on_sqlite : public ::testing::Test {
   std::unique_ptr<runtime> rt = std::make_unique<runtime>(engines.opener());
   host_values values;
   std::string reports;
+  db_status last;  // the engine's answer to the last statement run
 };
 
 TEST_F(catalogue_on_sqlite, Version3SizeThenContent) {
@@ -93,13 +95,13 @@ TEST_F(catalogue_on_sqlite, Version3SizeThenContent) {
   values.workbook_name = "sales";
   values.source_schema.assign("scott");
 
-  ASSERT_EQ(run(stmt::v3_document_size), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v3_document_size), statement_outcome::done) << reports;
   EXPECT_EQ(values.document_length, 300);
   EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
 
   values.document_buffer.allocate(300);
   values.document_buffer.set_length_word(300);
-  ASSERT_EQ(run(stmt::v3_document_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v3_document_content), statement_outcome::done) << reports;
   EXPECT_EQ(fetched_document(), every_byte_value(300));
   EXPECT_EQ(reports, "");
 }
@@ -111,11 +113,11 @@ TEST_F(catalogue_on_sqlite, OnlyTheSizePhaseTrimsTheStoredNames) {
   values.workbook_name = "sales";
   values.source_schema.assign("scott");
 
-  EXPECT_EQ(run(stmt::v3_document_size), statement_outcome::done);
+  EXPECT_EQ(run(statements::v3_document_size), statement_outcome::done);
   EXPECT_EQ(values.document_length, 3);
   values.document_buffer.allocate(3);
   values.document_buffer.set_length_word(3);
-  EXPECT_EQ(run(stmt::v3_document_content), statement_outcome::no_row);
+  EXPECT_EQ(run(statements::v3_document_content), statement_outcome::no_row);
   EXPECT_EQ(reports, "");
 }
 
@@ -129,17 +131,17 @@ TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
   values.workbook_name = "SALES";
   values.source_schema.assign("Scott");
 
-  ASSERT_EQ(run(stmt::v4_owner_for_size), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_owner_for_size), statement_outcome::done) << reports;
   EXPECT_EQ(values.source_eu_id, 7);
-  ASSERT_EQ(run(stmt::v4_document_size), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_document_size), statement_outcome::done) << reports;
   EXPECT_EQ(values.document_length, 4097);
   EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
 
   values.source_eu_id = 0;
-  ASSERT_EQ(run(stmt::v4_owner_for_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_owner_for_content), statement_outcome::done) << reports;
   EXPECT_EQ(values.source_eu_id, 7);
   values.document_buffer.allocate(4097);
-  ASSERT_EQ(run(stmt::v4_document_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
   EXPECT_EQ(fetched_document(), every_byte_value(4097));
 }
 
@@ -149,7 +151,7 @@ TEST_F(catalogue_on_sqlite, NoRowIsSilentAndLeavesTheOutputs) {
   connect_to(eul.path());
   values.source_schema.assign("nobody");
   values.source_eu_id = 99;
-  EXPECT_EQ(run(stmt::v4_owner_for_size), statement_outcome::no_row);
+  EXPECT_EQ(run(statements::v4_owner_for_size), statement_outcome::no_row);
   EXPECT_EQ(values.source_eu_id, 99);
   EXPECT_EQ(reports, "");
 }
@@ -163,7 +165,7 @@ TEST_F(catalogue_on_sqlite, Version3RowColumnByColumn) {
   values.source_schema.assign("scott");
   values.row = preset_row();
 
-  ASSERT_EQ(run(stmt::v3_workbook_row), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v3_workbook_row), statement_outcome::done) << reports;
   // name, length, batch, content type, created by, updated by, notm; the rest untouched
   EXPECT_EQ(describe(values.row),
             "-1|Sales|keep key|42|5|application/vnd.oracle-disco.wb|-4|V3MODIFIER|V3MODIFIER|0|-6|"
@@ -177,7 +179,7 @@ TEST_F(catalogue_on_sqlite, Version4RowColumnByColumnWhoeverOwnsIt) {
   values.workbook_name = "sALES";
   values.row = preset_row();
 
-  ASSERT_EQ(run(stmt::v4_workbook_row), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
   EXPECT_EQ(describe(values.row),
             "10|Sales|KEY10|42|7|application/vnd.oracle-disco.wb|1|CREATOR|UPDATER|3|-6|-7");
 }
@@ -186,15 +188,15 @@ TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
   eul_file v3(dir / "a.db", eul_version::v3);
   eul_file v4(dir / "b.db", eul_version::v4);
   connect_to(v3.path());
-  ASSERT_EQ(run(stmt::v3_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.new_doc_id, 500);
-  ASSERT_EQ(run(stmt::v3_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.new_doc_id, 501);
   EXPECT_EQ(v3.scalar("select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL_ID_SEQ'"),
             "502");
 
-  connect_to(v4.path(), stmt::target_connect);
-  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  connect_to(v4.path(), statements::target_connect);
+  ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.new_doc_id, 1000);
 }
 
@@ -202,18 +204,18 @@ TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollbac
   eul_file eul(dir / "a.db", eul_version::v4);
   const std::string next = "select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL4_ID_SEQ'";
   connect_to(eul.path());
-  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.new_doc_id, 1000);
   EXPECT_EQ(eul.scalar(next), "1001") << "seen by another connection before any commit";
 
   values.row.doc_name.assign("Rolled");
   put_document("abc");
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
-  ASSERT_EQ(run(stmt::rollback_work), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::rollback_work), statement_outcome::done) << reports;
   EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
   EXPECT_EQ(eul.scalar(next), "1001");
 
-  ASSERT_EQ(run(stmt::v4_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.new_doc_id, 1001);
 }
 
@@ -225,18 +227,18 @@ TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChange
   connect_to(source.path());
   values.target_owner = "scott";
 
-  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.target_eu_id, 1);
 
   values.connect_string.assign("u/pw@sqlite:" + utf8(dir / "none.db"));
-  EXPECT_EQ(run(stmt::target_connect), statement_outcome::failed);
+  EXPECT_EQ(run(statements::target_connect), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("unable to open database file: " + utf8(dir / "none.db")));
   values.row.target_eu_id = 0;
-  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << "the source stays current";
+  ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << "the source stays current";
   EXPECT_EQ(values.row.target_eu_id, 1);
 
-  connect_to(target.path(), stmt::target_connect);
-  ASSERT_EQ(run(stmt::target_owner), statement_outcome::done) << reports;
+  connect_to(target.path(), statements::target_connect);
+  ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << reports;
   EXPECT_EQ(values.row.target_eu_id, 2);
 }
 
@@ -252,15 +254,15 @@ TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwn
   connect_to(eul.path());
   values.row.doc_name.assign("Sales");
 
-  ASSERT_EQ(run(stmt::delete_access_privs), statement_outcome::done) << reports;
-  ASSERT_EQ(run(stmt::delete_documents), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::delete_access_privs), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::delete_documents), statement_outcome::done) << reports;
   const std::string docs =
       "select group_concat(DOC_ID) from (select DOC_ID from EUL4_DOCUMENTS order by DOC_ID)";
   const std::string privs =
       "select group_concat(AP_ID) from (select AP_ID from EUL4_ACCESS_PRIVS order by AP_ID)";
   EXPECT_EQ(eul.scalar(docs), "10,11,12,13") << "not visible before the commit";
 
-  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
   EXPECT_EQ(eul.scalar(docs), "12,13");
   EXPECT_EQ(eul.scalar(privs), "3,4");
 }
@@ -282,9 +284,9 @@ TEST_F(catalogue_on_sqlite, InsertColumnByColumnThenCommit) {
   r.doc_element_state = 2;
   put_document(every_byte_value(4096));
 
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
-  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
 
   auto rows = eul.rows(
       "select DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH, DOC_CONTENT_TYPE, "
@@ -305,12 +307,12 @@ TEST_F(catalogue_on_sqlite, CommitReleaseEndsTheSession) {
   connect_to(eul.path());
   values.row.doc_name.assign("Kept");
   put_document("abc");
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
-  ASSERT_EQ(run(stmt::commit_release), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_release), statement_outcome::done) << reports;
   EXPECT_EQ(eul.scalar("select DOC_NAME from EUL4_DOCUMENTS"), "Kept");
   EXPECT_FALSE(rt->has_session());
 
-  EXPECT_EQ(run(stmt::target_owner), statement_outcome::failed);
+  EXPECT_EQ(run(statements::target_owner), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("ORA-01012: not logged on"));
 }
 
@@ -320,10 +322,10 @@ TEST_F(catalogue_on_sqlite, SessionsLeftOpenAtTheEndAreRolledBack) {
   connect_to(source.path());
   values.row.doc_name.assign("Open");
   put_document("abc");
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
-  connect_to(target.path(), stmt::target_connect);
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
-  ASSERT_EQ(run(stmt::commit_release), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  connect_to(target.path(), statements::target_connect);
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_release), statement_outcome::done) << reports;
   rt.reset();
 
   EXPECT_EQ(target.scalar("select count(*) from EUL4_DOCUMENTS"), "1");
@@ -339,8 +341,8 @@ TEST_F(catalogue_on_sqlite, TwoRowsFailWithOra01422AndLeaveTheOutputs) {
   values.workbook_name = "sales";
   values.row = preset_row();
 
-  EXPECT_EQ(run(stmt::v4_workbook_row), statement_outcome::failed);
-  EXPECT_EQ(values.ca.sqlcode, -1422);
+  EXPECT_EQ(run(statements::v4_workbook_row), statement_outcome::failed);
+  EXPECT_EQ(last.code, -1422);
   EXPECT_EQ(reports,
             oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
   EXPECT_EQ(describe(values.row), describe(preset_row()));
@@ -358,14 +360,14 @@ TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
   values.source_eu_id = 1;
 
   values.workbook_name = "fits";
-  ASSERT_EQ(run(stmt::v4_document_size), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_document_size), statement_outcome::done) << reports;
   EXPECT_EQ(values.content_type.view(), std::string(100, 'f'));
 
   values.workbook_name = "over";
   values.document_length = 55;
   values.content_type.assign("kept");
-  EXPECT_EQ(run(stmt::v4_document_size), statement_outcome::failed);
-  EXPECT_EQ(values.ca.sqlcode, -1406);
+  EXPECT_EQ(run(statements::v4_document_size), statement_outcome::failed);
+  EXPECT_EQ(last.code, -1406);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(values.document_length, 55);
   EXPECT_EQ(values.content_type.len, 4);
@@ -382,7 +384,7 @@ TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsBlockFailsWithOra01406AndWrite
   values.document_buffer.set_length_word(4);
   std::memset(values.document_buffer.bytes(), 0xAA, 8);
 
-  EXPECT_EQ(run(stmt::v4_document_content), statement_outcome::failed);
+  EXPECT_EQ(run(statements::v4_document_content), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(values.document_buffer.length_word(), 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(values.document_buffer.bytes()), 8),
@@ -396,14 +398,14 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
   values.workbook_name = "bare";
   values.row = preset_row();
 
-  ASSERT_EQ(run(stmt::v4_workbook_row), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
   // The length comes as text, empty for NULL: the number stays as it was.
   EXPECT_EQ(describe(values.row), "20|Bare||-2|0||0|||0|-6|-7");
 
   values.source_eu_id = 1;
   values.document_buffer.allocate(10);
   values.document_buffer.set_length_word(10);
-  ASSERT_EQ(run(stmt::v4_document_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
   EXPECT_EQ(values.document_buffer.length_word(), 0);
 }
 
@@ -414,14 +416,14 @@ TEST_F(catalogue_on_sqlite, EmptyTextIsBoundAsNull) {
   values.row.new_doc_id = 1;
   values.row.doc_name.assign("Named");
   put_document("abc");  // content type, creator and updater stay empty
-  ASSERT_EQ(run(stmt::insert_document), statement_outcome::done) << reports;
-  ASSERT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
   EXPECT_EQ(eul.rows("select DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY from EUL4_DOCUMENTS"),
             (std::vector<std::vector<std::string>>{{"NULL", "NULL", "NULL"}}));
 
   values.target_owner = "";  // CHARZ too: NULL matches no name, not even an empty one
   values.row.target_eu_id = 77;
-  EXPECT_EQ(run(stmt::target_owner), statement_outcome::no_row);
+  EXPECT_EQ(run(statements::target_owner), statement_outcome::no_row);
   EXPECT_EQ(values.row.target_eu_id, 77);
   EXPECT_EQ(reports, "");
 }
@@ -432,10 +434,10 @@ TEST_F(catalogue_on_sqlite, AMissingSequenceFailsWithOra02289) {
   bare.exec("drop table EUL_SEQUENCES");
   for (const fs::path& file : {v4.path(), bare.path()}) {
     reports.clear();
-    connect_to(file, stmt::target_connect);
+    connect_to(file, statements::target_connect);
     values.row.new_doc_id = 77;
-    EXPECT_EQ(run(stmt::v3_new_id), statement_outcome::failed) << file;
-    EXPECT_EQ(values.ca.sqlcode, -2289);
+    EXPECT_EQ(run(statements::v3_new_id), statement_outcome::failed) << file;
+    EXPECT_EQ(last.code, -2289);
     EXPECT_EQ(reports, oracle_report("ORA-02289: sequence does not exist"));
     EXPECT_EQ(values.row.new_doc_id, 77);
   }
@@ -446,13 +448,13 @@ TEST_F(catalogue_on_sqlite, ALockedDatabaseFailsAfterTheBusyWaitWithSqlitesMessa
   connect_to(eul.path());
   values.row.doc_name.assign("Sales");
   eul.exec("BEGIN IMMEDIATE");  // another program is writing
-  EXPECT_EQ(run(stmt::delete_documents), statement_outcome::failed);
+  EXPECT_EQ(run(statements::delete_documents), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("database is locked"));
   eul.exec("ROLLBACK");
 
   reports.clear();
-  EXPECT_EQ(run(stmt::delete_documents), statement_outcome::done) << reports;
-  EXPECT_EQ(run(stmt::commit_load), statement_outcome::done) << reports;
+  EXPECT_EQ(run(statements::delete_documents), statement_outcome::done) << reports;
+  EXPECT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
 }
 
 TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
@@ -470,7 +472,7 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
        }) {
     reports.clear();
     ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));
-    EXPECT_EQ(run(stmt::source_connect), statement_outcome::failed) << c.identifier;
+    EXPECT_EQ(run(statements::source_connect), statement_outcome::failed) << c.identifier;
     EXPECT_EQ(reports, oracle_report(c.message)) << c.identifier;
     EXPECT_FALSE(rt->has_session());
   }
@@ -490,7 +492,7 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
                    std::string(values.listed.name.view()));
     return seen.size() < 2;
   };
-  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, each_row), statement_outcome::done);
+  EXPECT_EQ(run_query(*rt, values, statements::v4_list, each_row).outcome, statement_outcome::done);
   EXPECT_EQ(seen, (std::vector<std::string>{"10 Sales 10", "11 Sales 11"}));
 
   // A name too long for its variable fails the query at its row; the rows before it were seen.
@@ -503,7 +505,7 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
     return true;
   };
   captured_output out;
-  EXPECT_EQ(run_query(*rt, values, stmt::v4_list, every_row, out.file()),
+  EXPECT_EQ(run_query(*rt, values, statements::v4_list, every_row, out.file()).outcome,
             statement_outcome::failed);
   EXPECT_EQ(out.text(), oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));

@@ -28,11 +28,11 @@ std::vector<std::string> load_args(const standin_client& client,
 }
 
 // The statements prepared, by their catalogue entry, in order.
-std::vector<int> statements_run(const std::vector<std::string>& log) {
-  std::vector<int> numbers;
+std::vector<const statement*> statements_run(const std::vector<std::string>& log) {
+  std::vector<const statement*> numbers;
   for (const std::vector<std::string>& calls : statement_calls(log))
-    for (int n = 1; n <= statement_count; ++n) {
-      const statement_descriptor& e = statement_catalogue(n);
+    for (const statement* n : every_statement()) {
+      const statement& e = *n;
       if (!e.sql.empty() && prepared_sql(log, calls) == shape_sql(e.sql).text) {
         numbers.push_back(n);
         break;
@@ -58,8 +58,9 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
   EXPECT_EQ(text_after(r.out, loading), inserting + "Verified 5000 bytes of Sales_NEW\n");
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(statements_run(log),
-            (std::vector<int>{stmt::v4_workbook_row, stmt::v4_new_id, stmt::target_owner,
-                              stmt::insert_document, stmt::read_back_copy}));
+            (std::vector<const statement*>{&statements::v4_workbook_row, &statements::v4_new_id,
+                                           &statements::target_owner, &statements::insert_document,
+                                           &statements::read_back_copy}));
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 5u);
   EXPECT_EQ(
@@ -116,9 +117,10 @@ TEST(OracleCopyChecks, KeptSharesMoveAfterTheInsertAndBeforeTheDelete) {
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(statements_run(log),
-            (std::vector<int>{stmt::v4_workbook_row, stmt::v4_new_id, stmt::target_owner,
-                              stmt::insert_document, stmt::drop_repeated_shares,
-                              stmt::move_shares_to_copy, stmt::delete_replaced_documents}));
+            (std::vector<const statement*>{
+                &statements::v4_workbook_row, &statements::v4_new_id, &statements::target_owner,
+                &statements::insert_document, &statements::drop_repeated_shares,
+                &statements::move_shares_to_copy, &statements::delete_replaced_documents}));
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 7u);
   const std::string name = "  bind 2 vcs \"Sales\"";
@@ -143,7 +145,7 @@ TEST(OracleCopyChecks, ARefusedMoveOfTheSharesRollsTheCopyBack) {
   EXPECT_EQ(text_after(r.out, loading),
             inserting + oracle_report("ORA-00001: unique constraint (EUL.EUL4_AP_UK) violated"));
   std::vector<std::string> log = client.calls();
-  EXPECT_EQ(statements_run(log).back(), stmt::move_shares_to_copy);
+  EXPECT_EQ(statements_run(log).back(), &statements::move_shares_to_copy);
   EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback"}),
             (std::vector<std::string>{"OCITransRollback svc1 err1", "OCITransCommit svc1 err1",
                                       "OCITransRollback svc1 err1"}));

@@ -13,17 +13,17 @@ const std::string downloading = "\nConnected to EUL for DOWNLOAD as user: scott\
 
 // The calls of one pass of a list query: its binds, its defines, an execute without
 // iterations, then a fetch per row and the one that finds no more.
-std::vector<std::string> query_calls(int number, int handle, const std::vector<std::string>& binds,
+std::vector<std::string> query_calls(const statement& query, int handle,
+                                     const std::vector<std::string>& binds,
                                      const std::vector<std::string>& defines, int rows,
                                      int last_fetch = 100, bool first_run = true) {
   std::string stmt = "stmt" + std::to_string(handle);
   std::vector<std::string> calls;
   if (first_run)
-    calls.push_back("OCIStmtPrepare2 svc1 err1 sql=\"" +
-                    shape_sql(statement_catalogue(number).sql).text +
+    calls.push_back("OCIStmtPrepare2 svc1 err1 sql=\"" + shape_sql(query.sql).text +
                     "\" key=null language=1 mode=0 = 0 -> " + stmt);
   // Each filter's name stands twice in the text and is bound once.
-  std::vector<placeholder> inputs = shape_sql(statement_catalogue(number).sql).inputs;
+  std::vector<placeholder> inputs = shape_sql(query.sql).inputs;
   for (std::size_t k = 0; k < binds.size(); k += 2)
     calls.push_back("OCIBindByName " + stmt + " err1 name=:b" + std::to_string(inputs[k].number) +
                     " " + binds[k].substr(0, binds[k].find('|')) +
@@ -75,9 +75,9 @@ TEST(OracleList, RunsTheQueryTwiceFetchingEachRowAndCommitsNothing) {
                                    text_define, text_define, int_define};
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[0], query_calls(stmt::v4_list, 1, binds, defines, 2));
+  EXPECT_EQ(statements[0], query_calls(statements::v4_list, 1, binds, defines, 2));
   // The second pass runs the statement the first prepared.
-  EXPECT_EQ(statements[1], query_calls(stmt::v4_list, 1, binds, defines, 2, 100, false));
+  EXPECT_EQ(statements[1], query_calls(statements::v4_list, 1, binds, defines, 2, 100, false));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd"}),
       (std::vector<std::string>{"OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1"}));
@@ -97,7 +97,7 @@ TEST(OracleList, Version3WithoutFiltersBindsThemEmptyAndCsvNeedsOnePass) {
   const std::string empty_owner = "value_sz=1022 dty=9|vcs \"\"";
   const std::string empty_name = "value_sz=1 dty=97|avc \"\"";
   EXPECT_EQ(statements[0],
-            query_calls(stmt::v3_list, 1, {empty_owner, empty_owner, empty_name, empty_name},
+            query_calls(statements::v3_list, 1, {empty_owner, empty_owner, empty_name, empty_name},
                         {text_define, text_define, text_define}, 2));
 }
 

@@ -39,9 +39,10 @@ std::vector<std::string> both_all(const std::vector<std::string>& extra) {
 }
 
 // The bound values of each run of the statement with this catalogue entry's text.
-std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log, int number) {
+std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log,
+                                               const statement& s) {
   std::vector<std::vector<std::string>> runs;
-  std::string sql = shape_sql(statement_catalogue(number).sql).text;
+  std::string sql = shape_sql(s.sql).text;
   for (const std::vector<std::string>& run : statement_calls(log)) {
     if (prepared_sql(log, run) != sql) continue;
     runs.emplace_back();
@@ -52,9 +53,9 @@ std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& l
 }
 
 // The session ("svc2") that each run of the statement with this catalogue entry's text ran on.
-std::vector<std::string> sessions_of(const std::vector<std::string>& log, int number) {
+std::vector<std::string> sessions_of(const std::vector<std::string>& log, const statement& s) {
   std::vector<std::string> sessions;
-  std::string sql = shape_sql(statement_catalogue(number).sql).text;
+  std::string sql = shape_sql(s.sql).text;
   for (const std::vector<std::string>& run : statement_calls(log)) {
     if (prepared_sql(log, run) != sql) continue;
     for (const std::string& line : run)
@@ -79,16 +80,16 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
     if (line.starts_with("OCIStmtPrepare2 ")) ++prepared[line.substr(0, line.find(" key="))];
   for (const auto& [text, times] : prepared) EXPECT_EQ(times, 1) << text;
 
-  EXPECT_EQ(binds_of(log, stmt::v4_new_ids),
+  EXPECT_EQ(binds_of(log, statements::v4_new_ids),
             (std::vector<std::vector<std::string>>{{"bind 1 int 2"}}));
   // The ids come from the sequence of the EUL that receives the copies.
-  EXPECT_EQ(sessions_of(log, stmt::v4_new_ids), std::vector<std::string>{"svc2"});
-  EXPECT_EQ(sessions_of(log, stmt::v4_list), std::vector<std::string>{"svc1"});
-  EXPECT_EQ(binds_of(log, stmt::v4_set_row),
+  EXPECT_EQ(sessions_of(log, statements::v4_new_ids), std::vector<std::string>{"svc2"});
+  EXPECT_EQ(sessions_of(log, statements::v4_list), std::vector<std::string>{"svc1"});
+  EXPECT_EQ(binds_of(log, statements::v4_set_row),
             (std::vector<std::vector<std::string>>{{"bind 1 int 10"}, {"bind 1 int 11"}}));
   // The inserts carry the ids of the one query, the set row's columns (the description too) and
   // the owner's id.
-  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_set_document);
+  std::vector<std::vector<std::string>> inserts = binds_of(log, statements::insert_set_document);
   ASSERT_EQ(inserts.size(), 2u);
   EXPECT_EQ(inserts[0][0], "bind 1 int 500");
   EXPECT_EQ(inserts[0][1], "bind 2 vcs \"Sales_NEW\"");
@@ -99,9 +100,9 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
   EXPECT_EQ(inserts[1][4], "bind 5 int 2");
   // Only Sales has a share: its grantee is looked up by name and the share inserted for the
   // copy, its AP_ID from the target's sequence within the statement.
-  EXPECT_EQ(binds_of(log, stmt::document_shares),
+  EXPECT_EQ(binds_of(log, statements::document_shares),
             (std::vector<std::vector<std::string>>{{"bind 1 int 10"}}));
-  EXPECT_EQ(binds_of(log, stmt::insert_share),
+  EXPECT_EQ(binds_of(log, statements::insert_share),
             (std::vector<std::vector<std::string>>{
                 {"bind 1 vcs \"GD\"", "bind 2 int 77", "bind 3 int 500", "bind 4 int 1"}}));
   // One commit of the whole set on the target, then the end of the run's.
@@ -159,17 +160,17 @@ TEST(OracleSets, ThroughAFolderAndBack) {
                       "2 workbooks copied\n"))
       << r.out;
   std::vector<std::string> log = target.calls();
-  std::vector<std::vector<std::string>> inserts = binds_of(log, stmt::insert_set_document);
+  std::vector<std::vector<std::string>> inserts = binds_of(log, statements::insert_set_document);
   ASSERT_EQ(inserts.size(), 2u);
   EXPECT_EQ(inserts[0][0], "bind 1 int 700");
   EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
   EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
   EXPECT_EQ(inserts[1][0], "bind 1 int 701");
-  EXPECT_EQ(binds_of(log, stmt::insert_share),
+  EXPECT_EQ(binds_of(log, statements::insert_share),
             (std::vector<std::vector<std::string>>{
                 {"bind 1 vcs \"GD\"", "bind 2 int 88", "bind 3 int 700", "bind 4 int 1"}}));
   // The source session gives the ids and nothing else.
-  EXPECT_EQ(binds_of(log, stmt::v4_set_row).size(), 0u);
+  EXPECT_EQ(binds_of(log, statements::v4_set_row).size(), 0u);
 }
 
 }  // namespace

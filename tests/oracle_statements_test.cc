@@ -64,7 +64,7 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   std::string stmt = "stmt" + std::to_string(handle);
   std::string svc = "svc" + std::string(session);
   std::string err = "err" + std::string(session);
-  const statement_descriptor& entry = statement_catalogue(s.number);
+  const eulcp::statement& entry = statement_catalogue(s.number);
   std::vector<std::string> calls;
   if (first_run)
     calls.push_back("OCIStmtPrepare2 " + svc + " " + err + " sql=\"" + shape_sql(entry.sql).text +

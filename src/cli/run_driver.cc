@@ -11,13 +11,13 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
-#include "transfer/sets/both_set.h"
-#include "transfer/sets/dump_set.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
-#include "transfer/list/list_workbooks.h"
-#include "transfer/sets/load_set.h"
 #include "transfer/copy/load_workbook.h"
+#include "transfer/list/list_workbooks.h"
+#include "transfer/sets/both_set.h"
+#include "transfer/sets/dump_set.h"
+#include "transfer/sets/load_set.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -41,25 +41,22 @@ transfer_result dump(run_context& c) {
   return dump_workbook(c.rt, c.values, *o.file, o.v3);
 }
 
-transfer_result load(run_context& c) {
-  const run_options& o = c.options;
-  return load_workbook(c.rt, c.values,
-                       {*o.file, o.touser ? &*o.touser : nullptr, o.replace, o.v3, o.verify,
-                        o.keepshares, o.copyshares});
+copy_request copy_request_of(const run_options& o) {
+  return {.touser = o.touser ? &*o.touser : nullptr,
+          .toschema = o.toschema ? &*o.toschema : nullptr,
+          .source = o.v3 ? eul_version::v3 : eul_version::v4,
+          .replace = o.replace,
+          .keepshares = o.keepshares,
+          .verify = o.verify,
+          .copyshares = o.copyshares};
 }
 
-set_copy_request set_request(const run_options& o) {
-  return {o.touser ? &*o.touser : nullptr,
-          o.toschema ? &*o.toschema : nullptr,
-          o.replace,
-          o.keepshares,
-          o.verify,
-          o.copyshares,
-          o.v3};
+transfer_result load(run_context& c) {
+  return load_workbook(c.rt, c.values, *c.options.file, copy_request_of(c.options));
 }
 
 transfer_result both_of_set(run_context& c) {
-  return both_set(c.rt, c.values, set_request(c.options));
+  return both_set(c.rt, c.values, copy_request_of(c.options));
 }
 
 transfer_result dump_of_set(run_context& c) {
@@ -67,7 +64,7 @@ transfer_result dump_of_set(run_context& c) {
 }
 
 transfer_result load_of_set(run_context& c) {
-  return load_set(c.rt, c.values, *c.options.file, set_request(c.options));
+  return load_set(c.rt, c.values, *c.options.file, copy_request_of(c.options));
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -131,7 +128,9 @@ namespace {
 exit_status list(run_context& c) {
   const run_options& o = c.options;
   if (o.fromschema) c.values.owner_filter.assign(*o.fromschema);  // its length was checked
-  transfer_result r = list_workbooks(c.rt, c.values, {o.v3, o.csv});
+  transfer_result r = list_workbooks(c.rt, c.values,
+                                     {.source = o.v3 ? eul_version::v3 : eul_version::v4,
+                                      .format = o.csv ? list_format::csv : list_format::table});
   return r == transfer_result::done ? exit_ok : exit_failed;
 }
 
@@ -150,8 +149,7 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
 
   print_banner(notes);
   values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (run_statement(rt, values, stmt::source_connect, notes) == statement_outcome::failed)
-    return exit_failed;
+  if (run_statement(rt, values, statements::source_connect, notes).failed()) return exit_failed;
   print_download_connected(connect_user_name(values.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
@@ -170,8 +168,7 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }
-  if (run_statement(rt, values, stmt::commit_release) == statement_outcome::failed)
-    status = exit_failed;
+  if (run_statement(rt, values, statements::commit_release).failed()) status = exit_failed;
   return status;
 }
 

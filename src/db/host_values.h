@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "db/host_types.h"
-#include "db/sqlca.h"
 
 namespace eulcp {
 
@@ -50,7 +49,6 @@ struct listed_workbook {
 };
 
 struct host_values {
-  sqlca ca;
   varchar<50> connect_string;
   varchar<255> source_schema;
   std::int32_t document_length = 0;

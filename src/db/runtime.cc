@@ -60,7 +60,7 @@ bool runtime::use_session(std::size_t number) {
   return true;
 }
 
-void runtime::execute(const statement_call& call, sqlca& ca) {
+db_status runtime::execute(const statement_call& call) {
   db_status status;
   if (call.kind == statement_kind::connect) {
     auto* text = static_cast<const varchar<50>*>(call.variables.front().address);
@@ -106,7 +106,7 @@ void runtime::execute(const statement_call& call, sqlca& ca) {
         break;
     }
   }
-  set_sqlca(ca, status.code, status.message);
+  return status;
 }
 
 }  // namespace eulcp

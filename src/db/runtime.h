@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "db/session.h"
-#include "db/sqlca.h"
 #include "db/statement_catalogue.h"
 
 namespace eulcp {
@@ -38,8 +37,8 @@ class runtime {
   // Sessions still open at the end are rolled back and logged off.
   ~runtime();
 
-  // Runs one statement and records its outcome in `ca`; prints nothing.
-  void execute(const statement_call& call, sqlca& ca);
+  // Runs one statement; prints nothing.
+  db_status execute(const statement_call& call);
 
   bool has_session() const { return current_ != nullptr; }
 

@@ -105,7 +105,7 @@ TEST(SqlShape, ChangesKeepTheirTextAndEveryPlaceholder) {
 }
 
 TEST(SqlShape, InsertBindsItsRepeatedPlaceholderAtBothPositions) {
-  std::string_view sql = statement_catalogue(stmt::insert_document).sql;
+  std::string_view sql = statements::insert_document.sql;
   sql_shape shape = shape_sql(sql);
   EXPECT_EQ(shape.text, sql);
   EXPECT_TRUE(shape.outputs.empty());

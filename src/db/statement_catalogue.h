@@ -1,12 +1,14 @@
-// The fixed table of every statement the program issues, with its host variables.
+// Every statement the program issues, each a named object with its host variables.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "db/host_types.h"
+#include "db/host_values.h"
 
 namespace eulcp {
 
@@ -28,111 +30,135 @@ enum class statement_kind : std::uint8_t {
 
 enum class direction : std::uint8_t { in, out };
 
-// The process-wide value a host variable binds (fields of host_values).
-enum class slot : std::uint8_t {
-  connect_string,
-  source_schema,
-  document_length,
-  source_eu_id,
-  content_type,
-  document_buffer,
-  workbook_name,
-  target_owner,
-  source_doc_id,
-  doc_name,
-  source_developer_key,
-  source_doc_length,
-  doc_batch,
-  doc_content_type,
-  doc_element_state,
-  doc_created_by,
-  doc_updated_by,
-  notm,
-  new_doc_id,
-  target_eu_id,
-  owner_filter,
-  listed_doc_id,
-  listed_owner,
-  listed_name,
-  listed_bytes,
-  listed_updated,
-  listed_shares,
-  read_back_buffer,
-  doc_description,
-  doc_created_date,
-  doc_updated_date,
-  share_grantee,
-  share_type,
-  share_priv_level,
-  grantee_eu_id,
-  id_count,
-  read_back_length,
-  source_length_text,
+// What a host variable's C++ type says of it to the client.
+template <class T>
+struct host_type_of;
+template <>
+struct host_type_of<std::int32_t> {
+  static constexpr host_type type = host_type::integer;
+  static constexpr std::int32_t capacity = 0;
+};
+template <std::size_t N>
+struct host_type_of<varchar<N>> {
+  static constexpr host_type type = host_type::varchar;
+  static constexpr std::int32_t capacity = static_cast<std::int32_t>(N);
+};
+template <>
+struct host_type_of<document_block> {
+  static constexpr host_type type = host_type::long_varraw;
+  static constexpr std::int32_t capacity = document_capacity;
+};
+template <>
+struct host_type_of<const char*> {
+  static constexpr host_type type = host_type::charz;
+  static constexpr std::int32_t capacity = 0;
 };
 
+// One host variable of a statement: the member of the run's values it stands for, with the type
+// and capacity that member's own type gives it, so that no declared type can disagree with it.
 struct host_variable_descriptor {
   direction dir;
   host_type type;
   std::int32_t capacity;  // characters or bytes; 0 for INTEGER and CHARZ
-  slot value;
+  // The member itself: an std::int32_t, a varchar, a document_block or the const char* of a CHARZ.
+  void* (*member)(host_values&);
 };
 
-struct statement_descriptor {
+namespace host_binding {
+
+template <auto Member, auto... Rest>
+constexpr auto& member_at(auto& owner) {
+  auto& m = owner.*Member;
+  if constexpr (sizeof...(Rest) == 0)
+    return m;
+  else
+    return member_at<Rest...>(m);
+}
+
+template <auto... Path>
+void* address_of(host_values& values) {
+  return &member_at<Path...>(values);
+}
+
+template <direction Dir, auto... Path>
+constexpr host_variable_descriptor variable() {
+  using type = std::remove_cvref_t<decltype(member_at<Path...>(std::declval<host_values&>()))>;
+  static_assert(Dir == direction::in || host_type_of<type>::type != host_type::charz,
+                "a CHARZ is an input");
+  return {Dir, host_type_of<type>::type, host_type_of<type>::capacity, &address_of<Path...>};
+}
+
+}  // namespace host_binding
+
+// An input or an output of a statement: a member of host_values, or a member of one of its
+// members (`input<&host_values::row, &workbook_row::doc_name>`).
+template <auto... Path>
+inline constexpr host_variable_descriptor input = host_binding::variable<direction::in, Path...>();
+template <auto... Path>
+inline constexpr host_variable_descriptor output =
+    host_binding::variable<direction::out, Path...>();
+
+struct statement {
+  std::string_view name;
   statement_kind kind;
   std::string_view sql;  // empty for CONNECT and the transaction statements
   std::span<const host_variable_descriptor> variables;
 };
 
-inline constexpr int statement_count = 43;
+namespace statements {
+extern const statement v3_document_size;
+extern const statement v4_owner_for_size;
+extern const statement v4_document_size;
+extern const statement v3_document_content;
+extern const statement v4_owner_for_content;
+extern const statement v4_document_content;
+extern const statement v3_workbook_row;
+extern const statement v3_new_id;
+extern const statement v4_workbook_row;
+extern const statement v4_new_id;
+extern const statement target_connect;
+extern const statement target_owner;
+extern const statement delete_access_privs;
+extern const statement delete_documents;
+extern const statement insert_document;
+extern const statement commit_load;
+extern const statement source_connect;
+extern const statement commit_release;
+extern const statement rollback_work;
+extern const statement v4_list;
+extern const statement v3_list;
+extern const statement read_back_copy;
+extern const statement drop_repeated_shares;
+extern const statement move_shares_to_copy;
+extern const statement delete_replaced_documents;
+extern const statement v4_set_row;
+extern const statement v4_set_document;
+extern const statement v3_set_row;
+extern const statement document_shares;
+extern const statement v4_new_ids;
+extern const statement v3_new_ids;
+extern const statement grantee_in_target;
+extern const statement insert_share;
+extern const statement insert_share_unless_held;
+extern const statement insert_set_document;
+extern const statement begin_reading;
+extern const statement end_reading;
+extern const statement read_only_transaction;
+extern const statement delete_owner_access_privs;
+extern const statement delete_owner_documents;
+extern const statement drop_owner_repeated_shares;
+extern const statement move_owner_shares_to_copy;
+extern const statement delete_owner_replaced_documents;
+}  // namespace statements
 
-// Statement numbers that callers name.
+// Every statement above, in the order they are declared.
+std::span<const statement* const> every_statement();
+
+// A statement by its place in every_statement(), from 1: how the Oracle engine still asks for its
+// one text of its own.
 namespace stmt {
-inline constexpr int v3_document_size = 1;
-inline constexpr int v4_owner_for_size = 2;
-inline constexpr int v4_document_size = 3;
-inline constexpr int v3_document_content = 4;
-inline constexpr int v4_owner_for_content = 5;
-inline constexpr int v4_document_content = 6;
-inline constexpr int v3_workbook_row = 7;
-inline constexpr int v3_new_id = 8;
-inline constexpr int v4_workbook_row = 9;
-inline constexpr int v4_new_id = 10;
-inline constexpr int target_connect = 11;
-inline constexpr int target_owner = 12;
-inline constexpr int delete_access_privs = 13;
-inline constexpr int delete_documents = 14;
-inline constexpr int insert_document = 15;
-inline constexpr int commit_load = 16;
-inline constexpr int source_connect = 17;
-inline constexpr int commit_release = 18;
-inline constexpr int rollback_work = 19;
-inline constexpr int v4_list = 20;
-inline constexpr int v3_list = 21;
-inline constexpr int read_back_copy = 22;
-inline constexpr int drop_repeated_shares = 23;
-inline constexpr int move_shares_to_copy = 24;
-inline constexpr int delete_replaced_documents = 25;
-inline constexpr int v4_set_row = 26;
-inline constexpr int v4_set_document = 27;
-inline constexpr int v3_set_row = 28;
-inline constexpr int document_shares = 29;
-inline constexpr int v4_new_ids = 30;
-inline constexpr int v3_new_ids = 31;
-inline constexpr int grantee_in_target = 32;
-inline constexpr int insert_share = 33;
-inline constexpr int insert_share_unless_held = 34;
-inline constexpr int insert_set_document = 35;
-inline constexpr int begin_reading = 36;
-inline constexpr int end_reading = 37;
 inline constexpr int read_only_transaction = 38;
-inline constexpr int delete_owner_access_privs = 39;
-inline constexpr int delete_owner_documents = 40;
-inline constexpr int drop_owner_repeated_shares = 41;
-inline constexpr int move_owner_shares_to_copy = 42;
-inline constexpr int delete_owner_replaced_documents = 43;
-}  // namespace stmt
-
-// Entry n (1 to statement_count); n outside that range is a programming error.
-const statement_descriptor& statement_catalogue(int n);
+}
+const statement& statement_catalogue(int number);
 
 }  // namespace eulcp

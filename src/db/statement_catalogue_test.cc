@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,29 @@ std::vector<placeholder_use> placeholders_of(std::string_view sql) {
   return uses;
 }
 
-bool same_value(const host_variable_descriptor& a, const host_variable_descriptor& b) {
-  return a.value == b.value && a.type == b.type && a.dir == b.dir && a.capacity == b.capacity;
+// The member a host variable stands for, as one record of values shows it.
+host_values sample;
+const void* member_of(const host_variable_descriptor& v) {
+  return v.member(sample);
 }
 
+bool same_value(const host_variable_descriptor& a, const host_variable_descriptor& b) {
+  return member_of(a) == member_of(b) && a.type == b.type && a.dir == b.dir &&
+         a.capacity == b.capacity;
+}
+
+// A host variable's type and room are its member's own: no entry can declare them otherwise, and a
+// CHARZ output does not compile.
+static_assert(input<&host_values::row, &workbook_row::doc_description>.type == host_type::varchar);
+static_assert(input<&host_values::row, &workbook_row::doc_description>.capacity == 4000);
+static_assert(output<&host_values::read_back>.type == host_type::long_varraw);
+static_assert(input<&host_values::workbook_name>.type == host_type::charz);
+static_assert(output<&host_values::listed, &listed_workbook::doc_id>.type == host_type::integer);
+
 TEST(StatementCatalogue, EveryPlaceholderHasItsHostVariable) {
-  for (int n = 1; n <= statement_count; ++n) {
-    const statement_descriptor& e = statement_catalogue(n);
+  for (const statement* s : every_statement()) {
+    const statement& e = *s;
+    const std::string_view n = e.name;
     if (e.sql.empty()) continue;
     std::vector<placeholder_use> uses = placeholders_of(e.sql);
     ASSERT_EQ(uses.size(), e.variables.size()) << "statement " << n;
@@ -55,11 +72,11 @@ TEST(StatementCatalogue, EveryPlaceholderHasItsHostVariable) {
 }
 
 TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
-  const statement_descriptor& e = statement_catalogue(stmt::insert_document);
+  const statement& e = statements::insert_document;
   std::vector<placeholder_use> uses = placeholders_of(e.sql);
   ASSERT_EQ(uses.size(), 12u);
   EXPECT_EQ(uses[2].number, 0);
-  EXPECT_EQ(e.variables[2].value, slot::new_doc_id);
+  EXPECT_EQ(member_of(e.variables[2]), &sample.row.new_doc_id);
   for (std::size_t k = 0; k < uses.size(); ++k)
     if (k != 2) {
       EXPECT_EQ(uses[k].number, static_cast<int>(k));
@@ -68,7 +85,7 @@ TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
 
 TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   using enum statement_kind;
-  constexpr statement_kind kinds[statement_count] = {
+  constexpr statement_kind kinds[] = {
       select_into,   select_into, select_into, select_into, select_into, select_into,
       select_into,   select_into, select_into, select_into, connect,     select_into,
       delete_rows,   delete_rows, insert,      commit_work, connect,     commit_work_release,
@@ -77,18 +94,24 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       select_rows,   select_into, insert,      insert,      insert,      begin_reading,
       end_reading,   engine_text, delete_rows, delete_rows, delete_rows, update_rows,
       delete_rows};
-  for (int n = 1; n <= statement_count; ++n) {
-    const statement_descriptor& e = statement_catalogue(n);
-    EXPECT_EQ(e.kind, kinds[n - 1]) << n;
-    bool textless =
-        n == 11 || (n >= 16 && n <= 19) || n == stmt::begin_reading || n == stmt::end_reading;
-    EXPECT_EQ(e.sql.empty(), textless) << n;
+  std::span<const statement* const> every = every_statement();
+  ASSERT_EQ(every.size(), std::size(kinds));
+  namespace st = statements;
+  const std::set<const statement*> without_variables = {&st::commit_load, &st::commit_release,
+                                                        &st::rollback_work, &st::begin_reading,
+                                                        &st::end_reading};
+  const std::set<const statement*> connects = {&st::target_connect, &st::source_connect};
+  for (std::size_t k = 0; k < every.size(); ++k) {
+    const statement& e = *every[k];
+    EXPECT_EQ(e.kind, kinds[k]) << e.name;
+    bool textless = connects.contains(&e) || without_variables.contains(&e);
+    EXPECT_EQ(e.sql.empty(), textless) << e.name;
   }
-  for (int n : {16, 18, 19, 36, 37}) EXPECT_TRUE(statement_catalogue(n).variables.empty()) << n;
-  for (int n : {11, 17}) {
-    const statement_descriptor& e = statement_catalogue(n);
-    ASSERT_EQ(e.variables.size(), 1u) << n;
-    EXPECT_EQ(e.variables[0].value, slot::connect_string);
+  for (const statement* e : without_variables) EXPECT_TRUE(e->variables.empty()) << e->name;
+  for (const statement* c : connects) {
+    const statement& e = *c;
+    ASSERT_EQ(e.variables.size(), 1u) << e.name;
+    EXPECT_EQ(member_of(e.variables[0]), &sample.connect_string);
     EXPECT_EQ(e.variables[0].type, host_type::varchar);
     EXPECT_EQ(e.variables[0].capacity, 50);
     EXPECT_EQ(e.variables[0].dir, direction::in);
@@ -96,8 +119,8 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
 }
 
 TEST(StatementCatalogue, OwnerLookupsTwiceAlike) {
-  const statement_descriptor& size = statement_catalogue(stmt::v4_owner_for_size);
-  const statement_descriptor& content = statement_catalogue(stmt::v4_owner_for_content);
+  const statement& size = statements::v4_owner_for_size;
+  const statement& content = statements::v4_owner_for_content;
   EXPECT_EQ(size.sql, content.sql);
   ASSERT_EQ(size.variables.size(), content.variables.size());
   for (std::size_t k = 0; k < size.variables.size(); ++k)
@@ -107,23 +130,26 @@ TEST(StatementCatalogue, OwnerLookupsTwiceAlike) {
 // A 100-character content type in the dump, 50 for connect texts, 4000 for a description (as
 // Oracle's longest VARCHAR2), 255 for names, and the document's declared room.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
-  for (int n = 1; n <= statement_count; ++n) {
-    for (const host_variable_descriptor& v : statement_catalogue(n).variables) {
+  for (const statement* s : every_statement()) {
+    const std::string_view n = s->name;
+    for (const host_variable_descriptor& v : s->variables) {
       switch (v.type) {
         case host_type::long_varraw:
           EXPECT_EQ(v.capacity, 10'000'000) << n;
-          EXPECT_TRUE(v.value == slot::document_buffer || v.value == slot::read_back_buffer) << n;
+          EXPECT_TRUE(member_of(v) == &sample.document_buffer || member_of(v) == &sample.read_back)
+              << n;
           break;
         case host_type::varchar:
-          EXPECT_EQ(v.capacity, v.value == slot::content_type         ? 100
-                                : v.value == slot::connect_string     ? 50
-                                : v.value == slot::doc_description    ? 4000
-                                : v.value == slot::source_length_text ? 40
-                                                                      : 255)
+          EXPECT_EQ(v.capacity, member_of(v) == &sample.content_type             ? 100
+                                : member_of(v) == &sample.connect_string         ? 50
+                                : member_of(v) == &sample.row.doc_description    ? 4000
+                                : member_of(v) == &sample.row.source_length_text ? 40
+                                                                                 : 255)
               << n;
           break;
         case host_type::charz:
-          EXPECT_TRUE(v.value == slot::workbook_name || v.value == slot::target_owner) << n;
+          EXPECT_TRUE(member_of(v) == &sample.workbook_name || member_of(v) == &sample.target_owner)
+              << n;
           EXPECT_EQ(v.dir, direction::in) << n;
           break;
         case host_type::integer:

@@ -8,12 +8,12 @@ namespace eulcp {
 bool read_source_shares(runtime& rt, host_values& values, std::vector<source_share>& shares) {
   shares.clear();
   const share_row& share = values.share;
-  statement_outcome outcome = run_query(rt, values, stmt::document_shares, [&] {
+  statement_result result = run_query(rt, values, statements::document_shares, [&] {
     shares.push_back(
         {std::string(share.grantee.view()), std::string(share.ap_type.view()), share.priv_level});
     return true;
   });
-  return outcome != statement_outcome::failed;
+  return !result.failed();
 }
 
 void missing_grantees::note(std::string_view grantee) {
@@ -37,12 +37,13 @@ bool carry_shares(load_steps& steps, host_values& values, const std::vector<sour
     bool fits = share.grantee.assign(s.grantee) && share.ap_type.assign(s.ap_type);
     share.priv_level = s.priv_level;
     statement_outcome found = statement_outcome::no_row;
-    if (fits && !steps.run(stmt::grantee_in_target, found)) return false;
+    if (fits && !steps.run(statements::grantee_in_target, found)) return false;
     if (found == statement_outcome::no_row) {
       missing.note(s.grantee);
       continue;
     }
-    if (!steps.run(unless_held ? stmt::insert_share_unless_held : stmt::insert_share)) return false;
+    if (!steps.run(unless_held ? statements::insert_share_unless_held : statements::insert_share))
+      return false;
   }
   return true;
 }

@@ -2,18 +2,18 @@
 
 #include "db/interruption.h"
 #include "db/run_statement.h"
-#include "transfer/transfer_messages.h"
 #include "transfer/copy/workbook_file.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
 
 // Runs the statements in order while each finds its row.
 statement_outcome run_in_turn(runtime& rt, host_values& values,
-                              std::initializer_list<int> numbers) {
+                              std::initializer_list<const statement*> in_turn) {
   statement_outcome outcome = statement_outcome::done;
-  for (int n : numbers) {
-    outcome = run_statement(rt, values, n);
+  for (const statement* s : in_turn) {
+    outcome = run_statement(rt, values, *s).outcome;
     if (outcome != statement_outcome::done) break;
   }
   return outcome;
@@ -30,8 +30,8 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
   }
 
   statement_outcome size =
-      v3 ? run_in_turn(rt, values, {stmt::v3_document_size})
-         : run_in_turn(rt, values, {stmt::v4_owner_for_size, stmt::v4_document_size});
+      v3 ? run_in_turn(rt, values, {&statements::v3_document_size})
+         : run_in_turn(rt, values, {&statements::v4_owner_for_size, &statements::v4_document_size});
   if (size == statement_outcome::no_row) print_workbook_not_found();
   if (size != statement_outcome::done) return transfer_result::failed;
 
@@ -46,8 +46,9 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
   values.document_buffer.set_length_word(values.document_length);
 
   statement_outcome content =
-      v3 ? run_in_turn(rt, values, {stmt::v3_document_content})
-         : run_in_turn(rt, values, {stmt::v4_owner_for_content, stmt::v4_document_content});
+      v3 ? run_in_turn(rt, values, {&statements::v3_document_content})
+         : run_in_turn(rt, values,
+                       {&statements::v4_owner_for_content, &statements::v4_document_content});
   if (content == statement_outcome::no_row) print_workbook_not_found();
   if (content != statement_outcome::done) {
     values.document_buffer.release();

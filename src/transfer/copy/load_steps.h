@@ -16,19 +16,19 @@ class load_steps {
   load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
 
   // Runs one statement; a failure undoes the open work of the current session.
-  bool run(int number, statement_outcome& outcome) {
-    outcome = run_statement(rt_, values_, number);
+  bool run(const statement& s, statement_outcome& outcome) {
+    outcome = run_statement(rt_, values_, s).outcome;
     if (outcome == statement_outcome::failed) roll_back();
     return outcome != statement_outcome::failed;
   }
-  bool run(int number) {
+  bool run(const statement& s) {
     statement_outcome ignored;
-    return run(number, ignored);
+    return run(s, ignored);
   }
   // An insert that nothing refused may still have been dropped (a trigger's RAISE(IGNORE)): the
   // copy is in when its engine says one row went in, or says nothing of rows.
-  bool run_insert(int number, std::string_view copy_name) {
-    if (!run(number)) return false;
+  bool run_insert(const statement& s, std::string_view copy_name) {
+    if (!run(s)) return false;
     std::optional<std::uint64_t> rows = rt_.rows_changed();
     if (!rows || *rows == 1) return true;
     print_not_inserted(copy_name);
@@ -36,8 +36,7 @@ class load_steps {
     return false;
   }
   void roll_back() {
-    if (run_statement(rt_, values_, stmt::rollback_work) == statement_outcome::failed)
-      rollback_failed_ = true;
+    if (run_statement(rt_, values_, statements::rollback_work).failed()) rollback_failed_ = true;
   }
 
   // How a load that went wrong ends: when its work could not be undone, nothing more may run on

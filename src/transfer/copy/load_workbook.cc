@@ -9,10 +9,11 @@
 #include "db/run_statement.h"
 #include "platform/files.h"
 #include "transfer/copy/carry_shares.h"
+#include "transfer/copy/copy_core.h"
 #include "transfer/copy/file_size.h"
 #include "transfer/copy/load_steps.h"
-#include "transfer/transfer_messages.h"
 #include "transfer/copy/verify_copy.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
@@ -21,8 +22,6 @@ struct file_closer {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 using input_file = std::unique_ptr<std::FILE, file_closer>;
-
-constexpr std::string_view new_suffix = "_NEW";
 
 // Reads at most `size` bytes: a file that grew since its status was read is not read past it.
 bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t& count) {
@@ -111,21 +110,22 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
 
 }  // namespace
 
-transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request) {
-  if (transfer_result r = read_workbook_file(values, request.file); r != transfer_result::done)
-    return r;
+transfer_result load_workbook(runtime& rt, host_values& values, const std::string& file,
+                              const copy_request& request) {
+  if (transfer_result r = read_workbook_file(values, file); r != transfer_result::done) return r;
   print_inserting(values.document_length);
 
   load_steps steps(rt, values);
   workbook_row& row = values.row;
   statement_outcome found;
-  if (!steps.run(request.v3 ? stmt::v3_workbook_row : stmt::v4_workbook_row, found))
+  if (!steps.run(request.from_v3() ? statements::v3_workbook_row : statements::v4_workbook_row,
+                 found))
     return steps.failure();
   if (found == statement_outcome::no_row) {
     print_not_in_source(values.workbook_name);
     return steps.failure();
   }
-  if (!request.replace && row.doc_name.len > row.doc_name.capacity - new_suffix.size()) {
+  if (!copy_name_fits(row.doc_name.view(), request.replace)) {
     print_name_too_long(row.doc_name.view());
     return steps.failure();
   }
@@ -135,42 +135,26 @@ transfer_result load_workbook(runtime& rt, host_values& values, const load_reque
   if (request.touser != nullptr) {
     values.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (run_statement(rt, values, stmt::target_connect) == statement_outcome::failed)
+    if (run_statement(rt, values, statements::target_connect).failed())
       return transfer_result::stop_run;
     print_upload_connected(connect_user_name(*request.touser));
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own.
-  if (!steps.run(stmt::v4_new_id)) return steps.failure();
+  if (!steps.run(statements::v4_new_id)) return steps.failure();
 
-  if (!steps.run(stmt::target_owner, found)) return steps.failure();
-  if (found == statement_outcome::no_row) {
-    print_owner_not_in_target(values.target_owner);
+  if (find_target_owner(steps, values, values.target_owner) != statement_outcome::done)
     return steps.failure();
-  }
-  // With the shares kept, the copy goes in first so that they have a row to move to; it bears
-  // the name of the workbooks it replaces and is told from them by its id.
-  bool keep_shares = request.replace && request.keepshares;
-  if (request.replace && !keep_shares) {
-    if (!steps.run(stmt::delete_access_privs) || !steps.run(stmt::delete_documents))
-      return steps.failure();
-  } else if (!request.replace) {
-    row.doc_name.append(new_suffix);
-  }
-  if (!steps.run_insert(stmt::insert_document, row.doc_name.view())) return steps.failure();
-  if (keep_shares &&
-      (!steps.run(stmt::drop_repeated_shares) || !steps.run(stmt::move_shares_to_copy) ||
-       !steps.run(stmt::delete_replaced_documents)))
-    return steps.failure();
+  if (!request.replace) row.doc_name.assign(copy_name(row.doc_name.view(), request.replace));
   missing_grantees missing;
-  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
+  if (!put_copy(steps, values, single_copy_statements, request, true, shares, missing))
     return steps.failure();
   missing.tell();
   if (request.verify && !verify_copy(rt, values)) {
     steps.roll_back();
     return steps.failure();
   }
-  if (!steps.run(stmt::commit_load)) return steps.failure();
+  if (!steps.run(statements::commit_load)) return steps.failure();
   return transfer_result::done;
 }
 

@@ -6,20 +6,13 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/copy_request.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
-struct load_request {
-  const std::string& file;
-  const std::string* touser;  // null when no target connect text was given
-  bool replace;
-  bool v3;
-  bool verify = false;      // the copy is read back and compared before the commit
-  bool keepshares = false;  // with replace: the access privileges move to the copy
-  bool copyshares = false;  // the source's shares carried to the copy by grantee name
-};
-
-transfer_result load_workbook(runtime& rt, host_values& values, const load_request& request);
+// The copy's owner is values.target_owner (toschema=); request.toschema is a set's.
+transfer_result load_workbook(runtime& rt, host_values& values, const std::string& file,
+                              const copy_request& request);
 
 }  // namespace eulcp

@@ -16,14 +16,15 @@ bool verify_copy(runtime& rt, host_values& values) {
     print_no_memory(length);
     return false;
   }
-  statement_outcome outcome = execute_statement(rt, values, stmt::read_back_copy);
+  statement_result read = execute_statement(rt, values, statements::read_back_copy);
+  const statement_outcome outcome = read.outcome;
   // An interrupt that broke the read-back is the run's one report.
   if (outcome == statement_outcome::failed && interruption::notice() != 0) {
     values.read_back.release();
     return false;
   }
-  if (outcome == statement_outcome::failed && values.ca.sqlcode != ora_truncated_code) {
-    report_oracle_error(values.ca);
+  if (outcome == statement_outcome::failed && read.status.code != ora_truncated_code) {
+    report_oracle_error(read.status);
     values.read_back.release();
     return false;
   }

@@ -39,15 +39,17 @@ transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
     write(stdout, csv_record(std::span(titles.data(), columns.size())));
     header_written = true;
   };
-  int number = v3 ? stmt::v3_list : stmt::v4_list;
-  statement_outcome outcome = run_query(
-      rt, values, number,
-      [&] {
-        if (!header_written) write_header();
-        write(stdout, csv_record(list_cells(values.listed, v3).texts()));
-        return !output_failed();
-      },
-      stderr);
+  const statement& list = v3 ? statements::v3_list : statements::v4_list;
+  statement_outcome outcome =
+      run_query(
+          rt, values, list,
+          [&] {
+            if (!header_written) write_header();
+            write(stdout, csv_record(list_cells(values.listed, v3).texts()));
+            return !output_failed();
+          },
+          stderr)
+          .outcome;
   if (outcome == statement_outcome::failed) return transfer_result::failed;
   if (!header_written) write_header();
   return output_complete() ? transfer_result::done : transfer_result::failed;
@@ -57,21 +59,21 @@ transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
 // make memory grow with the EUL, so the query runs twice: once to measure, once to print.
 transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
   list_table table(list_columns(v3));
-  int number = v3 ? stmt::v3_list : stmt::v4_list;
-  statement_outcome outcome = run_query(rt, values, number, [&] {
-    table.fit(list_cells(values.listed, v3).texts());
-    return true;
-  });
+  const statement& list = v3 ? statements::v3_list : statements::v4_list;
+  statement_outcome outcome = run_query(rt, values, list, [&] {
+                                table.fit(list_cells(values.listed, v3).texts());
+                                return true;
+                              }).outcome;
   if (outcome == statement_outcome::failed) return transfer_result::failed;
 
   write(stdout, table.header());
   // The count is of the rows printed: another session may have changed the EUL in between.
   long printed = 0;
-  outcome = run_query(rt, values, number, [&] {
-    write(stdout, table.line(list_cells(values.listed, v3).texts()));
-    ++printed;
-    return !output_failed();
-  });
+  outcome = run_query(rt, values, list, [&] {
+              write(stdout, table.line(list_cells(values.listed, v3).texts()));
+              ++printed;
+              return !output_failed();
+            }).outcome;
   if (outcome == statement_outcome::failed || !output_complete()) return transfer_result::failed;
   print_workbook_count(printed);
   return output_complete() ? transfer_result::done : transfer_result::failed;
@@ -80,7 +82,9 @@ transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
 }  // namespace
 
 transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request) {
-  return request.csv ? list_as_csv(rt, values, request.v3) : list_as_table(rt, values, request.v3);
+  const bool v3 = request.source == eul_version::v3;
+  return request.format == list_format::csv ? list_as_csv(rt, values, v3)
+                                            : list_as_table(rt, values, v3);
 }
 
 }  // namespace eulcp

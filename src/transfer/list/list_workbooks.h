@@ -5,13 +5,19 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/copy_request.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
+enum class list_format {
+  table,
+  csv,  // CSV on standard output, and the error report on standard error
+};
+
 struct list_request {
-  bool v3;
-  bool csv;  // CSV on standard output, and the error report on standard error
+  eul_version source = eul_version::v4;
+  list_format format = list_format::table;
 };
 
 // Lists the workbooks of the current session's EUL that values.owner_filter and the

@@ -5,14 +5,15 @@
 
 namespace eulcp {
 
-transfer_result both_set(runtime& rt, host_values& values, const set_copy_request& request) {
+transfer_result both_set(runtime& rt, host_values& values, const copy_request& request) {
   // The list too is read in the one state that the workbooks are read from, so the members and
   // their contents are those of one moment of the source. Without touser= the source is the
   // target, and the set's own changes join that transaction.
   source_snapshot snapshot(rt, values);
   if (!snapshot.begin()) return transfer_result::failed;
   std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, values, request.v3, members); r != transfer_result::done)
+  if (transfer_result r = select_set(rt, values, request.from_v3(), members);
+      r != transfer_result::done)
     return r;
   std::vector<set_copy> copies;
   copies.reserve(members.size());
@@ -23,7 +24,7 @@ transfer_result both_set(runtime& rt, host_values& values, const set_copy_reques
                   [&](std::size_t k, std::vector<source_share>* shares) {
                     const set_member& m = members[k];
                     rt.use_session(source_session);
-                    member_read read = read_set_member(rt, values, m, request.v3);
+                    member_read read = read_set_member(rt, values, m, request.from_v3());
                     if (read != member_read::read || shares == nullptr) return read;
                     shares->clear();
                     // The list counted them: most workbooks need no query.

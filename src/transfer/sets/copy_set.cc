@@ -7,25 +7,19 @@
 #include "db/connect_text.h"
 #include "db/interruption.h"
 #include "db/run_statement.h"
+#include "transfer/copy/copy_core.h"
 #include "transfer/copy/load_steps.h"
+#include "transfer/copy/verify_copy.h"
 #include "transfer/sets/set_progress.h"
 #include "transfer/transfer_messages.h"
-#include "transfer/copy/verify_copy.h"
 
 namespace eulcp {
 namespace {
 
-constexpr std::string_view new_suffix = "_NEW";
-constexpr std::size_t longest_name = 255;
-
-std::string copy_name(const set_copy_request& request, const set_copy& copy) {
-  return request.replace ? copy.name : copy.name + std::string(new_suffix);
-}
-
 // Without toschema= a copy takes its owner from its source. Each workbook without one is
 // named; the owners that the target lacks are then looked for all the same, so that one run
 // names every refusal.
-bool owners_given(const set_copy_request& request, const std::vector<set_copy>& copies) {
+bool owners_given(const copy_request& request, const std::vector<set_copy>& copies) {
   if (request.toschema != nullptr) return true;
   bool given = true;
   for (const set_copy& c : copies) {
@@ -38,21 +32,19 @@ bool owners_given(const set_copy_request& request, const std::vector<set_copy>& 
 }
 
 // What can be told from the names alone, before anything is read or changed.
-bool names_fit(const set_copy_request& request, const std::vector<set_copy>& copies) {
-  bool fit = true;
-  // A name as long as the source's own always fits: the source's EUL or manifest held it.
+bool names_fit(const copy_request& request, const std::vector<set_copy>& copies) {
   for (const set_copy& c : copies) {
-    if (!request.replace && copy_name(request, c).size() > longest_name) {
+    if (!copy_name_fits(c.name, request.replace)) {
       print_name_too_long(c.name);
       return false;
     }
   }
-  return fit;
+  return true;
 }
 
 class set_copier {
  public:
-  set_copier(runtime& rt, host_values& values, const set_copy_request& request,
+  set_copier(runtime& rt, host_values& values, const copy_request& request,
              const std::vector<set_copy>& copies)
       : rt_(rt), values_(values), request_(request), copies_(copies), steps_(rt, values) {}
 
@@ -62,7 +54,7 @@ class set_copier {
     if (request_.touser != nullptr) {
       values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
-      if (run_statement(rt_, values_, stmt::target_connect) == statement_outcome::failed) {
+      if (run_statement(rt_, values_, statements::target_connect).failed()) {
         print_set_rolled_back();
         return transfer_result::stop_run;
       }
@@ -99,7 +91,7 @@ class set_copier {
       ++copied;
     }
     values_.document_buffer.release();
-    if (!steps_.run(stmt::commit_load)) return failed(progress);
+    if (!steps_.run(statements::commit_load)) return failed(progress);
     progress.clear();
     print_copied_count(copied);
     return transfer_result::done;
@@ -119,27 +111,22 @@ class set_copier {
     ids_.clear();
     if (wanted == 0) return true;
     values_.id_count = static_cast<std::int32_t>(wanted);
-    statement_outcome outcome = run_query(rt_, values_, stmt::v4_new_ids, [&] {
+    statement_result result = run_query(rt_, values_, statements::v4_new_ids, [&] {
       ids_.push_back(values_.row.new_doc_id);
       return ids_.size() < wanted;
     });
-    return outcome != statement_outcome::failed && ids_.size() == wanted;
+    return !result.failed() && ids_.size() == wanted;
   }
 
   // Each owner once, all of them before any change; every one missing is named.
   bool find_owners() {
     bool all_found = true;
-    const char* given = values_.target_owner;  // the toschema= text, which outlives the set
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
       if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
-      values_.target_owner = owner.c_str();
-      statement_outcome found;
-      bool ran = steps_.run(stmt::target_owner, found);
-      values_.target_owner = given;
-      if (!ran) return false;
+      statement_outcome found = find_target_owner(steps_, values_, owner.c_str());
+      if (found == statement_outcome::failed) return false;
       if (found == statement_outcome::no_row) {
-        print_owner_not_in_target(owner);
         missing_.insert(owner);
         all_found = false;
       } else {
@@ -179,18 +166,10 @@ class set_copier {
     workbook_row& row = values_.row;
     row.new_doc_id = ids_[next_id_++];
     row.target_eu_id = target_eu_id(c);
-    row.doc_name.assign(copy_name(request_, c));  // its length was checked
-    bool keep_shares = request_.replace && request_.keepshares;
-    if (request_.replace && !keep_shares && replaced_.emplace(c.name, row.target_eu_id).second &&
-        (!steps_.run(stmt::delete_owner_access_privs) || !steps_.run(stmt::delete_owner_documents)))
-      return false;
-    if (!steps_.run_insert(stmt::insert_set_document, row.doc_name.view())) return false;
-    if (keep_shares && (!steps_.run(stmt::drop_owner_repeated_shares) ||
-                        !steps_.run(stmt::move_owner_shares_to_copy) ||
-                        !steps_.run(stmt::delete_owner_replaced_documents)))
-      return false;
-    return !request_.copyshares ||
-           carry_shares(steps_, values_, shares, keep_shares, missing_grantees_);
+    row.doc_name.assign(copy_name(c.name, request_.replace));  // its length was checked
+    bool first_of_name = replaced_.emplace(c.name, row.target_eu_id).second;
+    return put_copy(steps_, values_, set_copy_statements, request_, first_of_name, shares,
+                    missing_grantees_);
   }
 
   transfer_result failed() {
@@ -209,7 +188,7 @@ class set_copier {
 
   runtime& rt_;
   host_values& values_;
-  const set_copy_request& request_;
+  const copy_request& request_;
   const std::vector<set_copy>& copies_;
   load_steps steps_;
   std::vector<std::int32_t> ids_;
@@ -223,7 +202,7 @@ class set_copier {
 
 }  // namespace
 
-transfer_result copy_set(runtime& rt, host_values& values, const set_copy_request& request,
+transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
                          const std::vector<set_copy>& copies, const copy_source& source) {
   if (copies.empty()) {
     print_workbook_not_found();

@@ -11,20 +11,11 @@
 #include "db/host_values.h"
 #include "db/runtime.h"
 #include "transfer/copy/carry_shares.h"
+#include "transfer/copy/copy_request.h"
 #include "transfer/sets/set_member_read.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
-
-struct set_copy_request {
-  const std::string* touser;    // null: the copies go into the source EUL
-  const std::string* toschema;  // null: each copy is owned by its source owner's namesake
-  bool replace = false;
-  bool keepshares = false;
-  bool verify = false;
-  bool copyshares = false;
-  bool v3 = false;  // the source is a version 3 EUL
-};
 
 // A copy as the set knows it before its document is read.
 struct set_copy {
@@ -40,7 +31,7 @@ using copy_source = std::function<member_read(std::size_t k, std::vector<source_
 
 // Runs on the current session, the source's, until the target's connect. Prints a line per copy
 // and the count; a failure rolls the whole set back and says so.
-transfer_result copy_set(runtime& rt, host_values& values, const set_copy_request& request,
+transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
                          const std::vector<set_copy>& copies, const copy_source& source);
 
 }  // namespace eulcp

@@ -33,7 +33,7 @@ bool fits(const manifest_workbook& r) {
 }  // namespace
 
 transfer_result load_set(runtime& rt, host_values& values, std::string_view folder,
-                         const set_copy_request& request) {
+                         const copy_request& request) {
   set_folder_reader reader;
   if (!reader.open(folder)) {
     print_set_rolled_back();

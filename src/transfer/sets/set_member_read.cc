@@ -11,38 +11,36 @@ namespace eulcp {
 namespace {
 
 // The document fetched into a block of `room` bytes; none when there is no memory for it.
-std::optional<statement_outcome> fetch_document(runtime& rt, host_values& values, int number,
-                                                std::int32_t room) {
+std::optional<statement_result> fetch_document(runtime& rt, host_values& values, const statement& s,
+                                               std::int32_t room) {
   if (!values.document_buffer.allocate(static_cast<std::size_t>(room))) {
     print_no_memory(room);
     return std::nullopt;
   }
-  return execute_statement(rt, values, number);
+  return execute_statement(rt, values, s);
 }
 
-bool truncated(statement_outcome outcome, const host_values& values) {
-  return outcome == statement_outcome::failed && values.ca.sqlcode == ora_truncated_code &&
-         interruption::notice() == 0;
+bool truncated(const statement_result& result) {
+  return result.failed() && result.status.code == ora_truncated_code && interruption::notice() == 0;
 }
 
 // A document longer than its room is fetched once more into a block of the most a document may
 // be: past that it is told as too large, within it refused as longer than its recorded length.
 member_read read_document(runtime& rt, host_values& values, const set_member& member, bool v3,
                           std::int32_t room) {
-  const int number = v3 ? stmt::v3_document_content : stmt::v4_set_document;
-  std::optional<statement_outcome> found = fetch_document(rt, values, number, room);
+  const statement& s = v3 ? statements::v3_document_content : statements::v4_set_document;
+  std::optional<statement_result> found = fetch_document(rt, values, s, room);
   if (!found) return member_read::failed;
   bool over_limit = false;
-  if (truncated(*found, values)) {
+  if (truncated(*found)) {
     if (room < document_capacity) {
-      std::optional<statement_outcome> again =
-          fetch_document(rt, values, number, document_capacity);
+      std::optional<statement_result> again = fetch_document(rt, values, s, document_capacity);
       if (!again) return member_read::failed;
-      if (*again == statement_outcome::done) {
-        set_sqlca(values.ca, ora_truncated_code, ora_truncated);
+      if (again->outcome == statement_outcome::done) {
+        found->status = truncated_status();
       } else {
-        over_limit = truncated(*again, values);
-        found = again;
+        over_limit = truncated(*again);
+        found = std::move(again);
       }
     } else {
       over_limit = true;
@@ -53,10 +51,9 @@ member_read read_document(runtime& rt, host_values& values, const set_member& me
     print_member_too_large(member.name, member.owner);
     return member_read::failed;
   }
-  if (*found == statement_outcome::failed && interruption::notice() == 0)
-    report_oracle_error(values.ca);
-  if (*found == statement_outcome::no_row) print_not_in_source(member.name);
-  if (*found != statement_outcome::done) return member_read::failed;
+  if (found->failed() && interruption::notice() == 0) report_oracle_error(found->status);
+  if (found->outcome == statement_outcome::no_row) print_not_in_source(member.name);
+  if (found->outcome != statement_outcome::done) return member_read::failed;
   values.document_length = values.document_buffer.length_word();
   return values.document_length > 0 ? member_read::read : member_read::no_document;
 }
@@ -67,7 +64,8 @@ member_read read_row_and_document(runtime& rt, host_values& values, const set_me
   row.source_doc_id = member.doc_id;
   values.workbook_name = member.name.c_str();
   values.source_schema.assign(member.owner);  // the EUL held it, so it fits
-  statement_outcome found = run_statement(rt, values, v3 ? stmt::v3_set_row : stmt::v4_set_row);
+  statement_outcome found =
+      run_statement(rt, values, v3 ? statements::v3_set_row : statements::v4_set_row).outcome;
   if (found == statement_outcome::no_row) print_not_in_source(member.name);
   if (found != statement_outcome::done) return member_read::failed;
 
@@ -93,7 +91,7 @@ source_snapshot::~source_snapshot() {
   if (!begun_) return;
   std::size_t current = rt_.current_session();
   if (rt_.use_session(session_)) {
-    execute_statement(rt_, values_, stmt::end_reading);  // nothing of it to undo or report
+    execute_statement(rt_, values_, statements::end_reading);  // nothing of it to undo or report
     rt_.use_session(current);
   }
 }
@@ -101,7 +99,7 @@ source_snapshot::~source_snapshot() {
 bool source_snapshot::begin() {
   if (begun_) return true;
   session_ = rt_.current_session();
-  begun_ = run_statement(rt_, values_, stmt::begin_reading) != statement_outcome::failed;
+  begun_ = !run_statement(rt_, values_, statements::begin_reading).failed();
   return begun_;
 }
 

@@ -31,13 +31,14 @@ transfer_result select_set(runtime& rt, host_values& values, bool v3,
   // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
   // with the owner that the list shows first.
   std::unordered_set<std::int32_t> ids;
-  statement_outcome outcome = run_query(rt, values, v3 ? stmt::v3_list : stmt::v4_list, [&] {
-    if (!v3 && !ids.insert(row.doc_id).second) return true;
-    members.push_back({v3 ? 0 : row.doc_id, std::string(row.owner.view()),
-                       std::string(row.name.view()), v3 ? 0 : row.shares});
-    return true;
-  });
-  return outcome == statement_outcome::failed ? transfer_result::failed : transfer_result::done;
+  statement_result result =
+      run_query(rt, values, v3 ? statements::v3_list : statements::v4_list, [&] {
+        if (!v3 && !ids.insert(row.doc_id).second) return true;
+        members.push_back({v3 ? 0 : row.doc_id, std::string(row.owner.view()),
+                           std::string(row.name.view()), v3 ? 0 : row.shares});
+        return true;
+      });
+  return result.failed() ? transfer_result::failed : transfer_result::done;
 }
 
 bool kept_by_filters(std::string_view owner, std::string_view name, std::string_view owner_filter,

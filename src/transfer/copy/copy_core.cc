@@ -1,0 +1,61 @@
+#include "transfer/copy/copy_core.h"
+
+#include "transfer/transfer_messages.h"
+
+namespace eulcp {
+namespace {
+
+constexpr std::string_view new_suffix = "_NEW";
+constexpr std::size_t longest_name = decltype(workbook_row::doc_name)::capacity;
+
+}  // namespace
+
+std::string copy_name(std::string_view source_name, bool replace) {
+  std::string name(source_name);
+  if (!replace) name += new_suffix;
+  return name;
+}
+
+bool copy_name_fits(std::string_view source_name, bool replace) {
+  // A name as long as the source's own always fits: the source's EUL or manifest held it.
+  return replace || source_name.size() + new_suffix.size() <= longest_name;
+}
+
+statement_outcome find_target_owner(load_steps& steps, host_values& values, const char* owner) {
+  const char* given = values.target_owner;  // the toschema= text, which outlives the run
+  values.target_owner = owner;
+  statement_outcome found;
+  bool ran = steps.run(statements::target_owner, found);
+  values.target_owner = given;
+  if (!ran) return statement_outcome::failed;
+  if (found == statement_outcome::no_row) print_owner_not_in_target(owner);
+  return found;
+}
+
+constexpr copy_statements single_copy_statements{
+    statements::insert_document,     statements::delete_access_privs,
+    statements::delete_documents,    statements::drop_repeated_shares,
+    statements::move_shares_to_copy, statements::delete_replaced_documents};
+
+constexpr copy_statements set_copy_statements{
+    statements::insert_set_document,       statements::delete_owner_access_privs,
+    statements::delete_owner_documents,    statements::drop_owner_repeated_shares,
+    statements::move_owner_shares_to_copy, statements::delete_owner_replaced_documents};
+
+bool put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+              const copy_request& request, bool delete_replaced,
+              const std::vector<source_share>& shares, missing_grantees& missing) {
+  // With the shares kept, the copy goes in first so that they have a row to move to; it bears
+  // the name of the workbooks it replaces and is told from them by its id.
+  const bool keep_shares = request.keeps_shares();
+  if (request.replace && !keep_shares && delete_replaced &&
+      (!steps.run(put.delete_shares) || !steps.run(put.delete_documents)))
+    return false;
+  if (!steps.run_insert(put.insert, values.row.doc_name.view())) return false;
+  if (keep_shares && (!steps.run(put.drop_repeated_shares) || !steps.run(put.move_shares) ||
+                      !steps.run(put.delete_replaced)))
+    return false;
+  return !request.copyshares || carry_shares(steps, values, shares, keep_shares, missing);
+}
+
+}  // namespace eulcp

@@ -1,0 +1,49 @@
+// What every copy does in the EUL that receives it, one workbook or a set's: its name, the
+// workbooks it replaces, its insert and its shares.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/host_values.h"
+#include "db/statement_catalogue.h"
+#include "transfer/copy/carry_shares.h"
+#include "transfer/copy/copy_request.h"
+#include "transfer/copy/load_steps.h"
+
+namespace eulcp {
+
+// The name a copy takes: its source's, or with "_NEW" behind it when it replaces nothing.
+std::string copy_name(std::string_view source_name, bool replace);
+// False when the copy's name is longer than an EUL holds.
+bool copy_name_fits(std::string_view source_name, bool replace);
+
+// Looks the copy's owner up in the current session's EUL, its EU_ID into
+// values.row.target_eu_id; an owner the EUL lacks is named. Failed when the statement failed
+// (reported, and the work rolled back through `steps`).
+statement_outcome find_target_owner(load_steps& steps, host_values& values, const char* owner);
+
+// The statements that put a copy in: a single copy replaces every workbook of its name, a set's
+// copy only those of its name that its owner holds.
+struct copy_statements {
+  const statement& insert;
+  const statement& delete_shares;
+  const statement& delete_documents;
+  const statement& drop_repeated_shares;
+  const statement& move_shares;
+  const statement& delete_replaced;
+};
+extern const copy_statements single_copy_statements;
+extern const copy_statements set_copy_statements;
+
+// Puts the copy of values.row (its name already the copy's) into the current session's EUL: the
+// workbooks it replaces deleted first, unless `delete_replaced` is false (a set's earlier copy
+// of that name and owner did it) or the shares are kept, in which case the copy goes in first
+// and takes them over; then the source's `shares` when they are copied. False when a statement
+// failed or the insert was dropped (reported, and the work rolled back through `steps`).
+bool put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+              const copy_request& request, bool delete_replaced,
+              const std::vector<source_share>& shares, missing_grantees& missing);
+
+}  // namespace eulcp
