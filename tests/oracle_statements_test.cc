@@ -64,7 +64,7 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   std::string stmt = "stmt" + std::to_string(handle);
   std::string svc = "svc" + std::string(session);
   std::string err = "err" + std::string(session);
-  const eulcp::statement& entry = statement_catalogue(s.number);
+  const eulcp::statement& entry = *every_statement()[s.number - 1];
   std::vector<std::string> calls;
   if (first_run)
     calls.push_back("OCIStmtPrepare2 " + svc + " " + err + " sql=\"" + shape_sql(entry.sql).text +
@@ -110,7 +110,7 @@ void expect_statements(const std::vector<std::string>& log,
     const auto& [s, session] = expected[i];
     SCOPED_TRACE("statement " + std::to_string(s.number));
     auto key =
-        std::make_pair(shape_sql(statement_catalogue(s.number).sql).text, std::string(session));
+        std::make_pair(shape_sql(every_statement()[s.number - 1]->sql).text, std::string(session));
     bool first_run = !handles.contains(key);
     if (first_run) handles[key] = static_cast<int>(handles.size()) + 1;
     EXPECT_EQ(seen[i], calls_of(s, handles[key], session, first_run));

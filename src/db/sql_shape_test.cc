@@ -41,7 +41,7 @@ class catalogue_selects : public ::testing::TestWithParam<select_case> {};
 
 TEST_P(catalogue_selects, LoseTheirIntoClause) {
   const select_case& c = GetParam();
-  sql_shape shape = shape_sql(statement_catalogue(c.number).sql);
+  sql_shape shape = shape_sql(every_statement()[c.number - 1]->sql);
   EXPECT_EQ(shape.outputs, c.outputs);
   EXPECT_EQ(shape.inputs, c.inputs);
   EXPECT_EQ(squeezed(shape.text), c.text);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SqlShape, ChangesKeepTheirTextAndEveryPlaceholder) {
   for (int n : {13, 14}) {
-    std::string_view sql = statement_catalogue(n).sql;
+    std::string_view sql = every_statement()[n - 1]->sql;
     sql_shape shape = shape_sql(sql);
     EXPECT_EQ(shape.text, sql) << n;
     EXPECT_TRUE(shape.outputs.empty()) << n;

@@ -1,6 +1,5 @@
 #include "db/statement_catalogue.h"
 
-#include <cassert>
 
 namespace eulcp {
 namespace {
@@ -412,11 +411,6 @@ constexpr const statement* every[] = {
 
 std::span<const statement* const> every_statement() {
   return every;
-}
-
-const statement& statement_catalogue(int number) {
-  assert(number >= 1 && static_cast<std::size_t>(number) <= std::size(every));
-  return *every[number - 1];
 }
 
 }  // namespace eulcp

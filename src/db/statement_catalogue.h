@@ -154,11 +154,4 @@ extern const statement delete_owner_replaced_documents;
 // Every statement above, in the order they are declared.
 std::span<const statement* const> every_statement();
 
-// A statement by its place in every_statement(), from 1: how the Oracle engine still asks for its
-// one text of its own.
-namespace stmt {
-inline constexpr int read_only_transaction = 38;
-}
-const statement& statement_catalogue(int number);
-
 }  // namespace eulcp
