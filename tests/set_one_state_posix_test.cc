@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -63,6 +64,14 @@ TEST(SetOneState, AWriterBetweenTheListAndTheReadsChangesNothingOfTheSet) {
             (rows{{"Budget_NEW", "old budget"}, {"Kings_NEW", "kings"}, {"Sales_NEW", "sales"}}));
 }
 
+// Whether a writer of `db` waits to commit: it then keeps new readers out. Asked from another
+// process, since the locks of one process do not keep its own connections apart.
+bool commit_waits(const std::filesystem::path& db) {
+  std::string probe = "sqlite3 -readonly '" + db.string() +
+                      "' 'select count(*) from sqlite_master' >/dev/null 2>&1";
+  return std::system(probe.c_str()) != 0;
+}
+
 // A reader of the target holds the run at its commit; the interrupt comes while it waits there.
 // The reader begins once the run is in its last, slow insert, so that nothing before the commit
 // waits for it.
@@ -100,7 +109,10 @@ TEST(CommitSent, AnInterruptNoLongerUndoesIt) {
     std::this_thread::sleep_for(100ms);
     t.exec("BEGIN");
     t.scalar("select count(*) from DUAL");  // a read lock until the test ends it
-    std::this_thread::sleep_for(1200ms);    // past the slow insert, waiting at the commit
+    // Past the slow insert, waiting at the commit.
+    for (int i = 0; i < 3000 && !commit_waits(w.euls / "dst.db"); ++i)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(commit_waits(w.euls / "dst.db"));
     run.send(SIGINT);
     std::this_thread::sleep_for(300ms);
     t.exec("COMMIT");
