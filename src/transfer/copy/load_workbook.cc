@@ -118,7 +118,8 @@ transfer_result load_workbook(runtime& rt, host_values& values, const std::strin
   load_steps steps(rt, values);
   workbook_row& row = values.row;
   statement_outcome found;
-  if (!steps.run(request.from_v3() ? statements::v3_workbook_row : statements::v4_workbook_row,
+  if (!steps.run(request.source == eul_version::v3 ? statements::v3_workbook_row
+                                                   : statements::v4_workbook_row,
                  found))
     return steps.failure();
   if (found == statement_outcome::no_row) {
