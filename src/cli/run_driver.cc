@@ -29,6 +29,10 @@ struct run_context {
   host_values& values;
 };
 
+eul_version source_version(const run_options& o) {
+  return o.v3 ? eul_version::v3 : eul_version::v4;
+}
+
 // The dump empties its file first and then replaces it, so the file must be no EUL of the run:
 // not the source, not touser='s EUL (the target of both, where there is one).
 transfer_result dump(run_context& c) {
@@ -38,13 +42,13 @@ transfer_result dump(run_context& c) {
     print_output_is_an_eul(*o.file);
     return transfer_result::failed;
   }
-  return dump_workbook(c.rt, c.values, *o.file, o.v3);
+  return dump_workbook(c.rt, c.values, *o.file, source_version(o));
 }
 
 copy_request copy_request_of(const run_options& o) {
   return {.touser = o.touser ? &*o.touser : nullptr,
           .toschema = o.toschema ? &*o.toschema : nullptr,
-          .source = o.v3 ? eul_version::v3 : eul_version::v4,
+          .source = source_version(o),
           .replace = o.replace,
           .keepshares = o.keepshares,
           .verify = o.verify,
@@ -60,7 +64,7 @@ transfer_result both_of_set(run_context& c) {
 }
 
 transfer_result dump_of_set(run_context& c) {
-  return dump_set(c.rt, c.values, *c.options.file, c.options.v3);
+  return dump_set(c.rt, c.values, *c.options.file, source_version(c.options));
 }
 
 transfer_result load_of_set(run_context& c) {
@@ -128,9 +132,9 @@ namespace {
 exit_status list(run_context& c) {
   const run_options& o = c.options;
   if (o.fromschema) c.values.owner_filter.assign(*o.fromschema);  // its length was checked
-  transfer_result r = list_workbooks(c.rt, c.values,
-                                     {.source = o.v3 ? eul_version::v3 : eul_version::v4,
-                                      .format = o.csv ? list_format::csv : list_format::table});
+  transfer_result r = list_workbooks(
+      c.rt, c.values,
+      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table});
   return r == transfer_result::done ? exit_ok : exit_failed;
 }
 

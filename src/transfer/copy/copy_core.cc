@@ -1,5 +1,6 @@
 #include "transfer/copy/copy_core.h"
 
+#include "transfer/copy/verify_copy.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -42,20 +43,27 @@ constexpr copy_statements set_copy_statements{
     statements::delete_owner_documents,    statements::drop_owner_repeated_shares,
     statements::move_owner_shares_to_copy, statements::delete_owner_replaced_documents};
 
-bool put_copy(load_steps& steps, host_values& values, const copy_statements& put,
-              const copy_request& request, bool delete_replaced,
-              const std::vector<source_share>& shares, missing_grantees& missing) {
+copy_put put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+                  const copy_request& request, bool delete_replaced,
+                  const std::vector<source_share>& shares, missing_grantees& missing,
+                  const std::function<void()>& once_in) {
   // With the shares kept, the copy goes in first so that they have a row to move to; it bears
   // the name of the workbooks it replaces and is told from them by its id.
   const bool keep_shares = request.keeps_shares();
   if (request.replace && !keep_shares && delete_replaced &&
       (!steps.run(put.delete_shares) || !steps.run(put.delete_documents)))
-    return false;
-  if (!steps.run_insert(put.insert, values.row.doc_name.view())) return false;
+    return copy_put::undone;
+  if (!steps.run_insert(put.insert, values.row.doc_name.view())) return copy_put::undone;
   if (keep_shares && (!steps.run(put.drop_repeated_shares) || !steps.run(put.move_shares) ||
                       !steps.run(put.delete_replaced)))
-    return false;
-  return !request.copyshares || carry_shares(steps, values, shares, keep_shares, missing);
+    return copy_put::undone;
+  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
+    return copy_put::undone;
+  once_in();
+  // A set undoes all its copies when one differs, a single copy only its own: the rollback is
+  // the caller's.
+  if (request.verify && !verify_copy(steps.session_runtime(), values)) return copy_put::differs;
+  return copy_put::in;
 }
 
 }  // namespace eulcp

@@ -1,7 +1,8 @@
 // What every copy does in the EUL that receives it, one workbook or a set's: its name, the
-// workbooks it replaces, its insert and its shares.
+// workbooks it replaces, its insert, its shares and its read-back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,21 @@ struct copy_statements {
 extern const copy_statements single_copy_statements;
 extern const copy_statements set_copy_statements;
 
-// Puts the copy of values.row (its name already the copy's) into the current session's EUL: the
-// workbooks it replaces deleted first, unless `delete_replaced` is false (a set's earlier copy
-// of that name and owner did it) or the shares are kept, in which case the copy goes in first
-// and takes them over; then the source's `shares` when they are copied. False when a statement
-// failed or the insert was dropped (reported, and the work rolled back through `steps`).
-bool put_copy(load_steps& steps, host_values& values, const copy_statements& put,
-              const copy_request& request, bool delete_replaced,
-              const std::vector<source_share>& shares, missing_grantees& missing);
+enum class copy_put {
+  in,       // in, shared as asked, and with -verify read back equal to its source
+  undone,   // a statement failed or the insert was dropped: reported, the work rolled back
+  differs,  // read back otherwise, or not at all: reported, the open work the caller's to undo
+};
+
+// Puts the copy of values.row (its name already the copy's, its document that of
+// values.document_buffer) into the current session's EUL: the workbooks it replaces deleted
+// first, unless `delete_replaced` is false (a set's earlier copy of that name and owner did it)
+// or the shares are kept, in which case the copy goes in first and takes them over; then the
+// source's `shares` when they are copied. `once_in` then says what the caller shows before the
+// read-back's line, and with -verify the copy is read back. The caller commits.
+copy_put put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+                  const copy_request& request, bool delete_replaced,
+                  const std::vector<source_share>& shares, missing_grantees& missing,
+                  const std::function<void()>& once_in);
 
 }  // namespace eulcp

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace eulcp {
+#include "transfer/copy/eul_version.h"
 
-enum class eul_version { v3, v4 };
+namespace eulcp {
 
 struct copy_request {
   const std::string* touser = nullptr;    // null: the copy goes into the source EUL
@@ -16,7 +16,6 @@ struct copy_request {
   bool verify = false;      // the copy is read back and compared before the commit
   bool copyshares = false;  // the source's shares carried to the copy by grantee name
 
-  bool from_v3() const { return source == eul_version::v3; }
   bool keeps_shares() const { return replace && keepshares; }
 };
 

@@ -21,7 +21,9 @@ statement_outcome run_in_turn(runtime& rt, host_values& values,
 
 }  // namespace
 
-transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path, bool v3) {
+transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path,
+                              eul_version version) {
+  const bool v3 = version == eul_version::v3;
   workbook_file_writer file;
   if (!file.open(path)) {
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.

@@ -5,11 +5,13 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/eul_version.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
-// Reads DIS_DOCS_ when `v3` is set, else the EUL4_ tables; changes no row.
-transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path, bool v3);
+// Reads DIS_DOCS_ from a version 3 EUL, else the EUL4_ tables; changes no row.
+transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path,
+                              eul_version version);
 
 }  // namespace eulcp

@@ -35,6 +35,8 @@ class load_steps {
     roll_back();
     return false;
   }
+  runtime& session_runtime() const { return rt_; }
+
   void roll_back() {
     if (run_statement(rt_, values_, statements::rollback_work).failed()) rollback_failed_ = true;
   }

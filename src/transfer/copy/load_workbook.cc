@@ -12,7 +12,6 @@
 #include "transfer/copy/copy_core.h"
 #include "transfer/copy/file_size.h"
 #include "transfer/copy/load_steps.h"
-#include "transfer/copy/verify_copy.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -118,7 +117,8 @@ transfer_result load_workbook(runtime& rt, host_values& values, const std::strin
   load_steps steps(rt, values);
   workbook_row& row = values.row;
   statement_outcome found;
-  if (!steps.run(request.from_v3() ? statements::v3_workbook_row : statements::v4_workbook_row,
+  if (!steps.run(request.source == eul_version::v3 ? statements::v3_workbook_row
+                                                   : statements::v4_workbook_row,
                  found))
     return steps.failure();
   if (found == statement_outcome::no_row) {
@@ -147,13 +147,10 @@ transfer_result load_workbook(runtime& rt, host_values& values, const std::strin
     return steps.failure();
   if (!request.replace) row.doc_name.assign(copy_name(row.doc_name.view(), request.replace));
   missing_grantees missing;
-  if (!put_copy(steps, values, single_copy_statements, request, true, shares, missing))
-    return steps.failure();
-  missing.tell();
-  if (request.verify && !verify_copy(rt, values)) {
-    steps.roll_back();
-    return steps.failure();
-  }
+  copy_put put = put_copy(steps, values, single_copy_statements, request, true, shares, missing,
+                          [&] { missing.tell(); });
+  if (put == copy_put::differs) steps.roll_back();
+  if (put != copy_put::in) return steps.failure();
   if (!steps.run(statements::commit_load)) return steps.failure();
   return transfer_result::done;
 }

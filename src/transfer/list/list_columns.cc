@@ -4,8 +4,8 @@
 
 namespace eulcp {
 
-list_cells::list_cells(const listed_workbook& w, bool v3) {
-  if (v3) {
+list_cells::list_cells(const listed_workbook& w, eul_version version) {
+  if (version == eul_version::v3) {
     texts_ = {w.owner.view(), w.name.view(), w.bytes.view()};
     count_ = 3;
   } else {

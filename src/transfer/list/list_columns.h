@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/host_values.h"
+#include "transfer/copy/eul_version.h"
 
 namespace eulcp {
 
@@ -24,8 +25,8 @@ inline constexpr list_column v4_list_columns[] = {
 inline constexpr list_column v3_list_columns[] = {
     {"OWNER", "owner", false}, {"NAME", "name", false}, {"BYTES", "bytes", true}};
 
-inline std::span<const list_column> list_columns(bool v3) {
-  if (v3) return v3_list_columns;
+inline std::span<const list_column> list_columns(eul_version version) {
+  if (version == eul_version::v3) return v3_list_columns;
   return v4_list_columns;
 }
 
@@ -33,7 +34,7 @@ inline std::span<const list_column> list_columns(bool v3) {
 // the workbook's host variables and into the object itself.
 class list_cells {
  public:
-  list_cells(const listed_workbook& workbook, bool v3);
+  list_cells(const listed_workbook& workbook, eul_version version);
   list_cells(const list_cells&) = delete;
   list_cells& operator=(const list_cells&) = delete;
 

@@ -27,11 +27,15 @@ bool output_complete() {
   return std::fflush(stdout) == 0 && !output_failed();
 }
 
+const statement& list_statement(eul_version version) {
+  return version == eul_version::v3 ? statements::v3_list : statements::v4_list;
+}
+
 // The header goes out with the first record, or at the end, so that a query that fails at once
 // leaves standard output empty.
-transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
+transfer_result list_as_csv(runtime& rt, host_values& values, eul_version version) {
   platform::write_unchanged(stdout);
-  std::span<const list_column> columns = list_columns(v3);
+  std::span<const list_column> columns = list_columns(version);
   bool header_written = false;
   auto write_header = [&] {
     std::array<std::string_view, most_list_columns> titles{};
@@ -39,13 +43,13 @@ transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
     write(stdout, csv_record(std::span(titles.data(), columns.size())));
     header_written = true;
   };
-  const statement& list = v3 ? statements::v3_list : statements::v4_list;
+  const statement& list = list_statement(version);
   statement_outcome outcome =
       run_query(
           rt, values, list,
           [&] {
             if (!header_written) write_header();
-            write(stdout, csv_record(list_cells(values.listed, v3).texts()));
+            write(stdout, csv_record(list_cells(values.listed, version).texts()));
             return !output_failed();
           },
           stderr)
@@ -57,11 +61,11 @@ transfer_result list_as_csv(runtime& rt, host_values& values, bool v3) {
 
 // The widths must be known before the first line is printed. Holding the rows until then would
 // make memory grow with the EUL, so the query runs twice: once to measure, once to print.
-transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
-  list_table table(list_columns(v3));
-  const statement& list = v3 ? statements::v3_list : statements::v4_list;
+transfer_result list_as_table(runtime& rt, host_values& values, eul_version version) {
+  list_table table(list_columns(version));
+  const statement& list = list_statement(version);
   statement_outcome outcome = run_query(rt, values, list, [&] {
-                                table.fit(list_cells(values.listed, v3).texts());
+                                table.fit(list_cells(values.listed, version).texts());
                                 return true;
                               }).outcome;
   if (outcome == statement_outcome::failed) return transfer_result::failed;
@@ -70,7 +74,7 @@ transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
   // The count is of the rows printed: another session may have changed the EUL in between.
   long printed = 0;
   outcome = run_query(rt, values, list, [&] {
-              write(stdout, table.line(list_cells(values.listed, v3).texts()));
+              write(stdout, table.line(list_cells(values.listed, version).texts()));
               ++printed;
               return !output_failed();
             }).outcome;
@@ -82,9 +86,8 @@ transfer_result list_as_table(runtime& rt, host_values& values, bool v3) {
 }  // namespace
 
 transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request) {
-  const bool v3 = request.source == eul_version::v3;
-  return request.format == list_format::csv ? list_as_csv(rt, values, v3)
-                                            : list_as_table(rt, values, v3);
+  return request.format == list_format::csv ? list_as_csv(rt, values, request.source)
+                                            : list_as_table(rt, values, request.source);
 }
 
 }  // namespace eulcp

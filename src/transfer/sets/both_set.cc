@@ -12,7 +12,7 @@ transfer_result both_set(runtime& rt, host_values& values, const copy_request& r
   source_snapshot snapshot(rt, values);
   if (!snapshot.begin()) return transfer_result::failed;
   std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, values, request.from_v3(), members);
+  if (transfer_result r = select_set(rt, values, request.source, members);
       r != transfer_result::done)
     return r;
   std::vector<set_copy> copies;
@@ -24,7 +24,7 @@ transfer_result both_set(runtime& rt, host_values& values, const copy_request& r
                   [&](std::size_t k, std::vector<source_share>* shares) {
                     const set_member& m = members[k];
                     rt.use_session(source_session);
-                    member_read read = read_set_member(rt, values, m, request.from_v3());
+                    member_read read = read_set_member(rt, values, m, request.source);
                     if (read != member_read::read || shares == nullptr) return read;
                     shares->clear();
                     // The list counted them: most workbooks need no query.

@@ -9,7 +9,6 @@
 #include "db/run_statement.h"
 #include "transfer/copy/copy_core.h"
 #include "transfer/copy/load_steps.h"
-#include "transfer/copy/verify_copy.h"
 #include "transfer/sets/set_progress.h"
 #include "transfer/transfer_messages.h"
 
@@ -81,9 +80,7 @@ class set_copier {
         progress.done(0);
         continue;
       }
-      if (!insert(k, shares)) return failed(progress);
-      progress.make_room();
-      if (request_.verify && !verify_copy(rt_, values_)) return failed(progress);
+      if (insert(k, shares, progress) != copy_put::in) return failed(progress);
       print_copied(c.name, c.owner, values_.row.doc_name.view(), owner_of(c),
                    values_.document_length);
       missing_grantees_.tell();
@@ -160,8 +157,9 @@ class set_copier {
 
   // A copy replaces the workbooks of its name that its owner holds, and no other owner's. They go
   // before the first copy of that name and owner goes in, so copies of the set never delete one
-  // another; with the shares kept, each copy goes in first and takes them over instead.
-  bool insert(std::size_t k, const std::vector<source_share>& shares) {
+  // another; with the shares kept, each copy goes in first and takes them over instead. With
+  // -verify it is read back there, the progress line out of the way of what that prints.
+  copy_put insert(std::size_t k, const std::vector<source_share>& shares, set_progress& progress) {
     const set_copy& c = copies_[k];
     workbook_row& row = values_.row;
     row.new_doc_id = ids_[next_id_++];
@@ -169,7 +167,7 @@ class set_copier {
     row.doc_name.assign(copy_name(c.name, request_.replace));  // its length was checked
     bool first_of_name = replaced_.emplace(c.name, row.target_eu_id).second;
     return put_copy(steps_, values_, set_copy_statements, request_, first_of_name, shares,
-                    missing_grantees_);
+                    missing_grantees_, [&] { progress.make_room(); });
   }
 
   transfer_result failed() {

@@ -16,11 +16,12 @@ namespace {
 // What the manifest keeps of the row the member's read left. A version 3 EUL has no ids,
 // developer keys, element states, creation dates or NOTM; its content type and creator are
 // those a copy of it gets.
-manifest_workbook record_of(const set_member& member, const workbook_row& row, bool v3) {
+manifest_workbook record_of(const set_member& member, const workbook_row& row,
+                            eul_version version) {
   manifest_workbook r;
   r.owner = member.owner;
   r.name = std::string(row.doc_name.view());
-  if (!v3) {
+  if (version == eul_version::v4) {
     r.id = member.doc_id;
     r.developer_key = std::string(row.source_developer_key.view());
     r.element_state = row.doc_element_state;
@@ -47,12 +48,13 @@ transfer_result failed(set_folder_writer& writer) {
 // Every member into the folder, then the folder into place; false at the first failure, reported.
 // `dumped` counts the members written: one without a document is passed over.
 bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
-                   bool v3, set_folder_writer& writer, set_progress& progress, long& dumped) {
+                   eul_version version, set_folder_writer& writer, set_progress& progress,
+                   long& dumped) {
   std::vector<source_share> shares;
   for (const set_member& m : members) {
     progress.begin(m.name);
     values.row = workbook_row{};
-    member_read read = read_set_member(rt, values, m, v3);
+    member_read read = read_set_member(rt, values, m, version);
     if (read == member_read::failed) return false;
     if (read == member_read::no_document) {
       values.document_buffer.release();
@@ -61,7 +63,7 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
       progress.done(0);
       continue;
     }
-    manifest_workbook record = record_of(m, values.row, v3);
+    manifest_workbook record = record_of(m, values.row, version);
     auto length = static_cast<std::size_t>(values.document_length);
     bool written = writer.add(record, values.document_buffer.bytes(), length);
     values.document_buffer.release();
@@ -85,22 +87,24 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
 
 }  // namespace
 
-transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3) {
+transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder,
+                         eul_version version) {
   set_folder_writer writer;
-  if (!writer.open(folder, !v3)) return failed(writer);
+  // A version 3 EUL has no shares to write.
+  if (!writer.open(folder, version == eul_version::v4)) return failed(writer);
   // The list too is read in the one state the workbooks are read from: the members and their
   // contents are those of one moment of the source.
   source_snapshot snapshot(rt, values);
   if (!snapshot.begin()) return failed(writer);
   std::vector<set_member> members;
-  if (select_set(rt, values, v3, members) != transfer_result::done) return failed(writer);
+  if (select_set(rt, values, version, members) != transfer_result::done) return failed(writer);
   if (members.empty()) {
     print_workbook_not_found();
     return transfer_result::failed;
   }
   set_progress progress(members.size());
   long dumped = 0;
-  bool written = write_members(rt, values, members, v3, writer, progress, dumped);
+  bool written = write_members(rt, values, members, version, writer, progress, dumped);
   progress.clear();  // before the last line, which shares the terminal with it
   if (!written) return failed(writer);
   print_dumped_count(dumped);

@@ -5,12 +5,14 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/eul_version.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
 // The set is what a list with the same filters shows of the current session's EUL. The folder
 // holds the whole set or does not appear; the run changes no row.
-transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder, bool v3);
+transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder,
+                         eul_version version);
 
 }  // namespace eulcp

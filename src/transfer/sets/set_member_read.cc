@@ -26,9 +26,10 @@ bool truncated(const statement_result& result) {
 
 // A document longer than its room is fetched once more into a block of the most a document may
 // be: past that it is told as too large, within it refused as longer than its recorded length.
-member_read read_document(runtime& rt, host_values& values, const set_member& member, bool v3,
-                          std::int32_t room) {
-  const statement& s = v3 ? statements::v3_document_content : statements::v4_set_document;
+member_read read_document(runtime& rt, host_values& values, const set_member& member,
+                          eul_version version, std::int32_t room) {
+  const statement& s =
+      version == eul_version::v3 ? statements::v3_document_content : statements::v4_set_document;
   std::optional<statement_result> found = fetch_document(rt, values, s, room);
   if (!found) return member_read::failed;
   bool over_limit = false;
@@ -59,13 +60,15 @@ member_read read_document(runtime& rt, host_values& values, const set_member& me
 }
 
 member_read read_row_and_document(runtime& rt, host_values& values, const set_member& member,
-                                  bool v3) {
+                                  eul_version version) {
   workbook_row& row = values.row;
   row.source_doc_id = member.doc_id;
   values.workbook_name = member.name.c_str();
   values.source_schema.assign(member.owner);  // the EUL held it, so it fits
   statement_outcome found =
-      run_statement(rt, values, v3 ? statements::v3_set_row : statements::v4_set_row).outcome;
+      run_statement(rt, values,
+                    version == eul_version::v3 ? statements::v3_set_row : statements::v4_set_row)
+          .outcome;
   if (found == statement_outcome::no_row) print_not_in_source(member.name);
   if (found != statement_outcome::done) return member_read::failed;
 
@@ -73,14 +76,15 @@ member_read read_row_and_document(runtime& rt, host_values& values, const set_me
   std::int32_t room = row.source_doc_length < 0                   ? 0
                       : row.source_doc_length > document_capacity ? document_capacity
                                                                   : row.source_doc_length;
-  return read_document(rt, values, member, v3, room);
+  return read_document(rt, values, member, version, room);
 }
 
 }  // namespace
 
-member_read read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3) {
+member_read read_set_member(runtime& rt, host_values& values, const set_member& member,
+                            eul_version version) {
   const char* filter = values.workbook_name;  // the workbook= text, which outlives the member
-  member_read read = read_row_and_document(rt, values, member, v3);
+  member_read read = read_row_and_document(rt, values, member, version);
   values.workbook_name = filter;
   return read;
 }

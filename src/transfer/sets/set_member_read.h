@@ -3,6 +3,7 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/eul_version.h"
 #include "transfer/sets/set_selection.h"
 
 namespace eulcp {
@@ -17,7 +18,8 @@ enum class member_read {
 // values.document_buffer and its length into values.document_length. Failed, reported, when a
 // statement fails, the workbook has gone since the list, or its document is longer than a
 // document may be.
-member_read read_set_member(runtime& rt, host_values& values, const set_member& member, bool v3);
+member_read read_set_member(runtime& rt, host_values& values, const set_member& member,
+                            eul_version version);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its

@@ -24,18 +24,20 @@ bool holds_ignoring_ascii_case(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-transfer_result select_set(runtime& rt, host_values& values, bool v3,
+transfer_result select_set(runtime& rt, host_values& values, eul_version version,
                            std::vector<set_member>& members) {
   members.clear();
+  // A version 3 EUL has no ids and no shares.
+  const bool v4 = version == eul_version::v4;
   const listed_workbook& row = values.listed;
   // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
   // with the owner that the list shows first.
   std::unordered_set<std::int32_t> ids;
   statement_result result =
-      run_query(rt, values, v3 ? statements::v3_list : statements::v4_list, [&] {
-        if (!v3 && !ids.insert(row.doc_id).second) return true;
-        members.push_back({v3 ? 0 : row.doc_id, std::string(row.owner.view()),
-                           std::string(row.name.view()), v3 ? 0 : row.shares});
+      run_query(rt, values, v4 ? statements::v4_list : statements::v3_list, [&] {
+        if (v4 && !ids.insert(row.doc_id).second) return true;
+        members.push_back({v4 ? row.doc_id : 0, std::string(row.owner.view()),
+                           std::string(row.name.view()), v4 ? row.shares : 0});
         return true;
       });
   return result.failed() ? transfer_result::failed : transfer_result::done;

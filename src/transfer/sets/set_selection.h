@@ -8,6 +8,7 @@
 
 #include "db/host_values.h"
 #include "db/runtime.h"
+#include "transfer/copy/eul_version.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -21,7 +22,7 @@ struct set_member {
 
 // Runs the list's query on the current session with its filters (values.owner_filter and the
 // workbook= text); a failure is reported.
-transfer_result select_set(runtime& rt, host_values& values, bool v3,
+transfer_result select_set(runtime& rt, host_values& values, eul_version version,
                            std::vector<set_member>& members);
 
 // The list's filters applied to a folder's records: the owner equal to `owner_filter`, the name
