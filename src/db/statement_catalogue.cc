@@ -1,6 +1,5 @@
 #include "db/statement_catalogue.h"
 
-
 namespace eulcp {
 namespace {
 

@@ -244,7 +244,6 @@ class sqlite_session final : public session {
 
   void interrupt() override { sqlite3_interrupt(db_.get()); }
 
-
  private:
   db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
 
