@@ -33,6 +33,17 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
   return std::ferror(f) == 0;
 }
 
+// The document block holds `count` bytes of the file: an empty file is no workbook.
+transfer_result took_document(host_values& values, std::size_t count) {
+  if (count < 1) {
+    print_workbook_not_found();
+    return transfer_result::stop_run;
+  }
+  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
+  values.document_length = static_cast<std::int32_t>(count);
+  return transfer_result::done;
+}
+
 // A pipe, a named pipe or a device has no size to go by: it is read to its end, and one byte
 // past the capacity is enough to refuse it.
 transfer_result read_stream(host_values& values, const std::string& path) {
@@ -65,13 +76,7 @@ transfer_result read_stream(host_values& values, const std::string& path) {
     }
     count += static_cast<std::size_t>(n);
   }
-  if (count < 1) {
-    print_workbook_not_found();
-    return transfer_result::stop_run;
-  }
-  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
-  values.document_length = static_cast<std::int32_t>(count);
-  return transfer_result::done;
+  return took_document(values, count);
 }
 
 // Reads the whole file into the document block; false when the load must end.
@@ -98,13 +103,7 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
     print_input_not_read(path);
     return transfer_result::failed;
   }
-  if (count < 1) {
-    print_workbook_not_found();
-    return transfer_result::stop_run;
-  }
-  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
-  values.document_length = static_cast<std::int32_t>(count);
-  return transfer_result::done;
+  return took_document(values, count);
 }
 
 }  // namespace
