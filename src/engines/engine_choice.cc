@@ -2,10 +2,14 @@
 
 #include "db/connect_text.h"
 #include "engines/password_prompt.h"
+#include "platform/libraries.h"
 #include "platform/secrets.h"
 #include "sqlite/sqlite_session.h"
 
 namespace eulcp {
+
+// The client is looked for under its usual names.
+engine_choice::engine_choice() : oracle_(platform::client_library_names()) {}
 
 std::unique_ptr<session> engine_choice::open(std::string_view connect_text, db_status& status) {
   connect_parts parts = split_connect_text(connect_text);

@@ -13,7 +13,7 @@ namespace eulcp {
 
 class engine_choice {
  public:
-  engine_choice() = default;
+  engine_choice();
   engine_choice(const engine_choice&) = delete;
   engine_choice& operator=(const engine_choice&) = delete;
 

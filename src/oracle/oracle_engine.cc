@@ -3,7 +3,6 @@
 #include "oracle/oracle_client.h"
 #include "oracle/oracle_handles.h"
 #include "oracle/oracle_session.h"
-#include "platform/libraries.h"
 
 namespace eulcp {
 
@@ -12,7 +11,6 @@ struct oracle_engine::client_state {
   oci_handle env;  // declared after the client, so freed while the client is still there
 };
 
-oracle_engine::oracle_engine() = default;
 oracle_engine::oracle_engine(std::vector<std::string> library_names)
     : library_names_(std::move(library_names)) {}
 oracle_engine::~oracle_engine() = default;
@@ -20,8 +18,7 @@ oracle_engine::~oracle_engine() = default;
 std::unique_ptr<session> oracle_engine::connect(const connect_parts& parts, db_status& status) {
   if (!client_) {
     auto state = std::make_unique<client_state>();
-    state->client = oracle_client::load(
-        library_names_.empty() ? platform::client_library_names() : library_names_, status);
+    state->client = oracle_client::load(library_names_, status);
     if (!state->client) return nullptr;
     const oci_calls& calls = state->client->calls();
     state->env = oci_handle(calls, oci::htype_env);

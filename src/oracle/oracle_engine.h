@@ -12,9 +12,8 @@ namespace eulcp {
 
 class oracle_engine {
  public:
-  // Looks for the client under its usual names.
-  oracle_engine();
-  // Looks for the client under these names only.
+  // Looks for the client under these names, in this order (platform::client_library_names()
+  // gives the usual ones).
   explicit oracle_engine(std::vector<std::string> library_names);
   // Frees the client environment; every session it opened must be gone by then.
   ~oracle_engine();
@@ -27,7 +26,7 @@ class oracle_engine {
 
  private:
   struct client_state;
-  std::vector<std::string> library_names_;  // empty: the usual names
+  std::vector<std::string> library_names_;
   std::unique_ptr<client_state> client_;
 };
 
