@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -17,13 +18,13 @@ struct list_column {
   bool numeric;                // right-aligned in the table
 };
 
-inline constexpr std::size_t most_list_columns = 6;
-
 inline constexpr list_column v4_list_columns[] = {
     {"ID", "id", true},       {"OWNER", "owner", false},     {"NAME", "name", false},
     {"BYTES", "bytes", true}, {"UPDATED", "updated", false}, {"SHARES", "shares", true}};
 inline constexpr list_column v3_list_columns[] = {
     {"OWNER", "owner", false}, {"NAME", "name", false}, {"BYTES", "bytes", true}};
+inline constexpr std::size_t most_list_columns = std::size(v4_list_columns);
+static_assert(std::size(v3_list_columns) <= most_list_columns);
 
 inline std::span<const list_column> list_columns(eul_version version) {
   if (version == eul_version::v3) return v3_list_columns;
@@ -41,12 +42,13 @@ class list_cells {
   std::span<const std::string_view> texts() const { return {texts_.data(), count_}; }
 
  private:
-  std::string_view number(std::int32_t value);
+  using number_text = std::array<char, 12>;  // room for any 32-bit value and its sign
+  static std::string_view decimal(number_text& room, std::int32_t value);
 
-  std::array<std::array<char, 12>, 2> numbers_{};  // room for any 32-bit value and its sign
-  std::size_t numbers_used_ = 0;
+  number_text id_{};
+  number_text shares_{};
   std::array<std::string_view, most_list_columns> texts_{};
-  std::size_t count_ = 0;
+  std::size_t count_;
 };
 
 }  // namespace eulcp
