@@ -119,9 +119,6 @@ class output_file {
   // Gives the file the permissions that the target's replacement is to have, where the platform
   // has them.
   void set_permissions(const output_target& target);
-  // Gives the file the permission bits that a new file gets (the umask's), for a file made inside
-  // a folder that is its owner's only until it is in place; nothing where the platform has none.
-  void give_default_mode();
   // Writes every byte, resuming after short writes; false at the first failure, and when an
   // interrupt comes while a pipe or device is not taking the bytes.
   bool write_all(const unsigned char* bytes, std::size_t count);

@@ -267,10 +267,6 @@ void output_file::set_permissions(const output_target& target) {
   ::fchmod(fd, static_cast<mode_t>(mode));
 }
 
-void output_file::give_default_mode() {
-  if (is_open()) ::fchmod(static_cast<int>(handle_), static_cast<mode_t>(plain_create_mode()));
-}
-
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   // The 4096-byte chunks go out many to a call: one system call per chunk costs more than the
   // copy itself.

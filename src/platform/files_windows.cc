@@ -255,9 +255,6 @@ bool output_file::create_new(const std::string& path) {
 // The replace itself carries the replaced file's security descriptor over.
 void output_file::set_permissions(const output_target&) {}
 
-// A file takes the security descriptor of the folder it is made in.
-void output_file::give_default_mode() {}
-
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   constexpr std::size_t most_per_call = 1 << 24;
   std::size_t offset = 0;

@@ -146,13 +146,4 @@ csv_reader::step csv_reader::parse(csv_row& row) {
   }
 }
 
-bool read_csv(std::string_view text, std::vector<csv_row>& rows, csv_error& error) {
-  rows.clear();
-  csv_reader reader(text);
-  csv_row row;
-  while (reader.next(row)) rows.push_back(row);
-  error = reader.error();
-  return !reader.failed();
-}
-
 }  // namespace eulcp

@@ -68,7 +68,4 @@ class csv_reader {
   bool started_ = false;
 };
 
-// Every record of a text; false, with the fault, at the first malformed one.
-bool read_csv(std::string_view text, std::vector<csv_row>& rows, csv_error& error);
-
 }  // namespace eulcp

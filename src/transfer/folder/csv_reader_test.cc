@@ -13,6 +13,16 @@ namespace {
 
 using fields = std::vector<std::string>;
 
+// Every record of a text held in memory; false, with the fault, at the first malformed one.
+bool read_csv(std::string_view text, std::vector<csv_row>& rows, csv_error& error) {
+  rows.clear();
+  csv_reader reader(text);
+  csv_row row;
+  while (reader.next(row)) rows.push_back(row);
+  error = reader.error();
+  return !reader.failed();
+}
+
 // The text as a source gives it, `piece` bytes at a time (0: whole, from memory), so that every
 // record and field ends somewhere at the edge of what is in memory.
 bool read_in_pieces(const std::string& text, std::size_t piece, std::vector<csv_row>& rows,
