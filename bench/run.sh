@@ -27,6 +27,15 @@ eulcp_dump() {
   "$measure" "$1" "$eulcp" fromuser=bench/x@sqlite:eul.db "workbook=Bench Workbook" \
     toschema=BENCH file=dump_eulcp.bin action=dump
 }
+# The same dump with its flushes to the disk made no-ops, for what they cost.
+eulcp_unflushed() {
+  LD_PRELOAD=$work/runner/libno_flush.so "$measure" "$1" "$eulcp" \
+    fromuser=bench/x@sqlite:eul.db "workbook=Bench Workbook" toschema=BENCH \
+    file=dump_eulcp.bin action=dump
+}
+shell_unflushed() {
+  shell_dump "$1"
+}
 shell_dump() {
   "$measure" "$1" sqlite3 eul.db "SELECT writefile('dump_shell.bin', DOC_DOCUMENT)
     FROM EUL4_DOCUMENTS WHERE UPPER(DOC_NAME) = UPPER('Bench Workbook') AND DOC_EU_ID = 100"
@@ -47,7 +56,7 @@ shell_load() {
 # Brings the files to the state that every run of an operation starts from (not timed).
 prepare() {
   case $1 in
-    *_dump) rm -f dump_eulcp.bin dump_shell.bin ;;
+    *_dump | *_unflushed) rm -f dump_eulcp.bin dump_shell.bin ;;
     *_load)
       rm -f load.db load.db-journal
       cp eul.db load.db
@@ -61,6 +70,7 @@ prepare() {
 check() {
   case $1 in
     *_dump) copy=dump_${1%_dump}.bin ;;
+    *_unflushed) copy=dump_${1%_unflushed}.bin ;;
     *_load)
       copy=check.bin
       rm -f "$copy"
@@ -75,7 +85,7 @@ check() {
   fi
 }
 
-for operation in dump load; do
+for operation in dump load unflushed; do
   echo "Running $operation $runs times on each side"
   alternate "$operation" "$runs"
 done
@@ -94,6 +104,10 @@ for operation in dump load; do
       printf "%-5s %9.2f %9.2f %6.3f %5s %11.1f %11.1f %7s\n", op, e, s, r,
         r <= 1.10 ? "met" : "MISS", em, sm, em <= limit ? "met" : "MISS" }'
 done
+awk -v e="$(median_ms eulcp_unflushed.results)" -v s="$(median_ms shell_unflushed.results)" \
+  -v r="$(median_ratio unflushed)" 'BEGIN {
+    printf "%-5s %9.2f %9.2f %6.3f   (the dump with its flushes to the disk made no-ops)\n",
+      "dump*", e, s, r }'
 echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."
 echo "Goals: ratio at most 1.10; eulcp's peak at most 2.5 x the document + 8 MiB = $limit MiB."
 echo "A process that does nothing peaks at $floor MiB under the runner."
