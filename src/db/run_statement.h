@@ -1,11 +1,13 @@
-// The one way a catalogue statement is run and its failure reported.
+// The one way a catalogue statement is run and its failure reported: it takes its own input
+// record and returns the row it filled.
 #pragma once
 
+#include <concepts>
 #include <cstdio>
+#include <functional>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
-#include "db/statement_catalogue.h"
+#include "db/statement.h"
 
 namespace eulcp {
 
@@ -19,20 +21,69 @@ struct statement_result {
   bool failed() const { return outcome == statement_outcome::failed; }
 };
 
-// Runs `s` with the values it binds; prints nothing. A query of many rows needs `each_row`.
-statement_result execute_statement(runtime& rt, host_values& values, const statement& s,
-                                   const row_visitor* each_row = nullptr);
+// What a statement that fills a row came to, and the row: written only when one was found.
+template <class Row>
+struct fetched {
+  statement_result result;
+  Row row;
+};
 
-// Runs `s` with the values it binds; a failure is reported on `out`. Once the run is
-// interrupted every statement fails, unreported, and none reaches a session.
-statement_result run_statement(runtime& rt, host_values& values, const statement& s,
-                               std::FILE* out = stdout);
+// Runs `s` with `in` bound and its outputs written into `out`; prints nothing. A query of many
+// rows needs `each_row`. Once the run is interrupted every statement fails, and none reaches a
+// session.
+statement_result execute_untyped(runtime& rt, const statement& s, const void* in, void* out,
+                                 const row_visitor* each_row = nullptr);
 
-// Runs a query of many rows: after each row has been written into its host variables,
-// `each_row` is called, and its false ends the query there. Done also when no row was found; a
-// failure is reported on `out`.
-statement_result run_query(runtime& rt, host_values& values, const statement& s,
-                           const row_visitor& each_row, std::FILE* out = stdout);
+// The same, a failure reported on `report`, unless an interrupt broke it: that is the run's one
+// report.
+statement_result run_untyped(runtime& rt, const statement& s, const void* in, void* out,
+                             const row_visitor* each_row, std::FILE* report);
+
+// A statement that fills nothing: its outcome. A failure is reported on `report`.
+template <class In>
+statement_result run(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {},
+                     std::FILE* report = stdout) {
+  no_outputs none;
+  return run_untyped(rt, s.untyped, &in, &none, nullptr, report);
+}
+
+// A statement that fills one row: the row as it starts (a document's block, given by the
+// caller), then as the statement left it. A failure is reported on `report`.
+template <class In, class Out>
+requires(!std::same_as<Out, no_outputs>) fetched<Out> run(runtime& rt,
+                                                          const typed_statement<In, Out>& s,
+                                                          const In& in = {}, Out row = {},
+                                                          std::FILE* report = stdout) {
+  fetched<Out> r{{}, std::move(row)};
+  r.result = run_untyped(rt, s.untyped, &in, &r.row, nullptr, report);
+  return r;
+}
+
+// The same, nothing reported: the caller tells the failures apart.
+template <class In>
+statement_result execute(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {}) {
+  no_outputs none;
+  return execute_untyped(rt, s.untyped, &in, &none);
+}
+template <class In, class Out>
+requires(!std::same_as<Out, no_outputs>) fetched<Out> execute(runtime& rt,
+                                                              const typed_statement<In, Out>& s,
+                                                              const In& in = {}, Out row = {}) {
+  fetched<Out> r{{}, std::move(row)};
+  r.result = execute_untyped(rt, s.untyped, &in, &r.row);
+  return r;
+}
+
+// Runs a query of many rows: each row is handed to `each_row` as it is fetched, and its false
+// ends the query there. Done also when no row was found; a failure is reported on `report`.
+template <class In, class Row>
+statement_result run_query(runtime& rt, const typed_statement<In, Row>& s, const In& in,
+                           const std::function<bool(const Row&)>& each_row,
+                           std::FILE* report = stdout) {
+  Row row{};
+  const row_visitor visit = [&] { return each_row(row); };
+  return run_untyped(rt, s.untyped, &in, &row, &visit, report);
+}
 
 // Prints the report of a failure, its message cut as the client's communications area cuts it;
 // returns 1.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/statement_catalogue.h"
 #include "test_support.h"
 
 namespace eulcp {
@@ -38,13 +39,11 @@ TEST(ReportOracleError, AMessageStopsAtItsNul) {
 
 TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
   runtime rt;  // no session: every statement but a CONNECT fails
-  host_values values;
   captured out;
-  statement_result first = run_statement(rt, values, statements::commit_load, out.file());
+  statement_result first = run(rt, statements::commit_load, {}, out.file());
   EXPECT_EQ(first.outcome, statement_outcome::failed);
   EXPECT_EQ(first.status.code, -1012);
-  EXPECT_EQ(run_statement(rt, values, statements::commit_release, out.file()).outcome,
-            statement_outcome::failed);
+  EXPECT_EQ(run(rt, statements::commit_release, {}, out.file()).outcome, statement_outcome::failed);
   const std::string report = heading + "\nORA-01012: not logged on \n";
   EXPECT_EQ(out.text(), report + report);
 }
@@ -56,10 +55,10 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
     status = {-1, "the engine's own words"};
     return nullptr;
   });
-  host_values values;
+  logon values;
   values.connect_string.assign("u/p@sqlite:");
   captured out;
-  EXPECT_EQ(run_statement(rt, values, statements::source_connect, out.file()).outcome,
+  EXPECT_EQ(run(rt, statements::source_connect, values, out.file()).outcome,
             statement_outcome::failed);
   EXPECT_EQ(asked, "u/p@sqlite:");
   EXPECT_FALSE(rt.has_session());
@@ -68,9 +67,9 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
 
 TEST(RunStatement, ADocumentStatementWithoutItsBlockFailsBeforeTheEngine) {
   runtime rt;
-  host_values values;
   captured out;
-  statement_result result = run_statement(rt, values, statements::v4_document_content, out.file());
+  statement_result result =
+      run(rt, statements::v4_document_content, {}, {.document = nullptr}, out.file()).result;
   EXPECT_EQ(result.outcome, statement_outcome::failed);
   EXPECT_NE(result.status.code, -1012) << "the runtime was not asked";
   EXPECT_TRUE(out.text().starts_with(heading)) << out.text();

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "db/statement_catalogue.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_result.h"
 
@@ -13,22 +13,29 @@ namespace eulcp {
 
 class load_steps {
  public:
-  load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
+  explicit load_steps(runtime& rt) : rt_(rt) {}
 
-  // Runs one statement; a failure undoes the open work of the current session.
-  bool run(const statement& s, statement_outcome& outcome) {
-    outcome = run_statement(rt_, values_, s).outcome;
-    if (outcome == statement_outcome::failed) roll_back();
-    return outcome != statement_outcome::failed;
+  // Runs one statement that fills nothing; a failure undoes the open work of the current session.
+  template <class In>
+  bool run(const typed_statement<In, no_outputs>& s, const In& in = {}) {
+    if (!eulcp::run(rt_, s, in).failed()) return true;
+    roll_back();
+    return false;
   }
-  bool run(const statement& s) {
-    statement_outcome ignored;
-    return run(s, ignored);
+  // Runs one statement that fills a row, which it returns; a failure undoes the open work of the
+  // current session.
+  template <class In, class Out>
+  fetched<Out> fetch(const typed_statement<In, Out>& s, const In& in = {}) {
+    fetched<Out> r = eulcp::run(rt_, s, in);
+    if (r.result.failed()) roll_back();
+    return r;
   }
   // An insert that nothing refused may still have been dropped (a trigger's RAISE(IGNORE)): the
   // copy is in when its engine says one row went in, or says nothing of rows.
-  bool run_insert(const statement& s, std::string_view copy_name) {
-    if (!run(s)) return false;
+  template <class In>
+  bool run_insert(const typed_statement<In, no_outputs>& s, const In& in,
+                  std::string_view copy_name) {
+    if (!run(s, in)) return false;
     std::optional<std::uint64_t> rows = rt_.rows_changed();
     if (!rows || *rows == 1) return true;
     print_not_inserted(copy_name);
@@ -38,7 +45,7 @@ class load_steps {
   runtime& session_runtime() const { return rt_; }
 
   void roll_back() {
-    if (run_statement(rt_, values_, statements::rollback_work).failed()) rollback_failed_ = true;
+    if (eulcp::run(rt_, statements::rollback_work).failed()) rollback_failed_ = true;
   }
 
   // How a load that went wrong ends: when its work could not be undone, nothing more may run on
@@ -49,7 +56,6 @@ class load_steps {
 
  private:
   runtime& rt_;
-  host_values& values_;
   bool rollback_failed_ = false;
 };
 

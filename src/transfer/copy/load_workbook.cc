@@ -34,30 +34,29 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
 }
 
 // The document block holds `count` bytes of the file: an empty file is no workbook.
-transfer_result took_document(host_values& values, std::size_t count) {
+transfer_result took_document(document_block& document, std::size_t count) {
   if (count < 1) {
     print_workbook_not_found();
     return transfer_result::stop_run;
   }
-  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
-  values.document_length = static_cast<std::int32_t>(count);
+  document.set_length_word(static_cast<std::int32_t>(count));
   return transfer_result::done;
 }
 
 // A pipe, a named pipe or a device has no size to go by: it is read to its end, and one byte
 // past the capacity is enough to refuse it.
-transfer_result read_stream(host_values& values, const std::string& path) {
+transfer_result read_stream(document_block& document, const std::string& path) {
   platform::input_stream in;
   if (!in.open(path)) {
     print_unable_to_open(path);
     return transfer_result::failed;
   }
-  if (!values.document_buffer.allocate(static_cast<std::size_t>(document_capacity))) {
+  if (!document.allocate(static_cast<std::size_t>(document_capacity))) {
     print_no_memory(document_capacity);
     return transfer_result::failed;
   }
   const std::size_t room = static_cast<std::size_t>(document_capacity);
-  unsigned char* bytes = values.document_buffer.bytes();
+  unsigned char* bytes = document.bytes();
   std::size_t count = 0;
   for (;;) {
     unsigned char past_the_end = 0;
@@ -76,20 +75,20 @@ transfer_result read_stream(host_values& values, const std::string& path) {
     }
     count += static_cast<std::size_t>(n);
   }
-  return took_document(values, count);
+  return took_document(document, count);
 }
 
 // Reads the whole file into the document block; false when the load must end.
-transfer_result read_workbook_file(host_values& values, const std::string& path) {
+transfer_result read_workbook_file(document_block& document, const std::string& path) {
   platform::file_facts facts;
   if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
-    return read_stream(values, path);
+    return read_stream(document, path);
   std::int64_t size = file_size(path);
   if (size > document_capacity) {
     print_input_too_large(path);
     return transfer_result::failed;
   }
-  if (!values.document_buffer.allocate(static_cast<std::size_t>(size))) {
+  if (!document.allocate(static_cast<std::size_t>(size))) {
     print_no_memory(size);
     return transfer_result::failed;
   }
@@ -99,54 +98,60 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
     return transfer_result::failed;
   }
   std::size_t count = 0;
-  if (!read_whole(f.get(), values.document_buffer.bytes(), static_cast<std::size_t>(size), count)) {
+  if (!read_whole(f.get(), document.bytes(), static_cast<std::size_t>(size), count)) {
     print_input_not_read(path);
     return transfer_result::failed;
   }
-  return took_document(values, count);
+  return took_document(document, count);
 }
 
 }  // namespace
 
-transfer_result load_workbook(runtime& rt, host_values& values, const std::string& file,
-                              const copy_request& request) {
-  if (transfer_result r = read_workbook_file(values, file); r != transfer_result::done) return r;
-  print_inserting(values.document_length);
+transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
+                              const std::string& file, const copy_request& request) {
+  document_block document;
+  if (transfer_result r = read_workbook_file(document, file); r != transfer_result::done) return r;
+  workbook_copy copy{.document_length = document.length_word(), .document = &document};
+  print_inserting(copy.document_length);
 
-  load_steps steps(rt, values);
-  workbook_row& row = values.row;
-  statement_outcome found;
-  if (!steps.run(request.source == eul_version::v3 ? statements::v3_workbook_row
-                                                   : statements::v4_workbook_row,
-                 found))
-    return steps.failure();
-  if (found == statement_outcome::no_row) {
-    print_not_in_source(values.workbook_name);
+  load_steps steps(rt);
+  fetched<workbook_row> found =
+      request.source == eul_version::v3
+          ? steps.fetch(statements::v3_workbook_row, source)
+          : steps.fetch(statements::v4_workbook_row, {.name = source.name});
+  if (found.result.failed()) return steps.failure();
+  if (found.result.outcome == statement_outcome::no_row) {
+    print_not_in_source(source.name);
     return steps.failure();
   }
+  workbook_row& row = copy.row;
+  row = found.row;
   if (!copy_name_fits(row.doc_name.view(), request.replace)) {
     print_name_too_long(row.doc_name.view());
     return steps.failure();
   }
   // Read while the source session is the current one; the copy takes them in the target.
   std::vector<source_share> shares;
-  if (request.copyshares && !read_source_shares(rt, values, shares)) return steps.failure();
+  if (request.copyshares && !read_source_shares(rt, row.source_doc_id, shares))
+    return steps.failure();
   if (request.touser != nullptr) {
-    values.connect_string.assign(*request.touser);  // its length was checked by the option scan
+    connect.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (run_statement(rt, values, statements::target_connect).failed())
-      return transfer_result::stop_run;
+    if (run(rt, statements::target_connect, connect).failed()) return transfer_result::stop_run;
     print_upload_connected(connect_user_name(*request.touser));
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own.
-  if (!steps.run(statements::v4_new_id)) return steps.failure();
+  fetched<new_id> id = steps.fetch(statements::v4_new_id);
+  if (id.result.failed()) return steps.failure();
+  row.new_doc_id = id.row.id;
 
-  if (find_target_owner(steps, values, values.target_owner) != statement_outcome::done)
+  const char* owner = request.toschema != nullptr ? request.toschema->c_str() : "";
+  if (find_target_owner(steps, owner, row.target_eu_id) != statement_outcome::done)
     return steps.failure();
   if (!request.replace) row.doc_name.assign(copy_name(row.doc_name.view(), request.replace));
   missing_grantees missing;
-  copy_put put = put_copy(steps, values, single_copy_statements, request, true, shares, missing,
+  copy_put put = put_copy(steps, copy, single_copy_statements, request, true, shares, missing,
                           [&] { missing.tell(); });
   if (put == copy_put::differs) steps.roll_back();
   if (put != copy_put::in) return steps.failure();

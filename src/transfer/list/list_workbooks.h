@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
 #include "transfer/transfer_result.h"
 
@@ -20,8 +20,9 @@ struct list_request {
   list_format format = list_format::table;
 };
 
-// Lists the workbooks of the current session's EUL that values.owner_filter and the
-// workbook= text (values.workbook_name) keep, sorted by owner, name and id.
-transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request);
+// Lists the workbooks of the current session's EUL that `filters` keep (fromschema= and the
+// workbook= text), sorted by owner, name and id.
+transfer_result list_workbooks(runtime& rt, const list_filters& filters,
+                               const list_request& request);
 
 }  // namespace eulcp

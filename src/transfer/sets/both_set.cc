@@ -5,14 +5,15 @@
 
 namespace eulcp {
 
-transfer_result both_set(runtime& rt, host_values& values, const copy_request& request) {
+transfer_result both_set(runtime& rt, const list_filters& filters, logon& connect,
+                         const copy_request& request) {
   // The list too is read in the one state that the workbooks are read from, so the members and
   // their contents are those of one moment of the source. Without touser= the source is the
   // target, and the set's own changes join that transaction.
-  source_snapshot snapshot(rt, values);
+  source_snapshot snapshot(rt);
   if (!snapshot.begin()) return transfer_result::failed;
   std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, values, request.source, members);
+  if (transfer_result r = select_set(rt, filters, request.source, members);
       r != transfer_result::done)
     return r;
   std::vector<set_copy> copies;
@@ -20,15 +21,16 @@ transfer_result both_set(runtime& rt, host_values& values, const copy_request& r
   for (const set_member& m : members) copies.push_back({m.name, m.owner});
 
   const std::size_t source_session = rt.current_session();
-  return copy_set(rt, values, request, copies,
-                  [&](std::size_t k, std::vector<source_share>* shares) {
+  return copy_set(rt, connect, request, copies,
+                  [&](std::size_t k, workbook_copy& copy, document_block& document,
+                      std::vector<source_share>* shares) {
                     const set_member& m = members[k];
                     rt.use_session(source_session);
-                    member_read read = read_set_member(rt, values, m, request.source);
+                    member_read read = read_set_member(rt, m, request.source, copy, document);
                     if (read != member_read::read || shares == nullptr) return read;
                     shares->clear();
                     // The list counted them: most workbooks need no query.
-                    if (m.shares == 0 || read_source_shares(rt, values, *shares))
+                    if (m.shares == 0 || read_source_shares(rt, m.doc_id, *shares))
                       return member_read::read;
                     return member_read::failed;
                   });

@@ -47,36 +47,38 @@ transfer_result failed(set_folder_writer& writer) {
 
 // Every member into the folder, then the folder into place; false at the first failure, reported.
 // `dumped` counts the members written: one without a document is passed over.
-bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
-                   eul_version version, set_folder_writer& writer, set_progress& progress,
-                   long& dumped) {
+bool write_members(runtime& rt, const std::vector<set_member>& members, eul_version version,
+                   set_folder_writer& writer, set_progress& progress, long& dumped) {
   std::vector<source_share> shares;
+  // One block for every member's document, one row for its columns.
+  document_block document;
+  workbook_copy copy;
   for (const set_member& m : members) {
     progress.begin(m.name);
-    values.row = workbook_row{};
-    member_read read = read_set_member(rt, values, m, version);
+    copy = workbook_copy{};
+    member_read read = read_set_member(rt, m, version, copy, document);
     if (read == member_read::failed) return false;
     if (read == member_read::no_document) {
-      values.document_buffer.release();
+      document.release();
       progress.make_room();
       print_skipped(m.name, m.owner);
       progress.done(0);
       continue;
     }
-    manifest_workbook record = record_of(m, values.row, version);
-    auto length = static_cast<std::size_t>(values.document_length);
-    bool written = writer.add(record, values.document_buffer.bytes(), length);
-    values.document_buffer.release();
+    manifest_workbook record = record_of(m, copy.row, version);
+    auto length = static_cast<std::size_t>(copy.document_length);
+    bool written = writer.add(record, document.bytes(), length);
+    document.release();
     if (!written) return false;
     // The list counted them: most workbooks need no query.
     if (m.shares > 0) {
-      if (!read_source_shares(rt, values, shares)) return false;
+      if (!read_source_shares(rt, m.doc_id, shares)) return false;
       for (const source_share& s : shares)
         if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
     }
     progress.make_room();
-    print_dumped(m.name, m.owner, values.document_length, record.file);
-    progress.done(values.document_length);
+    print_dumped(m.name, m.owner, copy.document_length, record.file);
+    progress.done(copy.document_length);
     ++dumped;
   }
   if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
@@ -87,24 +89,24 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
 
 }  // namespace
 
-transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder,
+transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_view folder,
                          eul_version version) {
   set_folder_writer writer;
   // A version 3 EUL has no shares to write.
   if (!writer.open(folder, version == eul_version::v4)) return failed(writer);
   // The list too is read in the one state the workbooks are read from: the members and their
   // contents are those of one moment of the source.
-  source_snapshot snapshot(rt, values);
+  source_snapshot snapshot(rt);
   if (!snapshot.begin()) return failed(writer);
   std::vector<set_member> members;
-  if (select_set(rt, values, version, members) != transfer_result::done) return failed(writer);
+  if (select_set(rt, filters, version, members) != transfer_result::done) return failed(writer);
   if (members.empty()) {
     print_workbook_not_found();
     return transfer_result::failed;
   }
   set_progress progress(members.size());
   long dumped = 0;
-  bool written = write_members(rt, values, members, version, writer, progress, dumped);
+  bool written = write_members(rt, members, version, writer, progress, dumped);
   progress.clear();  // before the last line, which shares the terminal with it
   if (!written) return failed(writer);
   print_dumped_count(dumped);

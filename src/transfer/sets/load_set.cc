@@ -32,8 +32,8 @@ bool fits(const manifest_workbook& r) {
 
 }  // namespace
 
-transfer_result load_set(runtime& rt, host_values& values, std::string_view folder,
-                         const copy_request& request) {
+transfer_result load_set(runtime& rt, const list_filters& filters, logon& connect,
+                         std::string_view folder, const copy_request& request) {
   set_folder_reader reader;
   if (!reader.open(folder)) {
     print_set_rolled_back();
@@ -49,8 +49,7 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
       print_set_rolled_back();
       return transfer_result::failed;
     }
-    if (!kept_by_filters(r.owner, r.name, values.owner_filter.view(), values.workbook_name))
-      continue;
+    if (!kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name)) continue;
     if (!fits(r)) {
       print_manifest_value_too_long(r.file);
       print_set_rolled_back();
@@ -61,14 +60,15 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
     bool empty = r.bytes == 0;
     copies.push_back({std::move(r.name), std::move(r.owner), empty});
   }
-  return copy_set(rt, values, request, copies,
-                  [&](std::size_t k, std::vector<source_share>* shares) {
+  return copy_set(rt, connect, request, copies,
+                  [&](std::size_t k, workbook_copy& copy, document_block& document,
+                      std::vector<source_share>* shares) {
                     manifest_workbook r;
                     if (!reader.workbook(records[k], r)) return member_read::failed;
-                    fill_row(r, values.row);  // it fits: every record was tried
-                    if (!reader.read(r, values.document_buffer)) return member_read::failed;
-                    values.document_length = values.document_buffer.length_word();
-                    if (values.document_length <= 0) return member_read::no_document;
+                    fill_row(r, copy.row);  // it fits: every record was tried
+                    if (!reader.read(r, document)) return member_read::failed;
+                    copy.document_length = document.length_word();
+                    if (copy.document_length <= 0) return member_read::no_document;
                     if (shares != nullptr) {
                       shares->clear();
                       for (const manifest_share& s : reader.shares_of(r.file))
