@@ -8,7 +8,7 @@
 
 namespace eulcp::testing {
 
-inline constexpr std::array<const statement*, 43> every_statement{
+inline constexpr auto every_statement = std::to_array<const statement*>({
     &statements::v3_document_size.untyped,
     &statements::v4_owner_for_size.untyped,
     &statements::v4_document_size.untyped,
@@ -52,6 +52,6 @@ inline constexpr std::array<const statement*, 43> every_statement{
     &statements::drop_owner_repeated_shares.untyped,
     &statements::move_owner_shares_to_copy.untyped,
     &statements::delete_owner_replaced_documents.untyped,
-};
+});
 
 }  // namespace eulcp::testing
