@@ -13,6 +13,7 @@
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
 #include "test_support.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp::testing {
 namespace {
@@ -51,13 +52,21 @@ workbook_row preset_row() {
   return r;
 }
 
+// What the run prints of a statement's failure.
+std::string reported(const statement_result& result) {
+  report problems;
+  messages::add_failure(problems, result);
+  std::string text;
+  for (const message& m : problems) text += m.text;
+  return text;
+}
+
 class catalogue_on_sqlite : public ::testing::Test {
  protected:
   // Runs one statement; what it reports is added to `reports`.
   statement_outcome run(const statement& s) {
-    captured_output out;
-    statement_result result = run_statement(*rt, values, s, out.file());
-    reports += out.text();
+    statement_result result = run_statement(*rt, values, s);
+    reports += reported(result);
     last = result.status;
     return result.outcome;
   }
@@ -504,10 +513,9 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
     seen.push_back(std::to_string(values.listed.doc_id));
     return true;
   };
-  captured_output out;
-  EXPECT_EQ(run_query(*rt, values, statements::v4_list, every_row, out.file()).outcome,
-            statement_outcome::failed);
-  EXPECT_EQ(out.text(), oracle_report("ORA-01406: fetched column value was truncated"));
+  statement_result listed = run_query(*rt, values, statements::v4_list, every_row);
+  EXPECT_EQ(listed.outcome, statement_outcome::failed);
+  EXPECT_EQ(reported(listed), oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));
 }
 

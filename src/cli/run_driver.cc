@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "cli/console_output.h"
 #include "cli/run_messages.h"
 #include "db/connect_text.h"
 #include "db/host_values.h"
@@ -11,10 +12,12 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "engines/engine_choice.h"
+#include "platform/console.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
 #include "transfer/copy/load_workbook.h"
 #include "transfer/list/list_workbooks.h"
+#include "transfer/run_output.h"
 #include "transfer/sets/both_set.h"
 #include "transfer/sets/dump_set.h"
 #include "transfer/sets/load_set.h"
@@ -27,6 +30,7 @@ struct run_context {
   const run_options& options;
   runtime& rt;
   host_values& values;
+  const run_output& out;
 };
 
 eul_version source_version(const run_options& o) {
@@ -38,11 +42,9 @@ eul_version source_version(const run_options& o) {
 transfer_result dump(run_context& c) {
   const run_options& o = c.options;
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
-  if (is_an_eul_of_run(*o.file, euls)) {
-    print_output_is_an_eul(*o.file);
-    return transfer_result::failed;
-  }
-  return dump_workbook(c.rt, c.values, *o.file, source_version(o));
+  if (is_an_eul_of_run(*o.file, euls))
+    return {transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
+  return dump_workbook(c.rt, c.values, *o.file, source_version(o), c.out);
 }
 
 copy_request copy_request_of(const run_options& o) {
@@ -56,19 +58,19 @@ copy_request copy_request_of(const run_options& o) {
 }
 
 transfer_result load(run_context& c) {
-  return load_workbook(c.rt, c.values, *c.options.file, copy_request_of(c.options));
+  return load_workbook(c.rt, c.values, *c.options.file, copy_request_of(c.options), c.out);
 }
 
 transfer_result both_of_set(run_context& c) {
-  return both_set(c.rt, c.values, copy_request_of(c.options));
+  return both_set(c.rt, c.values, copy_request_of(c.options), c.out);
 }
 
 transfer_result dump_of_set(run_context& c) {
-  return dump_set(c.rt, c.values, *c.options.file, source_version(c.options));
+  return dump_set(c.rt, c.values, *c.options.file, source_version(c.options), c.out);
 }
 
 transfer_result load_of_set(run_context& c) {
-  return load_set(c.rt, c.values, *c.options.file, copy_request_of(c.options));
+  return load_set(c.rt, c.values, *c.options.file, copy_request_of(c.options), c.out);
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -132,9 +134,12 @@ namespace {
 exit_status list(run_context& c) {
   const run_options& o = c.options;
   if (o.fromschema) c.values.owner_filter.assign(*o.fromschema);  // its length was checked
+  if (o.csv) platform::write_unchanged(stdout);
   transfer_result r = list_workbooks(
       c.rt, c.values,
-      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table});
+      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table},
+      c.out);
+  print_report(c.out, r.problems);
   return r == transfer_result::done ? exit_ok : exit_failed;
 }
 
@@ -144,16 +149,25 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   host_values values;
   secrets.expect_logons(options, target_logs_on(options));
   runtime rt(secrets.opener(engines.opener(), values.connect_string));
-  run_context context{options, rt, values};
+  // With CSV on standard output, whatever else the run says goes to standard error.
+  std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
+  const run_output out = console_output(notes);
+  run_context context{options, rt, values, out};
   // A list needs neither; an absent text binds as an empty one.
   values.workbook_name = options.workbook ? options.workbook->c_str() : "";
   values.target_owner = options.toschema ? options.toschema->c_str() : "";
-  // With CSV on standard output, whatever else the run says goes to standard error.
-  std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
+  // A statement's failure as the client reports it, unless an interrupt broke it.
+  auto ran = [&](const statement& s) {
+    statement_result result = run_statement(rt, values, s);
+    report problems;
+    messages::add_failure(problems, result);
+    print_report(out, problems);
+    return !result.failed();
+  };
 
   print_banner(notes);
   values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (run_statement(rt, values, statements::source_connect, notes).failed()) return exit_failed;
+  if (!ran(statements::source_connect)) return exit_failed;
   print_download_connected(connect_user_name(values.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
@@ -169,10 +183,11 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   } else {
     print_heading(chosen->heading);
     transfer_result r = options.all ? chosen->perform_set(context) : chosen->perform(context);
+    print_report(out, r.problems);
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }
-  if (run_statement(rt, values, statements::commit_release).failed()) status = exit_failed;
+  if (!ran(statements::commit_release)) status = exit_failed;
   return status;
 }
 

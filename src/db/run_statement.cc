@@ -3,7 +3,6 @@
 #include <array>
 
 #include "db/interruption.h"
-#include "db/text_output.h"
 
 namespace eulcp {
 namespace {
@@ -64,33 +63,13 @@ statement_result execute_statement(runtime& rt, host_values& values, const state
   return {outcome, std::move(status)};
 }
 
-namespace {
-
-// A failure is reported once, unless an interrupt broke the statement: that is the run's report.
-statement_result executed_and_reported(runtime& rt, host_values& values, const statement& s,
-                                       const row_visitor* each_row, std::FILE* out) {
-  statement_result result = execute_statement(rt, values, s, each_row);
-  if (result.failed() && interruption::notice() == 0) report_oracle_error(result.status, out);
-  return result;
-}
-
-}  // namespace
-
-statement_result run_statement(runtime& rt, host_values& values, const statement& s,
-                               std::FILE* out) {
-  return executed_and_reported(rt, values, s, nullptr, out);
+statement_result run_statement(runtime& rt, host_values& values, const statement& s) {
+  return execute_statement(rt, values, s);
 }
 
 statement_result run_query(runtime& rt, host_values& values, const statement& s,
-                           const row_visitor& each_row, std::FILE* out) {
-  return executed_and_reported(rt, values, s, &each_row, out);
-}
-
-int report_oracle_error(const db_status& status, std::FILE* out) {
-  print_text(out, "\nORACLE error detected:");
-  // The client's area holds 70 characters of a message and ends it at a NUL within them.
-  print_formatted(out, "\n%.70s \n", status.message.c_str());
-  return 1;
+                           const row_visitor& each_row) {
+  return execute_statement(rt, values, s, &each_row);
 }
 
 }  // namespace eulcp

@@ -29,7 +29,8 @@ statement_outcome find_target_owner(load_steps& steps, host_values& values, cons
   bool ran = steps.run(statements::target_owner, found);
   values.target_owner = given;
   if (!ran) return statement_outcome::failed;
-  if (found == statement_outcome::no_row) print_owner_not_in_target(owner);
+  if (found == statement_outcome::no_row)
+    steps.problems().push_back(messages::owner_not_in_target(owner));
   return found;
 }
 
@@ -62,7 +63,7 @@ copy_put put_copy(load_steps& steps, host_values& values, const copy_statements&
   once_in();
   // A set undoes all its copies when one differs, a single copy only its own: the rollback is
   // the caller's.
-  if (request.verify && !verify_copy(steps.session_runtime(), values)) return copy_put::differs;
+  if (request.verify && !verify_copy(steps, values)) return copy_put::differs;
   return copy_put::in;
 }
 

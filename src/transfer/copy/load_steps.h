@@ -2,10 +2,13 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_result.h"
 
@@ -13,11 +16,14 @@ namespace eulcp {
 
 class load_steps {
  public:
-  load_steps(runtime& rt, host_values& values) : rt_(rt), values_(values) {}
+  load_steps(runtime& rt, host_values& values, const run_output& out)
+      : rt_(rt), values_(values), out_(out) {}
 
   // Runs one statement; a failure undoes the open work of the current session.
   bool run(const statement& s, statement_outcome& outcome) {
-    outcome = run_statement(rt_, values_, s).outcome;
+    statement_result result = run_statement(rt_, values_, s);
+    outcome = result.outcome;
+    messages::add_failure(problems_, result);
     if (outcome == statement_outcome::failed) roll_back();
     return outcome != statement_outcome::failed;
   }
@@ -31,25 +37,40 @@ class load_steps {
     if (!run(s)) return false;
     std::optional<std::uint64_t> rows = rt_.rows_changed();
     if (!rows || *rows == 1) return true;
-    print_not_inserted(copy_name);
+    problems_.push_back(messages::not_inserted(copy_name));
     roll_back();
     return false;
   }
   runtime& session_runtime() const { return rt_; }
-
-  void roll_back() {
-    if (run_statement(rt_, values_, statements::rollback_work).failed()) rollback_failed_ = true;
+  const run_output& output() const { return out_; }
+  // What went wrong so far, in its order, for the caller to add to.
+  report& problems() { return problems_; }
+  // A line said in its order: behind the problems found so far, which the run prints later.
+  void say(message m) {
+    if (problems_.empty())
+      out_.say(m);
+    else
+      problems_.push_back(std::move(m));
   }
 
-  // How a load that went wrong ends: when its work could not be undone, nothing more may run on
-  // any session, above all not the commit that ends the run.
-  transfer_result failure() const {
-    return rollback_failed_ ? transfer_result::stop_run : transfer_result::failed;
+  void roll_back() {
+    statement_result result = run_statement(rt_, values_, statements::rollback_work);
+    messages::add_failure(problems_, result);
+    if (result.failed()) rollback_failed_ = true;
+  }
+
+  // How a load that went wrong ends, with what went wrong: when its work could not be undone,
+  // nothing more may run on any session, above all not the commit that ends the run.
+  transfer_result failure() {
+    return {rollback_failed_ ? transfer_result::stop_run : transfer_result::failed,
+            std::move(problems_)};
   }
 
  private:
   runtime& rt_;
   host_values& values_;
+  const run_output& out_;
+  report problems_;
   bool rollback_failed_ = false;
 };
 

@@ -8,15 +8,17 @@
 
 namespace eulcp {
 
-bool verify_copy(runtime& rt, host_values& values) {
+bool verify_copy(load_steps& steps, host_values& values) {
+  report& problems = steps.problems();
   const std::int32_t length = values.document_length;
   const std::string_view name = values.row.doc_name.view();
   // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
   if (!values.read_back.allocate(static_cast<std::size_t>(length))) {
-    print_no_memory(length);
+    problems.push_back(messages::no_memory(length));
     return false;
   }
-  statement_result read = execute_statement(rt, values, statements::read_back_copy);
+  statement_result read =
+      execute_statement(steps.session_runtime(), values, statements::read_back_copy);
   const statement_outcome outcome = read.outcome;
   // An interrupt that broke the read-back is the run's one report.
   if (outcome == statement_outcome::failed && interruption::notice() != 0) {
@@ -24,7 +26,7 @@ bool verify_copy(runtime& rt, host_values& values) {
     return false;
   }
   if (outcome == statement_outcome::failed && read.status.code != ora_truncated_code) {
-    report_oracle_error(read.status);
+    problems.push_back(messages::oracle_error(read.status));
     values.read_back.release();
     return false;
   }
@@ -34,9 +36,9 @@ bool verify_copy(runtime& rt, host_values& values) {
                           static_cast<std::size_t>(length)) == 0;
   values.read_back.release();
   if (same)
-    print_verified(length, name);
+    steps.output().say(messages::verified(length, name));
   else
-    print_copy_differs(name);
+    problems.push_back(messages::copy_differs(name));
   return same;
 }
 

@@ -2,15 +2,15 @@
 #pragma once
 
 #include "db/host_values.h"
-#include "db/runtime.h"
+#include "transfer/copy/load_steps.h"
 
 namespace eulcp {
 
 // Reads the document of the new row (values.row.new_doc_id) into a block of its own and compares
 // it byte for byte with the file's bytes in values.document_buffer, and its DOC_LENGTH with the
-// file's length. True, having said so, when they are equal; false, having printed why, when they
-// differ or the read-back fails (nothing printed when an interrupt broke it). The open work is
-// left as it is: undoing it is the caller's.
-bool verify_copy(runtime& rt, host_values& values);
+// file's length, on the session of `steps`. True, having said so, when they are equal; false,
+// with why in the problems of `steps`, when they differ or the read-back fails (nothing when an
+// interrupt broke it). The open work is left as it is: undoing it is the caller's.
+bool verify_copy(load_steps& steps, host_values& values);
 
 }  // namespace eulcp

@@ -1,11 +1,10 @@
 // action=list: which workbooks an EUL holds, as an aligned table or as CSV. It reads only.
 #pragma once
 
-#include <cstdio>
-
 #include "db/host_values.h"
 #include "db/runtime.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -22,6 +21,7 @@ struct list_request {
 
 // Lists the workbooks of the current session's EUL that values.owner_filter and the
 // workbook= text (values.workbook_name) keep, sorted by owner, name and id.
-transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request);
+transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request,
+                               const run_output& out);
 
 }  // namespace eulcp

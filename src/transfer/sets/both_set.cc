@@ -5,12 +5,14 @@
 
 namespace eulcp {
 
-transfer_result both_set(runtime& rt, host_values& values, const copy_request& request) {
+transfer_result both_set(runtime& rt, host_values& values, const copy_request& request,
+                         const run_output& out) {
   // The list too is read in the one state that the workbooks are read from, so the members and
   // their contents are those of one moment of the source. Without touser= the source is the
   // target, and the set's own changes join that transaction.
   source_snapshot snapshot(rt, values);
-  if (!snapshot.begin()) return transfer_result::failed;
+  report not_begun;
+  if (!snapshot.begin(not_begun)) return {transfer_result::failed, std::move(not_begun)};
   std::vector<set_member> members;
   if (transfer_result r = select_set(rt, values, request.source, members);
       r != transfer_result::done)
@@ -20,18 +22,20 @@ transfer_result both_set(runtime& rt, host_values& values, const copy_request& r
   for (const set_member& m : members) copies.push_back({m.name, m.owner});
 
   const std::size_t source_session = rt.current_session();
-  return copy_set(rt, values, request, copies,
-                  [&](std::size_t k, std::vector<source_share>* shares) {
-                    const set_member& m = members[k];
-                    rt.use_session(source_session);
-                    member_read read = read_set_member(rt, values, m, request.source);
-                    if (read != member_read::read || shares == nullptr) return read;
-                    shares->clear();
-                    // The list counted them: most workbooks need no query.
-                    if (m.shares == 0 || read_source_shares(rt, values, *shares))
-                      return member_read::read;
-                    return member_read::failed;
-                  });
+  return copy_set(
+      rt, values, request, copies,
+      [&](std::size_t k, std::vector<source_share>* shares, report& problems) {
+        const set_member& m = members[k];
+        rt.use_session(source_session);
+        member_read read = read_set_member(rt, values, m, request.source, problems);
+        if (read != member_read::read || shares == nullptr) return read;
+        shares->clear();
+        // The list counted them: most workbooks need no query.
+        if (m.shares == 0 || read_source_shares(rt, values, *shares, problems))
+          return member_read::read;
+        return member_read::failed;
+      },
+      out);
 }
 
 }  // namespace eulcp

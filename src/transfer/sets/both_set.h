@@ -9,6 +9,7 @@
 namespace eulcp {
 
 // The set is what a list with the same filters shows of the current session's EUL.
-transfer_result both_set(runtime& rt, host_values& values, const copy_request& request);
+transfer_result both_set(runtime& rt, host_values& values, const copy_request& request,
+                         const run_output& out);
 
 }  // namespace eulcp

@@ -12,6 +12,8 @@
 #include "db/runtime.h"
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 #include "transfer/sets/set_member_read.h"
 #include "transfer/transfer_result.h"
 
@@ -27,11 +29,14 @@ struct set_copy {
 // Puts copy k's columns into values.row, its document into values.document_buffer (with
 // values.document_length) and, when `shares` is given, its source's shares there. Any session
 // may be left current. Failed when the set must end: the reason is reported.
-using copy_source = std::function<member_read(std::size_t k, std::vector<source_share>* shares)>;
+// Why it failed goes into `problems`.
+using copy_source =
+    std::function<member_read(std::size_t k, std::vector<source_share>* shares, report& problems)>;
 
-// Runs on the current session, the source's, until the target's connect. Prints a line per copy
+// Runs on the current session, the source's, until the target's connect. Says a line per copy
 // and the count; a failure rolls the whole set back and says so.
 transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
-                         const std::vector<set_copy>& copies, const copy_source& source);
+                         const std::vector<set_copy>& copies, const copy_source& source,
+                         const run_output& out);
 
 }  // namespace eulcp

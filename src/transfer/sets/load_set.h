@@ -13,6 +13,6 @@ namespace eulcp {
 // The set is the folder's workbooks.csv, kept by the list's filters (values.owner_filter and
 // the workbook= text); the source session gives only the ids.
 transfer_result load_set(runtime& rt, host_values& values, std::string_view folder,
-                         const copy_request& request);
+                         const copy_request& request, const run_output& out);
 
 }  // namespace eulcp

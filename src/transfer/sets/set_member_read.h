@@ -4,6 +4,7 @@
 #include "db/host_values.h"
 #include "db/runtime.h"
 #include "transfer/copy/eul_version.h"
+#include "transfer/report.h"
 #include "transfer/sets/set_selection.h"
 
 namespace eulcp {
@@ -11,15 +12,15 @@ namespace eulcp {
 enum class member_read {
   read,
   no_document,  // NULL or empty: nothing to copy, nothing reported
-  failed,       // reported
+  failed,       // why, added to the problems
 };
 
 // On the current session: the member's columns into values.row, its document into
-// values.document_buffer and its length into values.document_length. Failed, reported, when a
-// statement fails, the workbook has gone since the list, or its document is longer than a
-// document may be.
+// values.document_buffer and its length into values.document_length. Failed, why added to
+// `problems`, when a statement fails, the workbook has gone since the list, or its document is
+// longer than a document may be.
 member_read read_set_member(runtime& rt, host_values& values, const set_member& member,
-                            eul_version version);
+                            eul_version version, report& problems);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its
@@ -31,8 +32,8 @@ class source_snapshot {
   source_snapshot(const source_snapshot&) = delete;
   source_snapshot& operator=(const source_snapshot&) = delete;
 
-  // False, reported, when the reading could not begin.
-  bool begin();
+  // False, the failure added to `problems`, when the reading could not begin.
+  bool begin(report& problems);
 
  private:
   runtime& rt_;
