@@ -55,6 +55,17 @@ TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
   EXPECT_EQ(reported(first) + reported(second), report + report);
 }
 
+// The failure comes back for the run to report; the statement prints nothing of it.
+TEST(RunStatement, PrintsNothingOfItsFailure) {
+  runtime rt;
+  host_values values;
+  statement_result result;
+  EXPECT_EQ(testing::printed([&] { result = run_statement(rt, values, statements::commit_load); }),
+            "");
+  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(reported(result), heading + "\nORA-01012: not logged on \n");
+}
+
 TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
   std::string asked;
   runtime rt([&](std::string_view text, db_status& status) -> std::unique_ptr<session> {

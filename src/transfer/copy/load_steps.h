@@ -7,6 +7,7 @@
 #include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "db/transaction_guard.h"
 #include "transfer/report.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_messages.h"
@@ -17,10 +18,13 @@ namespace eulcp {
 class load_steps {
  public:
   load_steps(runtime& rt, host_values& values, const run_output& out)
-      : rt_(rt), values_(values), out_(out) {}
+      : rt_(rt), values_(values), out_(out), change_(rt, values) {}
 
   // Runs one statement; a failure undoes the open work of the current session.
   bool run(const statement& s, statement_outcome& outcome) {
+    if (s.kind == statement_kind::insert || s.kind == statement_kind::update_rows ||
+        s.kind == statement_kind::delete_rows)
+      change_.changing();
     statement_result result = run_statement(rt_, values_, s);
     outcome = result.outcome;
     messages::add_failure(problems_, result);
@@ -53,16 +57,21 @@ class load_steps {
       problems_.push_back(std::move(m));
   }
 
-  void roll_back() {
-    statement_result result = run_statement(rt_, values_, statements::rollback_work);
+  // Keeps the load's work; a commit that failed is rolled back.
+  bool commit() {
+    statement_result result = change_.commit(statements::commit_load);
     messages::add_failure(problems_, result);
-    if (result.failed()) rollback_failed_ = true;
+    if (result.failed()) roll_back();
+    return !result.failed();
   }
+  void roll_back() { messages::add_failure(problems_, change_.roll_back()); }
+  // Whether the work was committed or rolled back already.
+  bool ended() const { return change_.ended(); }
 
   // How a load that went wrong ends, with what went wrong: when its work could not be undone,
   // nothing more may run on any session, above all not the commit that ends the run.
   transfer_result failure() {
-    return {rollback_failed_ ? transfer_result::stop_run : transfer_result::failed,
+    return {change_.rollback_failed() ? transfer_result::stop_run : transfer_result::failed,
             std::move(problems_)};
   }
 
@@ -71,7 +80,7 @@ class load_steps {
   host_values& values_;
   const run_output& out_;
   report problems_;
-  bool rollback_failed_ = false;
+  transaction_guard change_;
 };
 
 }  // namespace eulcp

@@ -142,7 +142,7 @@ transfer_result load_workbook(runtime& rt, host_values& values, const std::strin
                           [&] { missing.tell(out); });
   if (put == copy_put::differs) steps.roll_back();
   if (put != copy_put::in) return steps.failure();
-  if (!steps.run(statements::commit_load)) return steps.failure();
+  if (!steps.commit()) return steps.failure();
   return transfer_result::done;
 }
 

@@ -98,7 +98,7 @@ class set_copier {
       ++copied;
     }
     values_.document_buffer.release();
-    if (!steps_.run(statements::commit_load)) return failed(progress);
+    if (!steps_.commit()) return failed(progress);
     progress.clear();
     out_.say(messages::copied_count(copied));
     return transfer_result::done;
@@ -191,7 +191,8 @@ class set_copier {
   transfer_result failed(set_progress& progress) {
     progress.clear_into(steps_.problems());
     values_.document_buffer.release();
-    if (rt_.use_session(target_)) steps_.roll_back();
+    // A statement that failed in the target rolled its work back already.
+    if (!steps_.ended() && rt_.use_session(target_)) steps_.roll_back();
     return failed();
   }
 
