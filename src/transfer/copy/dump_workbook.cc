@@ -35,13 +35,13 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
   workbook_file_writer file;
-  // What the run said goes ahead of the document where both share one file.
-  out.flush();
   if (!file.open(path)) {
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.
     if (interruption::notice() == 0) return failed(messages::output_not_opened());
     return failed();
   }
+  // What the run said goes ahead of the document where both share one file.
+  if (file.writes_directly()) out.flush();
 
   statement_outcome size =
       v3 ? run_in_turn(rt, values, {&statements::v3_document_size}, problems)
