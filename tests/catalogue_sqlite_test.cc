@@ -1,4 +1,4 @@
-// Every catalogue statement run through run_statement against embedded EULs made from schema/.
+// Every catalogue statement run against embedded EULs made from schema/.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,10 +7,11 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
-#include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "test_support.h"
 #include "transfer/transfer_messages.h"
@@ -52,6 +53,13 @@ workbook_row preset_row() {
   return r;
 }
 
+// One record of each kind that the statements bind and fill, kept between statements: the tests
+// see what a statement wrote into its row, and what it left alone.
+using catalogue_records =
+    std::tuple<no_inputs, no_outputs, named_workbook, named_workbook_of_owner,
+               named_workbook_of_eu_id, user_name, user_text, logon, workbook_copy, list_filters,
+               document_size, found_eu_id, fetched_document, workbook_row, new_id>;
+
 // What the run prints of a statement's failure.
 std::string reported(const statement_result& result) {
   report problems;
@@ -63,36 +71,49 @@ std::string reported(const statement_result& result) {
 
 class catalogue_on_sqlite : public ::testing::Test {
  protected:
-  // Runs one statement; what it reports is added to `reports`.
-  statement_outcome run(const statement& s) {
-    statement_result result = run_statement(*rt, values, s);
+  catalogue_on_sqlite() {
+    of<fetched_document>().document = &document;
+    of<workbook_copy>().document = &document;
+  }
+
+  template <class T>
+  T& of() {
+    return std::get<T>(records);
+  }
+
+  // Runs one statement with its records; what it reports is added to `reports`.
+  template <class In, class Out>
+  statement_outcome run(const typed_statement<In, Out>& s) {
+    statement_result result = execute_untyped(*rt, s.untyped, &of<In>(), &of<Out>(), nullptr);
     reports += reported(result);
     last = result.status;
     return result.outcome;
   }
 
-  void connect_to(const fs::path& file, const statement& number = statements::source_connect) {
+  void connect_to(const fs::path& file,
+                  const typed_statement<logon, no_outputs>& connect = statements::source_connect) {
     std::string text = "u/pw@sqlite:" + utf8(file);
-    ASSERT_TRUE(values.connect_string.assign(text)) << "a shorter temporary folder is needed";
-    ASSERT_EQ(run(number), statement_outcome::done) << reports;
+    ASSERT_TRUE(of<logon>().connect_string.assign(text)) << "a shorter temporary folder is needed";
+    ASSERT_EQ(run(connect), statement_outcome::done) << reports;
   }
 
   void put_document(std::string_view bytes) {
-    ASSERT_TRUE(values.document_buffer.allocate(bytes.size()));
-    std::memcpy(values.document_buffer.bytes(), bytes.data(), bytes.size());
-    values.document_buffer.set_length_word(static_cast<std::int32_t>(bytes.size()));
-    values.document_length = static_cast<std::int32_t>(bytes.size());
+    ASSERT_TRUE(document.allocate(bytes.size()));
+    std::memcpy(document.bytes(), bytes.data(), bytes.size());
+    document.set_length_word(static_cast<std::int32_t>(bytes.size()));
+    of<workbook_copy>().document_length = static_cast<std::int32_t>(bytes.size());
   }
 
-  std::string fetched_document() {
-    auto* bytes = reinterpret_cast<const char*>(values.document_buffer.bytes());
-    return {bytes, static_cast<std::size_t>(values.document_buffer.length_word())};
+  std::string document_text() {
+    auto* bytes = reinterpret_cast<const char*>(document.bytes());
+    return {bytes, static_cast<std::size_t>(document.length_word())};
   }
 
   scratch_dir dir;
   engine_choice engines;
   std::unique_ptr<runtime> rt = std::make_unique<runtime>(engines.opener());
-  host_values values;
+  catalogue_records records;
+  document_block document;
   std::string reports;
   db_status last;  // the engine's answer to the last statement run
 };
@@ -101,17 +122,17 @@ TEST_F(catalogue_on_sqlite, Version3SizeThenContent) {
   eul_file eul(dir / "a.db", eul_version::v3);
   eul.add_v3_document("Sales", "SCOTT", every_byte_value(300));
   connect_to(eul.path());
-  values.workbook_name = "sales";
-  values.source_schema.assign("scott");
+  of<named_workbook_of_owner>().name = "sales";
+  of<named_workbook_of_owner>().owner.assign("scott");
 
   ASSERT_EQ(run(statements::v3_document_size), statement_outcome::done) << reports;
-  EXPECT_EQ(values.document_length, 300);
-  EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
+  EXPECT_EQ(of<document_size>().length, 300);
+  EXPECT_EQ(of<document_size>().content_type.view(), "application/vnd.oracle-disco.wb");
 
-  values.document_buffer.allocate(300);
-  values.document_buffer.set_length_word(300);
+  document.allocate(300);
+  document.set_length_word(300);
   ASSERT_EQ(run(statements::v3_document_content), statement_outcome::done) << reports;
-  EXPECT_EQ(fetched_document(), every_byte_value(300));
+  EXPECT_EQ(document_text(), every_byte_value(300));
   EXPECT_EQ(reports, "");
 }
 
@@ -119,13 +140,13 @@ TEST_F(catalogue_on_sqlite, OnlyTheSizePhaseTrimsTheStoredNames) {
   eul_file eul(dir / "a.db", eul_version::v3);
   eul.add_v3_document(" Sales ", " SCOTT ", "abc");
   connect_to(eul.path());
-  values.workbook_name = "sales";
-  values.source_schema.assign("scott");
+  of<named_workbook_of_owner>().name = "sales";
+  of<named_workbook_of_owner>().owner.assign("scott");
 
   EXPECT_EQ(run(statements::v3_document_size), statement_outcome::done);
-  EXPECT_EQ(values.document_length, 3);
-  values.document_buffer.allocate(3);
-  values.document_buffer.set_length_word(3);
+  EXPECT_EQ(of<document_size>().length, 3);
+  document.allocate(3);
+  document.set_length_word(3);
   EXPECT_EQ(run(statements::v3_document_content), statement_outcome::no_row);
   EXPECT_EQ(reports, "");
 }
@@ -137,31 +158,32 @@ TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
   eul.add_v4_document(10, "Sales", 7, every_byte_value(4097));
   eul.add_v4_document(11, "Sales", 8, "the other owner's");
   connect_to(eul.path());
-  values.workbook_name = "SALES";
-  values.source_schema.assign("Scott");
+  of<named_workbook_of_eu_id>().name = "SALES";
+  of<user_name>().name.assign("Scott");
 
   ASSERT_EQ(run(statements::v4_owner_for_size), statement_outcome::done) << reports;
-  EXPECT_EQ(values.source_eu_id, 7);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 7);
+  of<named_workbook_of_eu_id>().eu_id = of<found_eu_id>().eu_id;
   ASSERT_EQ(run(statements::v4_document_size), statement_outcome::done) << reports;
-  EXPECT_EQ(values.document_length, 4097);
-  EXPECT_EQ(values.content_type.view(), "application/vnd.oracle-disco.wb");
+  EXPECT_EQ(of<document_size>().length, 4097);
+  EXPECT_EQ(of<document_size>().content_type.view(), "application/vnd.oracle-disco.wb");
 
-  values.source_eu_id = 0;
+  of<found_eu_id>().eu_id = 0;
   ASSERT_EQ(run(statements::v4_owner_for_content), statement_outcome::done) << reports;
-  EXPECT_EQ(values.source_eu_id, 7);
-  values.document_buffer.allocate(4097);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 7);
+  document.allocate(4097);
   ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
-  EXPECT_EQ(fetched_document(), every_byte_value(4097));
+  EXPECT_EQ(document_text(), every_byte_value(4097));
 }
 
 TEST_F(catalogue_on_sqlite, NoRowIsSilentAndLeavesTheOutputs) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_user(7, "SCOTT");
   connect_to(eul.path());
-  values.source_schema.assign("nobody");
-  values.source_eu_id = 99;
+  of<user_name>().name.assign("nobody");
+  of<found_eu_id>().eu_id = 99;
   EXPECT_EQ(run(statements::v4_owner_for_size), statement_outcome::no_row);
-  EXPECT_EQ(values.source_eu_id, 99);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 99);
   EXPECT_EQ(reports, "");
 }
 
@@ -170,13 +192,13 @@ TEST_F(catalogue_on_sqlite, Version3RowColumnByColumn) {
   eul.add_v3_document("Sales", "SCOTT", "12345", 42);
   eul.add_v3_document("Sales", "OTHER", "x");
   connect_to(eul.path());
-  values.workbook_name = "sales";
-  values.source_schema.assign("scott");
-  values.row = preset_row();
+  of<named_workbook_of_owner>().name = "sales";
+  of<named_workbook_of_owner>().owner.assign("scott");
+  of<workbook_row>() = preset_row();
 
   ASSERT_EQ(run(statements::v3_workbook_row), statement_outcome::done) << reports;
   // name, length, batch, content type, created by, updated by, notm; the rest untouched
-  EXPECT_EQ(describe(values.row),
+  EXPECT_EQ(describe(of<workbook_row>()),
             "-1|Sales|keep key|42|5|application/vnd.oracle-disco.wb|-4|V3MODIFIER|V3MODIFIER|0|-6|"
             "-7");
 }
@@ -185,11 +207,11 @@ TEST_F(catalogue_on_sqlite, Version4RowColumnByColumnWhoeverOwnsIt) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_v4_document(10, "Sales", 99, "12345", 42);
   connect_to(eul.path());
-  values.workbook_name = "sALES";
-  values.row = preset_row();
+  of<named_workbook>().name = "sALES";
+  of<workbook_row>() = preset_row();
 
   ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
-  EXPECT_EQ(describe(values.row),
+  EXPECT_EQ(describe(of<workbook_row>()),
             "10|Sales|KEY10|42|7|application/vnd.oracle-disco.wb|1|CREATOR|UPDATER|3|-6|-7");
 }
 
@@ -198,15 +220,15 @@ TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
   eul_file v4(dir / "b.db", eul_version::v4);
   connect_to(v3.path());
   ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.new_doc_id, 500);
+  EXPECT_EQ(of<new_id>().id, 500);
   ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.new_doc_id, 501);
+  EXPECT_EQ(of<new_id>().id, 501);
   EXPECT_EQ(v3.scalar("select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL_ID_SEQ'"),
             "502");
 
   connect_to(v4.path(), statements::target_connect);
   ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.new_doc_id, 1000);
+  EXPECT_EQ(of<new_id>().id, 1000);
 }
 
 TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollback) {
@@ -214,10 +236,10 @@ TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollbac
   const std::string next = "select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL4_ID_SEQ'";
   connect_to(eul.path());
   ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.new_doc_id, 1000);
+  EXPECT_EQ(of<new_id>().id, 1000);
   EXPECT_EQ(eul.scalar(next), "1001") << "seen by another connection before any commit";
 
-  values.row.doc_name.assign("Rolled");
+  of<workbook_copy>().row.doc_name.assign("Rolled");
   put_document("abc");
   ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   ASSERT_EQ(run(statements::rollback_work), statement_outcome::done) << reports;
@@ -225,7 +247,7 @@ TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollbac
   EXPECT_EQ(eul.scalar(next), "1001");
 
   ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.new_doc_id, 1001);
+  EXPECT_EQ(of<new_id>().id, 1001);
 }
 
 TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChangesNothing) {
@@ -234,21 +256,21 @@ TEST_F(catalogue_on_sqlite, TheTargetConnectServesWhatFollowsAndAFailedOneChange
   source.add_user(1, "SCOTT");
   target.add_user(2, "SCOTT");
   connect_to(source.path());
-  values.target_owner = "scott";
+  of<user_text>().name = "scott";
 
   ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.target_eu_id, 1);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 1);
 
-  values.connect_string.assign("u/pw@sqlite:" + utf8(dir / "none.db"));
+  of<logon>().connect_string.assign("u/pw@sqlite:" + utf8(dir / "none.db"));
   EXPECT_EQ(run(statements::target_connect), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("unable to open database file: " + utf8(dir / "none.db")));
-  values.row.target_eu_id = 0;
+  of<found_eu_id>().eu_id = 0;
   ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << "the source stays current";
-  EXPECT_EQ(values.row.target_eu_id, 1);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 1);
 
   connect_to(target.path(), statements::target_connect);
   ASSERT_EQ(run(statements::target_owner), statement_outcome::done) << reports;
-  EXPECT_EQ(values.row.target_eu_id, 2);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 2);
 }
 
 TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwner) {
@@ -261,7 +283,7 @@ TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwn
     eul.run("insert into EUL4_ACCESS_PRIVS (AP_ID, GD_DOC_ID) values (?1, ?2)",
             {integer(ap), integer(9 + ap)});
   connect_to(eul.path());
-  values.row.doc_name.assign("Sales");
+  of<workbook_copy>().row.doc_name.assign("Sales");
 
   ASSERT_EQ(run(statements::delete_access_privs), statement_outcome::done) << reports;
   ASSERT_EQ(run(statements::delete_documents), statement_outcome::done) << reports;
@@ -279,7 +301,7 @@ TEST_F(catalogue_on_sqlite, DeletesTakeExactlyTheNameAndItsPrivilegesForEveryOwn
 TEST_F(catalogue_on_sqlite, InsertColumnByColumnThenCommit) {
   eul_file eul(dir / "a.db", eul_version::v4);
   connect_to(eul.path());
-  workbook_row& r = values.row;
+  workbook_row& r = of<workbook_copy>().row;
   r.new_doc_id = 1234;
   r.doc_name.assign("Sales_NEW");
   r.source_developer_key.assign("not sent");
@@ -314,7 +336,7 @@ TEST_F(catalogue_on_sqlite, InsertColumnByColumnThenCommit) {
 TEST_F(catalogue_on_sqlite, CommitReleaseEndsTheSession) {
   eul_file eul(dir / "a.db", eul_version::v4);
   connect_to(eul.path());
-  values.row.doc_name.assign("Kept");
+  of<workbook_copy>().row.doc_name.assign("Kept");
   put_document("abc");
   ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   ASSERT_EQ(run(statements::commit_release), statement_outcome::done) << reports;
@@ -329,7 +351,7 @@ TEST_F(catalogue_on_sqlite, SessionsLeftOpenAtTheEndAreRolledBack) {
   eul_file source(dir / "a.db", eul_version::v4);
   eul_file target(dir / "b.db", eul_version::v4);
   connect_to(source.path());
-  values.row.doc_name.assign("Open");
+  of<workbook_copy>().row.doc_name.assign("Open");
   put_document("abc");
   ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   connect_to(target.path(), statements::target_connect);
@@ -347,14 +369,14 @@ TEST_F(catalogue_on_sqlite, TwoRowsFailWithOra01422AndLeaveTheOutputs) {
   eul.add_v4_document(10, "Sales", 1, "a");
   eul.add_v4_document(11, "SALES", 2, "b");
   connect_to(eul.path());
-  values.workbook_name = "sales";
-  values.row = preset_row();
+  of<named_workbook>().name = "sales";
+  of<workbook_row>() = preset_row();
 
   EXPECT_EQ(run(statements::v4_workbook_row), statement_outcome::failed);
   EXPECT_EQ(last.code, -1422);
   EXPECT_EQ(reports,
             oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
-  EXPECT_EQ(describe(values.row), describe(preset_row()));
+  EXPECT_EQ(describe(of<workbook_row>()), describe(preset_row()));
 }
 
 TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
@@ -366,37 +388,38 @@ TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
   eul.run("update EUL4_DOCUMENTS set DOC_CONTENT_TYPE = ?1 where DOC_ID = 11",
           {text(std::string(101, 'o'))});
   connect_to(eul.path());
-  values.source_eu_id = 1;
+  of<named_workbook_of_eu_id>().eu_id = 1;
 
-  values.workbook_name = "fits";
+  of<named_workbook_of_eu_id>().name = "fits";
+  document_size& size = of<document_size>();
   ASSERT_EQ(run(statements::v4_document_size), statement_outcome::done) << reports;
-  EXPECT_EQ(values.content_type.view(), std::string(100, 'f'));
+  EXPECT_EQ(size.content_type.view(), std::string(100, 'f'));
 
-  values.workbook_name = "over";
-  values.document_length = 55;
-  values.content_type.assign("kept");
+  of<named_workbook_of_eu_id>().name = "over";
+  size.length = 55;
+  size.content_type.assign("kept");
   EXPECT_EQ(run(statements::v4_document_size), statement_outcome::failed);
   EXPECT_EQ(last.code, -1406);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
-  EXPECT_EQ(values.document_length, 55);
-  EXPECT_EQ(values.content_type.len, 4);
-  EXPECT_EQ(std::string(values.content_type.arr, 100), "kept" + std::string(96, 'f'));
+  EXPECT_EQ(size.length, 55);
+  EXPECT_EQ(size.content_type.len, 4);
+  EXPECT_EQ(std::string(size.content_type.arr, 100), "kept" + std::string(96, 'f'));
 }
 
 TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsBlockFailsWithOra01406AndWritesNothing) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_v4_document(10, "Big", 1, every_byte_value(64));
   connect_to(eul.path());
-  values.workbook_name = "big";
-  values.source_eu_id = 1;
-  ASSERT_TRUE(values.document_buffer.allocate(4));  // length word, 4 bytes, 4 bytes more
-  values.document_buffer.set_length_word(4);
-  std::memset(values.document_buffer.bytes(), 0xAA, 8);
+  of<named_workbook_of_eu_id>().name = "big";
+  of<named_workbook_of_eu_id>().eu_id = 1;
+  ASSERT_TRUE(document.allocate(4));  // length word, 4 bytes, 4 bytes more
+  document.set_length_word(4);
+  std::memset(document.bytes(), 0xAA, 8);
 
   EXPECT_EQ(run(statements::v4_document_content), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
-  EXPECT_EQ(values.document_buffer.length_word(), 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(values.document_buffer.bytes()), 8),
+  EXPECT_EQ(document.length_word(), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(document.bytes()), 8),
             std::string(8, '\xAA'));
 }
 
@@ -404,36 +427,37 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.exec("insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_EU_ID) values (20, 'Bare', 1)");
   connect_to(eul.path());
-  values.workbook_name = "bare";
-  values.row = preset_row();
+  of<named_workbook>().name = "bare";
+  of<workbook_row>() = preset_row();
 
   ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
   // The length comes as text, empty for NULL: the number stays as it was.
-  EXPECT_EQ(describe(values.row), "20|Bare||-2|0||0|||0|-6|-7");
+  EXPECT_EQ(describe(of<workbook_row>()), "20|Bare||-2|0||0|||0|-6|-7");
 
-  values.source_eu_id = 1;
-  values.document_buffer.allocate(10);
-  values.document_buffer.set_length_word(10);
+  of<named_workbook_of_eu_id>().name = "bare";
+  of<named_workbook_of_eu_id>().eu_id = 1;
+  document.allocate(10);
+  document.set_length_word(10);
   ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
-  EXPECT_EQ(values.document_buffer.length_word(), 0);
+  EXPECT_EQ(document.length_word(), 0);
 }
 
 TEST_F(catalogue_on_sqlite, EmptyTextIsBoundAsNull) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_user(5, "");
   connect_to(eul.path());
-  values.row.new_doc_id = 1;
-  values.row.doc_name.assign("Named");
+  of<workbook_copy>().row.new_doc_id = 1;
+  of<workbook_copy>().row.doc_name.assign("Named");
   put_document("abc");  // content type, creator and updater stay empty
   ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
   EXPECT_EQ(eul.rows("select DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY from EUL4_DOCUMENTS"),
             (std::vector<std::vector<std::string>>{{"NULL", "NULL", "NULL"}}));
 
-  values.target_owner = "";  // CHARZ too: NULL matches no name, not even an empty one
-  values.row.target_eu_id = 77;
+  of<user_text>().name = "";  // CHARZ too: NULL matches no name, not even an empty one
+  of<found_eu_id>().eu_id = 77;
   EXPECT_EQ(run(statements::target_owner), statement_outcome::no_row);
-  EXPECT_EQ(values.row.target_eu_id, 77);
+  EXPECT_EQ(of<found_eu_id>().eu_id, 77);
   EXPECT_EQ(reports, "");
 }
 
@@ -444,18 +468,18 @@ TEST_F(catalogue_on_sqlite, AMissingSequenceFailsWithOra02289) {
   for (const fs::path& file : {v4.path(), bare.path()}) {
     reports.clear();
     connect_to(file, statements::target_connect);
-    values.row.new_doc_id = 77;
+    of<new_id>().id = 77;
     EXPECT_EQ(run(statements::v3_new_id), statement_outcome::failed) << file;
     EXPECT_EQ(last.code, -2289);
     EXPECT_EQ(reports, oracle_report("ORA-02289: sequence does not exist"));
-    EXPECT_EQ(values.row.new_doc_id, 77);
+    EXPECT_EQ(of<new_id>().id, 77);
   }
 }
 
 TEST_F(catalogue_on_sqlite, ALockedDatabaseFailsAfterTheBusyWaitWithSqlitesMessage) {
   eul_file eul(dir / "a.db", eul_version::v4);
   connect_to(eul.path());
-  values.row.doc_name.assign("Sales");
+  of<workbook_copy>().row.doc_name.assign("Sales");
   eul.exec("BEGIN IMMEDIATE");  // another program is writing
   EXPECT_EQ(run(statements::delete_documents), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("database is locked"));
@@ -480,7 +504,7 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
                         "unable to open database file: " + utf8(dir.path())},
        }) {
     reports.clear();
-    ASSERT_TRUE(values.connect_string.assign("u/pw@" + c.identifier));
+    ASSERT_TRUE(of<logon>().connect_string.assign("u/pw@" + c.identifier));
     EXPECT_EQ(run(statements::source_connect), statement_outcome::failed) << c.identifier;
     EXPECT_EQ(reports, oracle_report(c.message)) << c.identifier;
     EXPECT_FALSE(rt->has_session());
@@ -496,12 +520,12 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
   for (int id : {12, 10, 11}) eul.add_v4_document(id, "Sales " + std::to_string(id), 7, "x");
   connect_to(eul.path());
   std::vector<std::string> seen;
-  row_visitor each_row = [&] {
-    seen.push_back(std::to_string(values.listed.doc_id) + " " +
-                   std::string(values.listed.name.view()));
+  using each_listed = std::function<bool(const listed_workbook&)>;
+  each_listed each_row = [&](const listed_workbook& listed) {
+    seen.push_back(std::to_string(listed.doc_id) + " " + std::string(listed.name.view()));
     return seen.size() < 2;
   };
-  EXPECT_EQ(run_query(*rt, values, statements::v4_list, each_row).outcome, statement_outcome::done);
+  EXPECT_EQ(run_query(*rt, statements::v4_list, {}, each_row).outcome, statement_outcome::done);
   EXPECT_EQ(seen, (std::vector<std::string>{"10 Sales 10", "11 Sales 11"}));
 
   // A name too long for its variable fails the query at its row; the rows before it were seen.
@@ -509,11 +533,11 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
       "update EUL4_DOCUMENTS set DOC_NAME = 'Sales 12' || printf('%.300c', 'x') "
       "where DOC_ID = 12");
   seen.clear();
-  row_visitor every_row = [&] {
-    seen.push_back(std::to_string(values.listed.doc_id));
+  each_listed every_row = [&](const listed_workbook& listed) {
+    seen.push_back(std::to_string(listed.doc_id));
     return true;
   };
-  statement_result listed = run_query(*rt, values, statements::v4_list, every_row);
+  statement_result listed = run_query(*rt, statements::v4_list, {}, every_row);
   EXPECT_EQ(listed.outcome, statement_outcome::failed);
   EXPECT_EQ(reported(listed), oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));

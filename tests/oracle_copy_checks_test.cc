@@ -4,6 +4,7 @@
 
 #include "db/sql_shape.h"
 #include "db/statement_catalogue.h"
+#include "every_statement.h"
 #include "oracle_standin.h"
 
 namespace eulcp::testing {
@@ -31,7 +32,7 @@ std::vector<std::string> load_args(const standin_client& client,
 std::vector<const statement*> statements_run(const std::vector<std::string>& log) {
   std::vector<const statement*> numbers;
   for (const std::vector<std::string>& calls : statement_calls(log))
-    for (const statement* n : every_statement()) {
+    for (const statement* n : every_statement) {
       const statement& e = *n;
       if (!e.sql.empty() && prepared_sql(log, calls) == shape_sql(e.sql).text) {
         numbers.push_back(n);
@@ -58,9 +59,10 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
   EXPECT_EQ(text_after(r.out, loading), inserting + "Verified 5000 bytes of Sales_NEW\n");
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(statements_run(log),
-            (std::vector<const statement*>{&statements::v4_workbook_row, &statements::v4_new_id,
-                                           &statements::target_owner, &statements::insert_document,
-                                           &statements::read_back_copy}));
+            (std::vector<const statement*>{
+                &statements::v4_workbook_row.untyped, &statements::v4_new_id.untyped,
+                &statements::target_owner.untyped, &statements::insert_document.untyped,
+                &statements::read_back_copy.untyped}));
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 5u);
   EXPECT_EQ(
@@ -118,9 +120,10 @@ TEST(OracleCopyChecks, KeptSharesMoveAfterTheInsertAndBeforeTheDelete) {
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(statements_run(log),
             (std::vector<const statement*>{
-                &statements::v4_workbook_row, &statements::v4_new_id, &statements::target_owner,
-                &statements::insert_document, &statements::drop_repeated_shares,
-                &statements::move_shares_to_copy, &statements::delete_replaced_documents}));
+                &statements::v4_workbook_row.untyped, &statements::v4_new_id.untyped,
+                &statements::target_owner.untyped, &statements::insert_document.untyped,
+                &statements::drop_repeated_shares.untyped, &statements::move_shares_to_copy.untyped,
+                &statements::delete_replaced_documents.untyped}));
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 7u);
   const std::string name = "  bind 2 vcs \"Sales\"";
@@ -145,7 +148,7 @@ TEST(OracleCopyChecks, ARefusedMoveOfTheSharesRollsTheCopyBack) {
   EXPECT_EQ(text_after(r.out, loading),
             inserting + oracle_report("ORA-00001: unique constraint (EUL.EUL4_AP_UK) violated"));
   std::vector<std::string> log = client.calls();
-  EXPECT_EQ(statements_run(log).back(), &statements::move_shares_to_copy);
+  EXPECT_EQ(statements_run(log).back(), &statements::move_shares_to_copy.untyped);
   EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback"}),
             (std::vector<std::string>{"OCITransRollback svc1 err1", "OCITransCommit svc1 err1",
                                       "OCITransRollback svc1 err1"}));

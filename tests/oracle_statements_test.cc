@@ -30,7 +30,7 @@ struct define {
 };
 
 struct statement {
-  int number;  // the catalogue entry, for its text
+  const eulcp::statement* entry;  // the catalogue's, for its text
   std::vector<bind> binds;
   std::vector<define> defines;
 };
@@ -64,7 +64,7 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   std::string stmt = "stmt" + std::to_string(handle);
   std::string svc = "svc" + std::string(session);
   std::string err = "err" + std::string(session);
-  const eulcp::statement& entry = *every_statement()[s.number - 1];
+  const eulcp::statement& entry = *s.entry;
   std::vector<std::string> calls;
   if (first_run)
     calls.push_back("OCIStmtPrepare2 " + svc + " " + err + " sql=\"" + shape_sql(entry.sql).text +
@@ -108,9 +108,8 @@ void expect_statements(const std::vector<std::string>& log,
   std::map<std::pair<std::string, std::string>, int> handles;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto& [s, session] = expected[i];
-    SCOPED_TRACE("statement " + std::to_string(s.number));
-    auto key =
-        std::make_pair(shape_sql(every_statement()[s.number - 1]->sql).text, std::string(session));
+    SCOPED_TRACE("statement " + std::string(s.entry->name));
+    auto key = std::make_pair(shape_sql(s.entry->sql).text, std::string(session));
     bool first_run = !handles.contains(key);
     if (first_run) handles[key] = static_cast<int>(handles.size()) + 1;
     EXPECT_EQ(seen[i], calls_of(s, handles[key], session, first_run));
@@ -144,9 +143,14 @@ TEST(OracleStatements, VersionThreeDump) {
                   "toschema=SCOTT", "file=" + utf8(client / "wb"), "action=dump", "-v3"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(log,
-                    {{{1, {charz_in("Sales"), name_in("scott")}, {int_out, {402, dty_vcs}}}, "1"},
-                     {{4, {charz_in("Sales"), name_in("scott")}, {{4004, dty_lvb}}}, "1"}});
+  expect_statements(log, {{{&eulcp::statements::v3_document_size.untyped,
+                            {charz_in("Sales"), name_in("scott")},
+                            {int_out, {402, dty_vcs}}},
+                           "1"},
+                          {{&eulcp::statements::v3_document_content.untyped,
+                            {charz_in("Sales"), name_in("scott")},
+                            {{4004, dty_lvb}}},
+                           "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
@@ -163,13 +167,19 @@ TEST(OracleStatements, VersionFourDump) {
                                  "file=" + utf8(client / "wb"), "action=dump"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  statement owner{2, {name_in("scott")}, {int_out}};
+  statement owner{&eulcp::statements::v4_owner_for_size.untyped, {name_in("scott")}, {int_out}};
   statement owner_again = owner;
-  owner_again.number = 5;
+  owner_again.entry = &statements::v4_owner_for_content.untyped;
   expect_statements(log, {{owner, "1"},
-                          {{3, {charz_in("Sales"), int_in(7)}, {int_out, {402, dty_vcs}}}, "1"},
+                          {{&eulcp::statements::v4_document_size.untyped,
+                            {charz_in("Sales"), int_in(7)},
+                            {int_out, {402, dty_vcs}}},
+                           "1"},
                           {owner_again, "1"},
-                          {{6, {charz_in("Sales"), int_in(7)}, {{3004, dty_lvb}}}, "1"}});
+                          {{&eulcp::statements::v4_document_content.untyped,
+                            {charz_in("Sales"), int_in(7)},
+                            {{3004, dty_lvb}}},
+                           "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
@@ -194,14 +204,14 @@ TEST(OracleStatements, VersionThreeLoadIntoAnotherDatabase) {
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
   expect_statements(
-      log, {{{7,
+      log, {{{&eulcp::statements::v3_workbook_row.untyped,
               {charz_in("Sales"), name_in("scott")},
               {name_out, length_text_out, int_out, name_out, name_out, name_out, int_out}},
              "1"},
             // The id from the target's own sequence, right after its connect.
-            {{10, {}, {int_out}}, "2"},
-            {{12, {charz_in("SCOTT")}, {int_out}}, "2"},
-            {{15,
+            {{&eulcp::statements::v4_new_id.untyped, {}, {int_out}}, "2"},
+            {{&eulcp::statements::target_owner.untyped, {charz_in("SCOTT")}, {int_out}}, "2"},
+            {{&eulcp::statements::insert_document.untyped,
               {int_in(555), name_in("Sales_NEW"), int_in(555), int_in(5000), int_in(2),
                name_in(content_type), name_in("MOD"), name_in("MOD"), int_in(0), int_in(88),
                int_in(0), document_in(document)},
@@ -235,23 +245,24 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
                                  "file=" + utf8(client / "wb"), "action=load", "-replace"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  expect_statements(log, {{{9,
-                            {charz_in("Sales")},
-                            {int_out, name_out, name_out, length_text_out, int_out, name_out,
-                             int_out, name_out, name_out, int_out}},
-                           "1"},
-                          {{10, {}, {int_out}}, "1"},
-                          {{12, {charz_in("SCOTT")}, {int_out}}, "1"},
-                          {{13, {name_in("Sales")}, {}}, "1"},
-                          {{14, {name_in("Sales")}, {}}, "1"},
-                          // :b0 stands twice and is bound once: its third place takes the id again,
-                          // not DOC_DEVELOPER_KEY
-                          {{15,
-                            {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
-                             name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9),
-                             int_in(77), int_in(1), document_in(document)},
-                            {}},
-                           "1"}});
+  expect_statements(
+      log, {{{&eulcp::statements::v4_workbook_row.untyped,
+              {charz_in("Sales")},
+              {int_out, name_out, name_out, length_text_out, int_out, name_out, int_out, name_out,
+               name_out, int_out}},
+             "1"},
+            {{&eulcp::statements::v4_new_id.untyped, {}, {int_out}}, "1"},
+            {{&eulcp::statements::target_owner.untyped, {charz_in("SCOTT")}, {int_out}}, "1"},
+            {{&eulcp::statements::delete_access_privs.untyped, {name_in("Sales")}, {}}, "1"},
+            {{&eulcp::statements::delete_documents.untyped, {name_in("Sales")}, {}}, "1"},
+            // :b0 stands twice and is bound once: its third place takes the id again,
+            // not DOC_DEVELOPER_KEY
+            {{&eulcp::statements::insert_document.untyped,
+              {int_in(1234), name_in("Sales"), int_in(1234), int_in(5000), int_in(3),
+               name_in(content_type), name_in("ANNA"), name_in("BERT"), int_in(9), int_in(77),
+               int_in(1), document_in(document)},
+              {}},
+             "1"}});
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
       (std::vector<std::string>{"OCITransCommit svc1 err1",  // statement 16

@@ -53,8 +53,8 @@ TEST(OracleStrictClient, ASetsIdsTakeOneRoundTripAndEachWorkbookAFixedNumber) {
         {"fromuser=scott/tiger@orcl", "touser=eul4/secret@target", "action=both", "-all"});
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<std::string> log = client.calls();
-    EXPECT_EQ(round_trips(log, shape_sql(statements::v4_new_ids.sql).text), 1);
-    EXPECT_EQ(round_trips(log, shape_sql(statements::v4_list.sql).text), 1);
+    EXPECT_EQ(round_trips(log, shape_sql(statements::v4_new_ids.sql()).text), 1);
+    EXPECT_EQ(round_trips(log, shape_sql(statements::v4_list.sql()).text), 1);
     EXPECT_EQ(refusals(log), std::vector<std::string>{});
     trips[n] = total_round_trips(log);
   }

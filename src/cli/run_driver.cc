@@ -7,10 +7,10 @@
 #include "cli/console_output.h"
 #include "cli/run_messages.h"
 #include "db/connect_text.h"
-#include "db/host_values.h"
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "platform/console.h"
 #include "transfer/copy/dump_workbook.h"
@@ -29,8 +29,13 @@ namespace {
 struct run_context {
   const run_options& options;
   runtime& rt;
-  host_values& values;
   const run_output& out;
+  // The run's connect variable: the secrets wipe its password after each logon.
+  logon& connect;
+  // The single copy's workbook (workbook=) and its owner in a version 3 EUL.
+  named_workbook_of_owner source;
+  // A list's or a set's: fromschema= and workbook=.
+  list_filters filters;
 };
 
 eul_version source_version(const run_options& o) {
@@ -44,7 +49,7 @@ transfer_result dump(run_context& c) {
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
   if (is_an_eul_of_run(*o.file, euls))
     return {transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
-  return dump_workbook(c.rt, c.values, *o.file, source_version(o), c.out);
+  return dump_workbook(c.rt, c.source, *o.file, source_version(o), c.out);
 }
 
 copy_request copy_request_of(const run_options& o) {
@@ -58,19 +63,20 @@ copy_request copy_request_of(const run_options& o) {
 }
 
 transfer_result load(run_context& c) {
-  return load_workbook(c.rt, c.values, *c.options.file, copy_request_of(c.options), c.out);
+  return load_workbook(c.rt, c.source, c.connect, *c.options.file, copy_request_of(c.options),
+                       c.out);
 }
 
 transfer_result both_of_set(run_context& c) {
-  return both_set(c.rt, c.values, copy_request_of(c.options), c.out);
+  return both_set(c.rt, c.filters, c.connect, copy_request_of(c.options), c.out);
 }
 
 transfer_result dump_of_set(run_context& c) {
-  return dump_set(c.rt, c.values, *c.options.file, source_version(c.options), c.out);
+  return dump_set(c.rt, c.filters, *c.options.file, source_version(c.options), c.out);
 }
 
 transfer_result load_of_set(run_context& c) {
-  return load_set(c.rt, c.values, *c.options.file, copy_request_of(c.options), c.out);
+  return load_set(c.rt, c.filters, c.connect, *c.options.file, copy_request_of(c.options), c.out);
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -101,14 +107,14 @@ bool target_logs_on(const run_options& o) {
 }
 
 // With fromschema= the owner is given; else it is the user of a connect text that has a '/'.
-void derive_source_schema(const run_options& o, host_values& values) {
+void derive_source_schema(const run_options& o, std::string_view connect_text,
+                          varchar<255>& schema) {
   if (o.fromschema) {
-    values.source_schema.assign(*o.fromschema);
+    schema.assign(*o.fromschema);
     return;
   }
-  std::string_view text = values.connect_string.view();
-  if (text.find('/') != std::string_view::npos)
-    values.source_schema.assign(connect_user_name(text));
+  if (connect_text.find('/') != std::string_view::npos)
+    schema.assign(connect_user_name(connect_text));
 }
 
 }  // namespace
@@ -133,10 +139,10 @@ namespace {
 // with the rollback that ends every session still open.
 exit_status list(run_context& c) {
   const run_options& o = c.options;
-  if (o.fromschema) c.values.owner_filter.assign(*o.fromschema);  // its length was checked
+  if (o.fromschema) c.filters.owner.assign(*o.fromschema);  // its length was checked
   if (o.csv) platform::write_unchanged(stdout);
   transfer_result r = list_workbooks(
-      c.rt, c.values,
+      c.rt, c.filters,
       {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table},
       c.out);
   print_report(c.out, r.problems);
@@ -146,19 +152,19 @@ exit_status list(run_context& c) {
 // The run with its sessions, all of them ended when it returns.
 exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   engine_choice engines;  // outlives every session the runtime opens
-  host_values values;
+  logon connect;
   secrets.expect_logons(options, target_logs_on(options));
-  runtime rt(secrets.opener(engines.opener(), values.connect_string));
+  runtime rt(secrets.opener(engines.opener(), connect.connect_string));
   // With CSV on standard output, whatever else the run says goes to standard error.
   std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
   const run_output out = console_output(notes);
-  run_context context{options, rt, values, out};
-  // A list needs neither; an absent text binds as an empty one.
-  values.workbook_name = options.workbook ? options.workbook->c_str() : "";
-  values.target_owner = options.toschema ? options.toschema->c_str() : "";
+  run_context context{options, rt, out, connect, {}, {}};
+  // An absent text binds as an empty one.
+  const char* workbook = options.workbook ? options.workbook->c_str() : "";
+  context.source.name = workbook;
+  context.filters.name = workbook;
   // A statement's failure as the client reports it, unless an interrupt broke it.
-  auto ran = [&](const statement& s) {
-    statement_result result = run_statement(rt, values, s);
+  auto reported = [&](const statement_result& result) {
     report problems;
     messages::add_failure(problems, result);
     print_report(out, problems);
@@ -166,13 +172,14 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   };
 
   print_banner(notes);
-  values.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (!ran(statements::source_connect)) return exit_failed;
-  print_download_connected(connect_user_name(values.connect_string.view()), notes);
+  connect.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
+  if (!reported(run(rt, statements::source_connect, connect))) return exit_failed;
+  print_download_connected(connect_user_name(connect.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
-  if (options.all && options.fromschema) values.owner_filter.assign(*options.fromschema);
-  if (!options.all) derive_source_schema(options, values);
+  if (options.all && options.fromschema) context.filters.owner.assign(*options.fromschema);
+  if (!options.all)
+    derive_source_schema(options, connect.connect_string.view(), context.source.owner);
 
   exit_status status = exit_refused;
   const action_entry* chosen = nullptr;
@@ -187,7 +194,7 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }
-  if (!ran(statements::commit_release)) status = exit_failed;
+  if (!reported(run(rt, statements::commit_release))) status = exit_failed;
   return status;
 }
 

@@ -8,12 +8,13 @@ namespace eulcp {
 namespace {
 
 // Where a host variable's value lives while its statement runs: a block's storage and a CHARZ's
-// text, not the members that hold them.
-void* address_for_engine(const host_variable_descriptor& d, host_values& values) {
-  void* member = d.member(values);
+// text, not the members that point at them.
+void* address_for_engine(const host_variable_descriptor& d, void* member) {
   switch (d.type) {
-    case host_type::long_varraw:
-      return static_cast<document_block*>(member)->address();
+    case host_type::long_varraw: {
+      auto* block = *static_cast<document_block**>(member);
+      return block == nullptr ? nullptr : block->address();
+    }
     case host_type::charz:
       return const_cast<char*>(*static_cast<const char**>(member));
     case host_type::integer:
@@ -23,7 +24,6 @@ void* address_for_engine(const host_variable_descriptor& d, host_values& values)
   return member;
 }
 
-constexpr std::size_t most_variables = 16;
 constexpr std::int32_t statement_failed_code = -1;
 
 statement_result interrupted() {
@@ -32,19 +32,25 @@ statement_result interrupted() {
 
 }  // namespace
 
-statement_result execute_statement(runtime& rt, host_values& values, const statement& entry,
-                                   const row_visitor* each_row) {
-  std::array<host_variable, most_variables> vars{};
-  std::size_t n = 0;
+statement_result execute_untyped(runtime& rt, const statement& entry, const void* in, void* out,
+                                 const row_visitor* each_row) {
+  std::array<host_variable, most_host_variables> vars{};
+  const std::size_t n = entry.count;
   bool missing_block = false;
-  for (const host_variable_descriptor& d : entry.variables) {
-    host_variable& var = vars[n++];
-    var = {d.dir, d.type, d.capacity, address_for_engine(d, values)};
+  for (std::size_t k = 0; k < n; ++k) {
+    const host_variable_descriptor& d = entry.slots[k];
+    // Inputs are only read: the engines take one kind of address for both directions.
+    void* member = d.member(d.dir == direction::in ? const_cast<void*>(in) : out);
+    host_variable& var = vars[k];
+    var = {d.dir, d.type, d.capacity, address_for_engine(d, member)};
     if (d.type == host_type::long_varraw) {
       // The block, not the declared capacity, bounds what may be fetched or sent.
-      std::int32_t room = static_cast<const document_block*>(d.member(values))->room();
-      if (room < var.capacity) var.capacity = room;
-      missing_block = var.address == nullptr;
+      if (var.address == nullptr) {
+        missing_block = true;
+      } else {
+        std::int32_t room = (*static_cast<const document_block**>(member))->room();
+        if (room < var.capacity) var.capacity = room;
+      }
     }
   }
   // After an interrupt nothing more runs, and a statement it broke is not reported: the
@@ -61,15 +67,6 @@ statement_result execute_statement(runtime& rt, host_values& values, const state
                               : status.code == 0 ? statement_outcome::done
                                                  : statement_outcome::no_row;
   return {outcome, std::move(status)};
-}
-
-statement_result run_statement(runtime& rt, host_values& values, const statement& s) {
-  return execute_statement(rt, values, s);
-}
-
-statement_result run_query(runtime& rt, host_values& values, const statement& s,
-                           const row_visitor& each_row) {
-  return execute_statement(rt, values, s, &each_row);
 }
 
 }  // namespace eulcp

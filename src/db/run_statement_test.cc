@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "db/statement_catalogue.h"
 #include "test_support.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
+
+const std::string heading = "\nORACLE error detected:";
 
 // What the run prints of a statement's failure.
 std::string reported(const statement_result& result) {
@@ -20,8 +22,6 @@ std::string reported(const statement_result& result) {
   for (const message& m : problems) text += m.text;
   return text;
 }
-
-const std::string heading = "\nORACLE error detected:";
 
 TEST(ReportOracleError, AMessageIsCutAtSeventy) {
   struct message_case {
@@ -45,11 +45,10 @@ TEST(ReportOracleError, AMessageStopsAtItsNul) {
 
 TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
   runtime rt;  // no session: every statement but a CONNECT fails
-  host_values values;
-  statement_result first = run_statement(rt, values, statements::commit_load);
+  statement_result first = run(rt, statements::commit_load);
   EXPECT_EQ(first.outcome, statement_outcome::failed);
   EXPECT_EQ(first.status.code, -1012);
-  statement_result second = run_statement(rt, values, statements::commit_release);
+  statement_result second = run(rt, statements::commit_release);
   EXPECT_EQ(second.outcome, statement_outcome::failed);
   const std::string report = heading + "\nORA-01012: not logged on \n";
   EXPECT_EQ(reported(first) + reported(second), report + report);
@@ -58,10 +57,8 @@ TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
 // The failure comes back for the run to report; the statement prints nothing of it.
 TEST(RunStatement, PrintsNothingOfItsFailure) {
   runtime rt;
-  host_values values;
   statement_result result;
-  EXPECT_EQ(testing::printed([&] { result = run_statement(rt, values, statements::commit_load); }),
-            "");
+  EXPECT_EQ(testing::printed([&] { result = run(rt, statements::commit_load); }), "");
   EXPECT_TRUE(result.failed());
   EXPECT_EQ(reported(result), heading + "\nORA-01012: not logged on \n");
 }
@@ -73,9 +70,9 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
     status = {-1, "the engine's own words"};
     return nullptr;
   });
-  host_values values;
+  logon values;
   values.connect_string.assign("u/p@sqlite:");
-  statement_result connect = run_statement(rt, values, statements::source_connect);
+  statement_result connect = run(rt, statements::source_connect, values);
   EXPECT_EQ(connect.outcome, statement_outcome::failed);
   EXPECT_EQ(asked, "u/p@sqlite:");
   EXPECT_FALSE(rt.has_session());
@@ -84,8 +81,8 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
 
 TEST(RunStatement, ADocumentStatementWithoutItsBlockFailsBeforeTheEngine) {
   runtime rt;
-  host_values values;
-  statement_result result = run_statement(rt, values, statements::v4_document_content);
+  statement_result result =
+      run(rt, statements::v4_document_content, {}, {.document = nullptr}).result;
   EXPECT_EQ(result.outcome, statement_outcome::failed);
   EXPECT_NE(result.status.code, -1012) << "the runtime was not asked";
   EXPECT_TRUE(reported(result).starts_with(heading)) << reported(result);

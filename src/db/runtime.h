@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "db/session.h"
-#include "db/statement_catalogue.h"
+#include "db/statement.h"
 
 namespace eulcp {
 

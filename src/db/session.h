@@ -9,7 +9,7 @@
 #include "db/host_types.h"
 #include "db/sql_shape.h"
 #include "db/sqlca.h"
-#include "db/statement_catalogue.h"
+#include "db/statement.h"
 
 namespace eulcp {
 

@@ -28,20 +28,20 @@ std::string squeezed(std::string_view text) {
 }
 
 struct select_case {
-  int number;
+  const statement* entry;
   std::vector<int> outputs;
   std::vector<placeholder> inputs;
   std::string text;  // squeezed
 };
 void PrintTo(const select_case& c, std::ostream* os) {
-  *os << "statement " << c.number;
+  *os << "statement " << c.entry->name;
 }
 
 class catalogue_selects : public ::testing::TestWithParam<select_case> {};
 
 TEST_P(catalogue_selects, LoseTheirIntoClause) {
   const select_case& c = GetParam();
-  sql_shape shape = shape_sql(every_statement()[c.number - 1]->sql);
+  sql_shape shape = shape_sql(c.entry->sql);
   EXPECT_EQ(shape.outputs, c.outputs);
   EXPECT_EQ(shape.inputs, c.inputs);
   EXPECT_EQ(squeezed(shape.text), c.text);
@@ -53,59 +53,61 @@ const std::string owner_text =
 INSTANTIATE_TEST_SUITE_P(
     SqlShape, catalogue_selects,
     ::testing::Values(
-        select_case{1,
+        select_case{&statements::v3_document_size.untyped,
                     {0, 1},
                     {{2, 2}, {3, 3}},
                     "select DOC_LENGTH ,'application/vnd.oracle-disco.wb' from DIS_DOCS_ where "
                     "(UPPER(trim(DOCUMENT_NAME))=UPPER(:b2) and UPPER(trim(OWNER))=UPPER(:b3))"},
-        select_case{2, {0}, {{1, 1}}, owner_text},
-        select_case{3,
+        select_case{&statements::v4_owner_for_size.untyped, {0}, {{1, 1}}, owner_text},
+        select_case{&statements::v4_document_size.untyped,
                     {0, 1},
                     {{2, 2}, {3, 3}},
                     "select DOC_LENGTH ,DOC_CONTENT_TYPE from EUL4_DOCUMENTS where "
                     "(UPPER(trim(DOC_NAME))=UPPER(:b2) and DOC_EU_ID=:b3)"},
-        select_case{4,
+        select_case{&statements::v3_document_content.untyped,
                     {0},
                     {{1, 1}, {2, 2}},
                     "select DOCUMENT from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b1) and "
                     "UPPER(OWNER)=UPPER(:b2))"},
-        select_case{5, {0}, {{1, 1}}, owner_text},
-        select_case{6,
+        select_case{&statements::v4_owner_for_content.untyped, {0}, {{1, 1}}, owner_text},
+        select_case{&statements::v4_document_content.untyped,
                     {0},
                     {{1, 1}, {2, 2}},
                     "select DOC_DOCUMENT from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) "
                     "and DOC_EU_ID=:b2)"},
-        select_case{7,
+        select_case{&statements::v3_workbook_row.untyped,
                     {0, 1, 2, 3, 4, 5, 6},
                     {{7, 7}, {8, 8}},
                     "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' "
                     ",MODIFIED_BY ,MODIFIED_BY ,0 from DIS_DOCS_ where "
                     "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))"},
-        select_case{8, {0}, {}, "select EUL_ID_SEQ.nextval from DUAL"},
-        select_case{9,
+        select_case{&statements::v3_new_id.untyped, {0}, {}, "select EUL_ID_SEQ.nextval from DUAL"},
+        select_case{&statements::v4_workbook_row.untyped,
                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                     {{10, 10}},
                     "select DOC_ID ,DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_LENGTH ,DOC_BATCH "
                     ",DOC_CONTENT_TYPE ,DOC_ELEMENT_STATE ,DOC_CREATED_BY ,DOC_UPDATED_BY ,NOTM "
                     "from EUL4_DOCUMENTS where UPPER(DOC_NAME)=UPPER(:b10)"},
-        select_case{10, {0}, {}, "select EUL4_ID_SEQ.nextval from DUAL"},
-        select_case{12,
+        select_case{
+            &statements::v4_new_id.untyped, {0}, {}, "select EUL4_ID_SEQ.nextval from DUAL"},
+        select_case{&statements::target_owner.untyped,
                     {0},
                     {{1, 1}},
                     "select EU_ID from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)"}));
 
 TEST(SqlShape, ChangesKeepTheirTextAndEveryPlaceholder) {
-  for (int n : {13, 14}) {
-    std::string_view sql = every_statement()[n - 1]->sql;
+  for (const statement* n :
+       {&statements::delete_access_privs.untyped, &statements::delete_documents.untyped}) {
+    std::string_view sql = n->sql;
     sql_shape shape = shape_sql(sql);
-    EXPECT_EQ(shape.text, sql) << n;
-    EXPECT_TRUE(shape.outputs.empty()) << n;
-    EXPECT_EQ(shape.inputs, (std::vector<placeholder>{{0, 0}})) << n;
+    EXPECT_EQ(shape.text, sql) << n->name;
+    EXPECT_TRUE(shape.outputs.empty()) << n->name;
+    EXPECT_EQ(shape.inputs, (std::vector<placeholder>{{0, 0}})) << n->name;
   }
 }
 
 TEST(SqlShape, InsertBindsItsRepeatedPlaceholderAtBothPositions) {
-  std::string_view sql = statements::insert_document.sql;
+  std::string_view sql = statements::insert_document.sql();
   sql_shape shape = shape_sql(sql);
   EXPECT_EQ(shape.text, sql);
   EXPECT_TRUE(shape.outputs.empty());

@@ -1,157 +1,351 @@
-// Every statement the program issues, each a named object with its host variables.
+// Every statement the program issues: each one entry here, a named object with its text and its
+// host variables, checked against its text where it is defined.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
-#include "db/host_types.h"
-#include "db/host_values.h"
+#include "db/statement.h"
+#include "db/statement_records.h"
 
 namespace eulcp {
+namespace statement_texts {
 
-enum class statement_kind : std::uint8_t {
-  select_into,
-  select_rows,  // a query of any number of rows, each handed over as it is fetched
-  insert,
-  update_rows,
-  delete_rows,
-  connect,
-  commit_work,
-  commit_work_release,
-  rollback_work,
-  begin_reading,
-  end_reading,
-  // A text the engine runs itself where it needs one, never a statement the program issues.
-  engine_text,
-};
+inline constexpr std::string_view owner_sql =
+    "select EU_ID into :b0  from EUL4_EUL_USERS where upper(EU_USERNAME)=upper(:b1)";
+// A set's version 3 workbook gives what a single load takes of it: DIS_DOCS_ has no more.
+inline constexpr std::string_view v3_row_sql =
+    "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' ,MODIFIED_BY "
+    ",MODIFIED_BY ,0 into :b0,:b1,:b2,:b3,:b4,:b5,:b6  from DIS_DOCS_ where "
+    "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))";
+inline constexpr std::string_view target_owner_sql =
+    "select EU_ID into :b0  from EUL4_EUL_USERS where UPPER(EU_USERNAME)=UPPER(:b1)";
 
-enum class direction : std::uint8_t { in, out };
-
-// What a host variable's C++ type says of it to the client.
-template <class T>
-struct host_type_of;
-template <>
-struct host_type_of<std::int32_t> {
-  static constexpr host_type type = host_type::integer;
-  static constexpr std::int32_t capacity = 0;
-};
-template <std::size_t N>
-struct host_type_of<varchar<N>> {
-  static constexpr host_type type = host_type::varchar;
-  static constexpr std::int32_t capacity = static_cast<std::int32_t>(N);
-};
-template <>
-struct host_type_of<document_block> {
-  static constexpr host_type type = host_type::long_varraw;
-  static constexpr std::int32_t capacity = document_capacity;
-};
-template <>
-struct host_type_of<const char*> {
-  static constexpr host_type type = host_type::charz;
-  static constexpr std::int32_t capacity = 0;
-};
-
-// One host variable of a statement: the member of the run's values it stands for, with the type
-// and capacity that member's own type gives it, so that no declared type can disagree with it.
-struct host_variable_descriptor {
-  direction dir;
-  host_type type;
-  std::int32_t capacity;  // characters or bytes; 0 for INTEGER and CHARZ
-  // The member itself: an std::int32_t, a varchar, a document_block or the const char* of a CHARZ.
-  void* (*member)(host_values&);
-};
-
-namespace host_binding {
-
-template <auto Member, auto... Rest>
-constexpr auto& member_at(auto& owner) {
-  auto& m = owner.*Member;
-  if constexpr (sizeof...(Rest) == 0)
-    return m;
-  else
-    return member_at<Rest...>(m);
-}
-
-template <auto... Path>
-void* address_of(host_values& values) {
-  return &member_at<Path...>(values);
-}
-
-template <direction Dir, auto... Path>
-constexpr host_variable_descriptor variable() {
-  using type = std::remove_cvref_t<decltype(member_at<Path...>(std::declval<host_values&>()))>;
-  static_assert(Dir == direction::in || host_type_of<type>::type != host_type::charz,
-                "a CHARZ is an input");
-  return {Dir, host_type_of<type>::type, host_type_of<type>::capacity, &address_of<Path...>};
-}
-
-}  // namespace host_binding
-
-// An input or an output of a statement: a member of host_values, or a member of one of its
-// members (`input<&host_values::row, &workbook_row::doc_name>`).
-template <auto... Path>
-inline constexpr host_variable_descriptor input = host_binding::variable<direction::in, Path...>();
-template <auto... Path>
-inline constexpr host_variable_descriptor output =
-    host_binding::variable<direction::out, Path...>();
-
-struct statement {
-  std::string_view name;
-  statement_kind kind;
-  std::string_view sql;  // empty for CONNECT and the transaction statements
-  std::span<const host_variable_descriptor> variables;
-};
+}  // namespace statement_texts
 
 namespace statements {
-extern const statement v3_document_size;
-extern const statement v4_owner_for_size;
-extern const statement v4_document_size;
-extern const statement v3_document_content;
-extern const statement v4_owner_for_content;
-extern const statement v4_document_content;
-extern const statement v3_workbook_row;
-extern const statement v3_new_id;
-extern const statement v4_workbook_row;
-extern const statement v4_new_id;
-extern const statement target_connect;
-extern const statement target_owner;
-extern const statement delete_access_privs;
-extern const statement delete_documents;
-extern const statement insert_document;
-extern const statement commit_load;
-extern const statement source_connect;
-extern const statement commit_release;
-extern const statement rollback_work;
-extern const statement v4_list;
-extern const statement v3_list;
-extern const statement read_back_copy;
-extern const statement drop_repeated_shares;
-extern const statement move_shares_to_copy;
-extern const statement delete_replaced_documents;
-extern const statement v4_set_row;
-extern const statement v4_set_document;
-extern const statement v3_set_row;
-extern const statement document_shares;
-extern const statement v4_new_ids;
-extern const statement v3_new_ids;
-extern const statement grantee_in_target;
-extern const statement insert_share;
-extern const statement insert_share_unless_held;
-extern const statement insert_set_document;
-extern const statement begin_reading;
-extern const statement end_reading;
-extern const statement read_only_transaction;
-extern const statement delete_owner_access_privs;
-extern const statement delete_owner_documents;
-extern const statement drop_owner_repeated_shares;
-extern const statement move_owner_shares_to_copy;
-extern const statement delete_owner_replaced_documents;
+inline constexpr typed_statement<named_workbook_of_owner, document_size> v3_document_size{
+    "v3_document_size",
+    statement_kind::select_into,
+    "select DOC_LENGTH ,'application/vnd.oracle-disco.wb' into :b0,:b1  from DIS_DOCS_ where "
+    "(UPPER(trim(DOCUMENT_NAME))=UPPER(:b2) and UPPER(trim(OWNER))=UPPER(:b3))",
+    {output<&document_size::length>, output<&document_size::content_type>,
+     input<&named_workbook_of_owner::name>, input<&named_workbook_of_owner::owner>}};
+inline constexpr typed_statement<user_name, found_eu_id> v4_owner_for_size{
+    "v4_owner_for_size",
+    statement_kind::select_into,
+    statement_texts::owner_sql,
+    {output<&found_eu_id::eu_id>, input<&user_name::name>}};
+inline constexpr typed_statement<named_workbook_of_eu_id, document_size> v4_document_size{
+    "v4_document_size",
+    statement_kind::select_into,
+    "select DOC_LENGTH ,DOC_CONTENT_TYPE into :b0,:b1  from EUL4_DOCUMENTS where "
+    "(UPPER(trim(DOC_NAME))=UPPER(:b2) and DOC_EU_ID=:b3)",
+    {output<&document_size::length>, output<&document_size::content_type>,
+     input<&named_workbook_of_eu_id::name>, input<&named_workbook_of_eu_id::eu_id>}};
+inline constexpr typed_statement<named_workbook_of_owner, fetched_document> v3_document_content{
+    "v3_document_content",
+    statement_kind::select_into,
+    "select DOCUMENT into :b0  from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b1) and "
+    "UPPER(OWNER)=UPPER(:b2))",
+    {output<&fetched_document::document>, input<&named_workbook_of_owner::name>,
+     input<&named_workbook_of_owner::owner>}};
+inline constexpr typed_statement<user_name, found_eu_id> v4_owner_for_content{
+    "v4_owner_for_content",
+    statement_kind::select_into,
+    statement_texts::owner_sql,
+    {output<&found_eu_id::eu_id>, input<&user_name::name>}};
+inline constexpr typed_statement<named_workbook_of_eu_id, fetched_document> v4_document_content{
+    "v4_document_content",
+    statement_kind::select_into,
+    "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) and "
+    "DOC_EU_ID=:b2)",
+    {output<&fetched_document::document>, input<&named_workbook_of_eu_id::name>,
+     input<&named_workbook_of_eu_id::eu_id>}};
+// A single copy never uses the source's DOC_LENGTH: as text, any value the column holds fits.
+inline constexpr typed_statement<named_workbook_of_owner, workbook_row> v3_workbook_row{
+    "v3_workbook_row",
+    statement_kind::select_into,
+    statement_texts::v3_row_sql,
+    {output<&workbook_row::doc_name>, output<&workbook_row::source_length_text>,
+     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
+     output<&workbook_row::doc_created_by>, output<&workbook_row::doc_updated_by>,
+     output<&workbook_row::notm>, input<&named_workbook_of_owner::name>,
+     input<&named_workbook_of_owner::owner>}};
+inline constexpr typed_statement<no_inputs, new_id> v3_new_id{
+    "v3_new_id",
+    statement_kind::select_into,
+    "select EUL_ID_SEQ.nextval  into :b0  from DUAL ",
+    {output<&new_id::id>}};
+inline constexpr typed_statement<named_workbook, workbook_row> v4_workbook_row{
+    "v4_workbook_row",
+    statement_kind::select_into,
+    "select DOC_ID ,DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
+    ",DOC_ELEMENT_STATE ,DOC_CREATED_BY ,DOC_UPDATED_BY ,NOTM into "
+    ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8,:b9  from EUL4_DOCUMENTS where "
+    "UPPER(DOC_NAME)=UPPER(:b10)",
+    {output<&workbook_row::source_doc_id>, output<&workbook_row::doc_name>,
+     output<&workbook_row::source_developer_key>, output<&workbook_row::source_length_text>,
+     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
+     output<&workbook_row::doc_element_state>, output<&workbook_row::doc_created_by>,
+     output<&workbook_row::doc_updated_by>, output<&workbook_row::notm>,
+     input<&named_workbook::name>}};
+inline constexpr typed_statement<no_inputs, new_id> v4_new_id{
+    "v4_new_id",
+    statement_kind::select_into,
+    "select EUL4_ID_SEQ.nextval  into :b0  from DUAL ",
+    {output<&new_id::id>}};
+inline constexpr typed_statement<logon, no_outputs> target_connect{
+    "target_connect", statement_kind::connect, {}, {input<&logon::connect_string>}};
+inline constexpr typed_statement<user_text, found_eu_id> target_owner{
+    "target_owner",
+    statement_kind::select_into,
+    statement_texts::target_owner_sql,
+    {output<&found_eu_id::eu_id>, input<&user_text::name>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_access_privs{
+    "delete_access_privs",
+    statement_kind::delete_rows,
+    "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+    "where DOC_NAME=:b0)",
+    {input<&workbook_copy::row, &workbook_row::doc_name>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_documents{
+    "delete_documents",
+    statement_kind::delete_rows,
+    "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",
+    {input<&workbook_copy::row, &workbook_row::doc_name>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> insert_document{
+    "insert_document",
+    statement_kind::insert,
+    "insert into EUL4_DOCUMENTS "
+    "(DOC_ID,DOC_NAME,DOC_DEVELOPER_KEY,DOC_LENGTH,DOC_BATCH,DOC_CONTENT_TYPE,DOC_CREATED_BY,"
+    "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_created_date,doc_updated_date,doc_"
+    "document) values (:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,sysdate,sysdate,:b11)",
+    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
+     input<&workbook_copy::row, &workbook_row::doc_batch>,
+     input<&workbook_copy::row, &workbook_row::doc_content_type>,
+     input<&workbook_copy::row, &workbook_row::doc_created_by>,
+     input<&workbook_copy::row, &workbook_row::doc_updated_by>,
+     input<&workbook_copy::row, &workbook_row::notm>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::doc_element_state>,
+     input<&workbook_copy::document>}};
+inline constexpr typed_statement<no_inputs, no_outputs> commit_load{"commit_load",
+                                                                    statement_kind::commit_work};
+inline constexpr typed_statement<logon, no_outputs> source_connect{
+    "source_connect", statement_kind::connect, {}, {input<&logon::connect_string>}};
+inline constexpr typed_statement<no_inputs, no_outputs> commit_release{
+    "commit_release", statement_kind::commit_work_release};
+inline constexpr typed_statement<no_inputs, no_outputs> rollback_work{
+    "rollback_work", statement_kind::rollback_work};
+// The filters of a list: an empty owner or name text binds NULL and keeps every row. The name
+// is found as a plain substring, so that '_' and '%' in it are ordinary characters. DOC_LENGTH
+// comes as its text, so that no value of the column, however large, fails the list.
+inline constexpr typed_statement<list_filters, listed_workbook> v4_list{
+    "v4_list",
+    statement_kind::select_rows,
+    "select D.DOC_ID ,U.EU_USERNAME ,D.DOC_NAME ,TO_CHAR(coalesce(D.DOC_LENGTH,0)) "
+    ",TO_CHAR(D.DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,coalesce(S.SHARE_COUNT,0) into "
+    ":b0,:b1,:b2,:b3,:b4,:b5  from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U on "
+    "U.EU_ID=D.DOC_EU_ID left join (select GD_DOC_ID ,count(*) SHARE_COUNT  from "
+    "EUL4_ACCESS_PRIVS where GD_DOC_ID is not null group by GD_DOC_ID) S on "
+    "S.GD_DOC_ID=D.DOC_ID where ((:b6 is null or UPPER(U.EU_USERNAME)=UPPER(:b6)) and (:b8 is "
+    "null or instr(UPPER(D.DOC_NAME),UPPER(:b8))>0)) order by UPPER(U.EU_USERNAME) nulls first "
+    ",UPPER(D.DOC_NAME) ,D.DOC_ID",
+    {output<&listed_workbook::doc_id>, output<&listed_workbook::owner>,
+     output<&listed_workbook::name>, output<&listed_workbook::bytes>,
+     output<&listed_workbook::updated>, output<&listed_workbook::shares>,
+     input<&list_filters::owner>, input<&list_filters::owner>, input<&list_filters::name>,
+     input<&list_filters::name>}};
+inline constexpr typed_statement<list_filters, listed_workbook> v3_list{
+    "v3_list",
+    statement_kind::select_rows,
+    "select OWNER ,DOCUMENT_NAME ,TO_CHAR(coalesce(DOC_LENGTH,0)) into :b0,:b1,:b2  from "
+    "DIS_DOCS_ where ((:b3 is null or UPPER(OWNER)=UPPER(:b3)) and (:b5 is null or "
+    "instr(UPPER(DOCUMENT_NAME),UPPER(:b5))>0)) order by UPPER(OWNER) ,UPPER(DOCUMENT_NAME) "
+    ",OWNER ,DOCUMENT_NAME ,DOC_LENGTH",
+    {output<&listed_workbook::owner>, output<&listed_workbook::name>,
+     output<&listed_workbook::bytes>, input<&list_filters::owner>, input<&list_filters::owner>,
+     input<&list_filters::name>, input<&list_filters::name>}};
+// The stored length comes with the document: a copy whose length says otherwise cannot be
+// dumped, whatever its bytes.
+inline constexpr typed_statement<workbook_id, copy_read_back> read_back_copy{
+    "read_back_copy",
+    statement_kind::select_into,
+    "select DOC_LENGTH ,DOC_DOCUMENT into :b0,:b1  from EUL4_DOCUMENTS where DOC_ID=:b2",
+    {output<&copy_read_back::length>, output<&copy_read_back::document>,
+     input<&workbook_id::doc_id>}};
+// Of the rows that the replaced workbooks give one user or role, all but the first go: the
+// copy then holds one row per user, and a key on user and document never refuses the move.
+inline constexpr typed_statement<workbook_copy, no_outputs> drop_repeated_shares{
+    "drop_repeated_shares",
+    statement_kind::delete_rows,
+    "delete  from EUL4_ACCESS_PRIVS  where ((GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+    "where (DOC_NAME=:b0 and DOC_ID<>:b1)) and AP_EU_ID is not null) and AP_ID not in (select "
+    "min(AP_ID)  from EUL4_ACCESS_PRIVS where (GD_DOC_ID in (select DOC_ID  from "
+    "EUL4_DOCUMENTS where (DOC_NAME=:b0 and DOC_ID<>:b1)) and AP_EU_ID is not null) group by "
+    "AP_EU_ID))",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> move_shares_to_copy{
+    "move_shares_to_copy",
+    statement_kind::update_rows,
+    "update EUL4_ACCESS_PRIVS  set GD_DOC_ID=:b0 where GD_DOC_ID in (select DOC_ID  from "
+    "EUL4_DOCUMENTS where (DOC_NAME=:b1 and DOC_ID<>:b0))",
+    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_replaced_documents{
+    "delete_replaced_documents",
+    statement_kind::delete_rows,
+    "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_ID<>:b1)",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+// A set's workbook is found by the id its list gave; the descriptive columns go to its manifest.
+inline constexpr typed_statement<workbook_id, workbook_row> v4_set_row{
+    "v4_set_row",
+    statement_kind::select_into,
+    "select DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_DESCRIPTION ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
+    ",DOC_ELEMENT_STATE ,DOC_CREATED_BY ,TO_CHAR(DOC_CREATED_DATE,'YYYY-MM-DD HH24:MI:SS') "
+    ",DOC_UPDATED_BY ,TO_CHAR(DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,NOTM into "
+    ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11  from EUL4_DOCUMENTS where DOC_ID=:b12",
+    {output<&workbook_row::doc_name>, output<&workbook_row::source_developer_key>,
+     output<&workbook_row::doc_description>, output<&workbook_row::source_doc_length>,
+     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
+     output<&workbook_row::doc_element_state>, output<&workbook_row::doc_created_by>,
+     output<&workbook_row::doc_created_date>, output<&workbook_row::doc_updated_by>,
+     output<&workbook_row::doc_updated_date>, output<&workbook_row::notm>,
+     input<&workbook_id::doc_id>}};
+inline constexpr typed_statement<workbook_id, fetched_document> v4_set_document{
+    "v4_set_document",
+    statement_kind::select_into,
+    "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
+    {output<&fetched_document::document>, input<&workbook_id::doc_id>}};
+// A set's version 3 workbook: a single load's columns, its DOC_LENGTH as a number that sizes the
+// room for the document.
+inline constexpr typed_statement<named_workbook_of_owner, workbook_row> v3_set_row{
+    "v3_set_row",
+    statement_kind::select_into,
+    statement_texts::v3_row_sql,
+    {output<&workbook_row::doc_name>, output<&workbook_row::source_doc_length>,
+     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
+     output<&workbook_row::doc_created_by>, output<&workbook_row::doc_updated_by>,
+     output<&workbook_row::notm>, input<&named_workbook_of_owner::name>,
+     input<&named_workbook_of_owner::owner>}};
+inline constexpr typed_statement<workbook_id, share_row> document_shares{
+    "document_shares",
+    statement_kind::select_rows,
+    "select U.EU_USERNAME ,P.AP_TYPE ,P.AP_PRIV_LEVEL into :b0,:b1,:b2  from EUL4_ACCESS_PRIVS P "
+    "left join EUL4_EUL_USERS U on U.EU_ID=P.AP_EU_ID where P.GD_DOC_ID=:b3 order by P.AP_ID",
+    {output<&share_row::grantee>, output<&share_row::ap_type>, output<&share_row::priv_level>,
+     input<&workbook_id::doc_id>}};
+// The ids of a whole set in one round trip.
+inline constexpr typed_statement<id_count, new_id> v4_new_ids{
+    "v4_new_ids",
+    statement_kind::select_rows,
+    "select EUL4_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
+    {output<&new_id::id>, input<&id_count::count>}};
+inline constexpr typed_statement<id_count, new_id> v3_new_ids{
+    "v3_new_ids",
+    statement_kind::select_rows,
+    "select EUL_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
+    {output<&new_id::id>, input<&id_count::count>}};
+inline constexpr typed_statement<user_name, found_eu_id> grantee_in_target{
+    "grantee_in_target",
+    statement_kind::select_into,
+    statement_texts::target_owner_sql,
+    {output<&found_eu_id::eu_id>, input<&user_name::name>}};
+inline constexpr typed_statement<new_share, no_outputs> insert_share{
+    "insert_share",
+    statement_kind::insert,
+    "insert into EUL4_ACCESS_PRIVS "
+    "(AP_ID,AP_TYPE,AP_EU_ID,GD_DOC_ID,AP_PRIV_LEVEL,AP_ELEMENT_STATE,"
+    "NOTM) values (EUL4_ID_SEQ.nextval,:b0,:b1,:b2,:b3,0,0)",
+    {input<&new_share::ap_type>, input<&new_share::grantee_eu_id>, input<&new_share::doc_id>,
+     input<&new_share::priv_level>}};
+// A grantee that the copy already holds a moved share of gets no second one.
+inline constexpr typed_statement<new_share, no_outputs> insert_share_unless_held{
+    "insert_share_unless_held",
+    statement_kind::insert,
+    "insert into EUL4_ACCESS_PRIVS "
+    "(AP_ID,AP_TYPE,AP_EU_ID,GD_DOC_ID,AP_PRIV_LEVEL,AP_ELEMENT_STATE,"
+    "NOTM) select EUL4_ID_SEQ.nextval ,:b0 ,:b1 ,:b2 ,:b3 ,0 ,0  from DUAL where not exists "
+    "(select AP_ID  from EUL4_ACCESS_PRIVS where (GD_DOC_ID=:b4 and AP_EU_ID=:b5))",
+    {input<&new_share::ap_type>, input<&new_share::grantee_eu_id>, input<&new_share::doc_id>,
+     input<&new_share::priv_level>, input<&new_share::doc_id>, input<&new_share::grantee_eu_id>}};
+// A set's copy carries the description too, so that a folder restores what it holds.
+inline constexpr typed_statement<workbook_copy, no_outputs> insert_set_document{
+    "insert_set_document",
+    statement_kind::insert,
+    "insert into EUL4_DOCUMENTS "
+    "(DOC_ID,DOC_NAME,DOC_DEVELOPER_KEY,DOC_LENGTH,DOC_BATCH,DOC_CONTENT_TYPE,DOC_CREATED_BY,"
+    "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_description,doc_created_date,doc_"
+    "updated_date,doc_document) values "
+    "(:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11,sysdate,sysdate,:b12)",
+    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
+     input<&workbook_copy::row, &workbook_row::doc_batch>,
+     input<&workbook_copy::row, &workbook_row::doc_content_type>,
+     input<&workbook_copy::row, &workbook_row::doc_created_by>,
+     input<&workbook_copy::row, &workbook_row::doc_updated_by>,
+     input<&workbook_copy::row, &workbook_row::notm>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::doc_element_state>,
+     input<&workbook_copy::row, &workbook_row::doc_description>, input<&workbook_copy::document>}};
+inline constexpr typed_statement<no_inputs, no_outputs> begin_reading{
+    "begin_reading", statement_kind::begin_reading};
+inline constexpr typed_statement<no_inputs, no_outputs> end_reading{"end_reading",
+                                                                    statement_kind::end_reading};
+// What an Oracle session begins a reading with: every query then sees the state of its start.
+inline constexpr typed_statement<no_inputs, no_outputs> read_only_transaction{
+    "read_only_transaction", statement_kind::engine_text, "SET TRANSACTION READ ONLY"};
+// A set replaces only the workbooks of its copy's name that its owner holds.
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_access_privs{
+    "delete_owner_access_privs",
+    statement_kind::delete_rows,
+    "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+    "where (DOC_NAME=:b0 and DOC_EU_ID=:b1))",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_documents{
+    "delete_owner_documents",
+    statement_kind::delete_rows,
+    "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_EU_ID=:b1)",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> drop_owner_repeated_shares{
+    "drop_owner_repeated_shares",
+    statement_kind::delete_rows,
+    "delete  from EUL4_ACCESS_PRIVS  where ((GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
+    "where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)) and AP_EU_ID is not null) and "
+    "AP_ID not in (select min(AP_ID)  from EUL4_ACCESS_PRIVS where (GD_DOC_ID in (select DOC_ID  "
+    "from EUL4_DOCUMENTS where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)) and AP_EU_ID "
+    "is not null) group by AP_EU_ID))",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> move_owner_shares_to_copy{
+    "move_owner_shares_to_copy",
+    statement_kind::update_rows,
+    "update EUL4_ACCESS_PRIVS  set GD_DOC_ID=:b0 where GD_DOC_ID in (select DOC_ID  from "
+    "EUL4_DOCUMENTS where ((DOC_NAME=:b1 and DOC_EU_ID=:b2) and DOC_ID<>:b0))",
+    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
+     input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_replaced_documents{
+    "delete_owner_replaced_documents",
+    statement_kind::delete_rows,
+    "delete  from EUL4_DOCUMENTS  where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)",
+    {input<&workbook_copy::row, &workbook_row::doc_name>,
+     input<&workbook_copy::row, &workbook_row::target_eu_id>,
+     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
 }  // namespace statements
-
-// Every statement above, in the order they are declared.
-std::span<const statement* const> every_statement();
 
 }  // namespace eulcp

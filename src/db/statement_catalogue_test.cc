@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "every_statement.h"
+#include "test_support.h"
+
 namespace eulcp {
 namespace {
 
@@ -33,37 +36,52 @@ std::vector<placeholder_use> placeholders_of(std::string_view sql) {
   return uses;
 }
 
-// The member a host variable stands for, as one record of values shows it.
-host_values sample;
-const void* member_of(const host_variable_descriptor& v) {
-  return v.member(sample);
-}
-
 bool same_value(const host_variable_descriptor& a, const host_variable_descriptor& b) {
-  return member_of(a) == member_of(b) && a.type == b.type && a.dir == b.dir &&
-         a.capacity == b.capacity;
+  return a.same_as(b);
 }
 
 // A host variable's type and room are its member's own: no entry can declare them otherwise, and a
 // CHARZ output does not compile.
-static_assert(input<&host_values::row, &workbook_row::doc_description>.type == host_type::varchar);
-static_assert(input<&host_values::row, &workbook_row::doc_description>.capacity == 4000);
-static_assert(output<&host_values::read_back>.type == host_type::long_varraw);
-static_assert(input<&host_values::workbook_name>.type == host_type::charz);
-static_assert(output<&host_values::listed, &listed_workbook::doc_id>.type == host_type::integer);
+static_assert(input<&workbook_copy::row, &workbook_row::doc_description>.descriptor.type ==
+              host_type::varchar);
+static_assert(input<&workbook_copy::row, &workbook_row::doc_description>.descriptor.capacity ==
+              4000);
+static_assert(output<&copy_read_back::document>.descriptor.type == host_type::long_varraw);
+static_assert(input<&named_workbook::name>.descriptor.type == host_type::charz);
+static_assert(output<&listed_workbook::doc_id>.descriptor.type == host_type::integer);
+
+using testing::every_statement;
+
+// The names of the catalogue's entries, read from its header.
+std::set<std::string> names_in_catalogue() {
+  std::string text = testing::read_file(testing::beside_test_program(EULCP_CATALOGUE_HEADER));
+  std::set<std::string> names;
+  const std::regex entry("inline constexpr typed_statement<[^>]*> ([a-z0-9_]+)\\{");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+       it != std::sregex_iterator(); ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+TEST(StatementCatalogue, TheTestsSeeEveryStatement) {
+  std::set<std::string> listed;
+  for (const statement* s : every_statement) listed.insert(std::string(s->name));
+  EXPECT_EQ(listed.size(), every_statement.size()) << "a statement is listed twice";
+  EXPECT_EQ(listed, names_in_catalogue());
+}
 
 TEST(StatementCatalogue, EveryPlaceholderHasItsHostVariable) {
-  for (const statement* s : every_statement()) {
+  for (const statement* s : every_statement) {
     const statement& e = *s;
     const std::string_view n = e.name;
     if (e.sql.empty()) continue;
     std::vector<placeholder_use> uses = placeholders_of(e.sql);
-    ASSERT_EQ(uses.size(), e.variables.size()) << "statement " << n;
+    ASSERT_EQ(uses.size(), e.variables().size()) << "statement " << n;
     for (std::size_t k = 0; k < uses.size(); ++k) {
-      const host_variable_descriptor& at_k = e.variables[k];
+      const host_variable_descriptor& at_k = e.variables()[k];
       // By position or by name, an engine binds the same value.
-      ASSERT_LT(static_cast<std::size_t>(uses[k].number), e.variables.size()) << n;
-      EXPECT_TRUE(same_value(at_k, e.variables[static_cast<std::size_t>(uses[k].number)]))
+      ASSERT_LT(static_cast<std::size_t>(uses[k].number), e.variables().size()) << n;
+      EXPECT_TRUE(same_value(at_k, e.variables()[static_cast<std::size_t>(uses[k].number)]))
           << "statement " << n << " position " << k << " holds :b" << uses[k].number;
       EXPECT_EQ(at_k.dir == direction::out, uses[k].in_into)
           << "statement " << n << " position " << k;
@@ -72,11 +90,12 @@ TEST(StatementCatalogue, EveryPlaceholderHasItsHostVariable) {
 }
 
 TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
-  const statement& e = statements::insert_document;
+  const statement& e = statements::insert_document.untyped;
   std::vector<placeholder_use> uses = placeholders_of(e.sql);
   ASSERT_EQ(uses.size(), 12u);
   EXPECT_EQ(uses[2].number, 0);
-  EXPECT_EQ(member_of(e.variables[2]), &sample.row.new_doc_id);
+  EXPECT_TRUE(
+      e.variables()[2].same_as(input<&workbook_copy::row, &workbook_row::new_doc_id>.descriptor));
   for (std::size_t k = 0; k < uses.size(); ++k)
     if (k != 2) {
       EXPECT_EQ(uses[k].number, static_cast<int>(k));
@@ -94,61 +113,79 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       select_rows,   select_into, insert,      insert,      insert,      begin_reading,
       end_reading,   engine_text, delete_rows, delete_rows, delete_rows, update_rows,
       delete_rows};
-  std::span<const statement* const> every = every_statement();
+  const auto& every = every_statement;
   ASSERT_EQ(every.size(), std::size(kinds));
   namespace st = statements;
-  const std::set<const statement*> without_variables = {&st::commit_load, &st::commit_release,
-                                                        &st::rollback_work, &st::begin_reading,
-                                                        &st::end_reading};
-  const std::set<const statement*> connects = {&st::target_connect, &st::source_connect};
+  const std::set<const statement*> without_variables = {
+      &st::commit_load.untyped, &st::commit_release.untyped, &st::rollback_work.untyped,
+      &st::begin_reading.untyped, &st::end_reading.untyped};
+  const std::set<const statement*> connects = {&st::target_connect.untyped,
+                                               &st::source_connect.untyped};
   for (std::size_t k = 0; k < every.size(); ++k) {
     const statement& e = *every[k];
     EXPECT_EQ(e.kind, kinds[k]) << e.name;
     bool textless = connects.contains(&e) || without_variables.contains(&e);
     EXPECT_EQ(e.sql.empty(), textless) << e.name;
   }
-  for (const statement* e : without_variables) EXPECT_TRUE(e->variables.empty()) << e->name;
+  for (const statement* e : without_variables) EXPECT_TRUE(e->variables().empty()) << e->name;
   for (const statement* c : connects) {
     const statement& e = *c;
-    ASSERT_EQ(e.variables.size(), 1u) << e.name;
-    EXPECT_EQ(member_of(e.variables[0]), &sample.connect_string);
-    EXPECT_EQ(e.variables[0].type, host_type::varchar);
-    EXPECT_EQ(e.variables[0].capacity, 50);
-    EXPECT_EQ(e.variables[0].dir, direction::in);
+    ASSERT_EQ(e.variables().size(), 1u) << e.name;
+    EXPECT_TRUE(e.variables()[0].same_as(input<&logon::connect_string>.descriptor));
+    EXPECT_EQ(e.variables()[0].type, host_type::varchar);
+    EXPECT_EQ(e.variables()[0].capacity, 50);
+    EXPECT_EQ(e.variables()[0].dir, direction::in);
   }
 }
 
 TEST(StatementCatalogue, OwnerLookupsTwiceAlike) {
-  const statement& size = statements::v4_owner_for_size;
-  const statement& content = statements::v4_owner_for_content;
+  const statement& size = statements::v4_owner_for_size.untyped;
+  const statement& content = statements::v4_owner_for_content.untyped;
   EXPECT_EQ(size.sql, content.sql);
-  ASSERT_EQ(size.variables.size(), content.variables.size());
-  for (std::size_t k = 0; k < size.variables.size(); ++k)
-    EXPECT_TRUE(same_value(size.variables[k], content.variables[k]));
+  ASSERT_EQ(size.variables().size(), content.variables().size());
+  for (std::size_t k = 0; k < size.variables().size(); ++k)
+    EXPECT_TRUE(same_value(size.variables()[k], content.variables()[k]));
+}
+
+bool one_of(const host_variable_descriptor& v,
+            std::initializer_list<host_variable_descriptor> members) {
+  for (const host_variable_descriptor& m : members)
+    if (v.same_as(m)) return true;
+  return false;
 }
 
 // A 100-character content type in the dump, 50 for connect texts, 4000 for a description (as
 // Oracle's longest VARCHAR2), 255 for names, and the document's declared room.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
-  for (const statement* s : every_statement()) {
+  for (const statement* s : every_statement) {
     const std::string_view n = s->name;
-    for (const host_variable_descriptor& v : s->variables) {
+    for (const host_variable_descriptor& v : s->variables()) {
       switch (v.type) {
         case host_type::long_varraw:
           EXPECT_EQ(v.capacity, 10'000'000) << n;
-          EXPECT_TRUE(member_of(v) == &sample.document_buffer || member_of(v) == &sample.read_back)
+          EXPECT_TRUE(one_of(v, {output<&fetched_document::document>.descriptor,
+                                 output<&copy_read_back::document>.descriptor,
+                                 input<&workbook_copy::document>.descriptor}))
               << n;
           break;
         case host_type::varchar:
-          EXPECT_EQ(v.capacity, member_of(v) == &sample.content_type             ? 100
-                                : member_of(v) == &sample.connect_string         ? 50
-                                : member_of(v) == &sample.row.doc_description    ? 4000
-                                : member_of(v) == &sample.row.source_length_text ? 40
-                                                                                 : 255)
+          EXPECT_EQ(
+              v.capacity,
+              one_of(v, {output<&document_size::content_type>.descriptor}) ? 100
+              : one_of(v, {input<&logon::connect_string>.descriptor})      ? 50
+              : one_of(v, {input<&workbook_copy::row, &workbook_row::doc_description>.descriptor,
+                           output<&workbook_row::doc_description>.descriptor})
+                  ? 4000
+              : one_of(v, {output<&workbook_row::source_length_text>.descriptor}) ? 40
+                                                                                  : 255)
               << n;
           break;
         case host_type::charz:
-          EXPECT_TRUE(member_of(v) == &sample.workbook_name || member_of(v) == &sample.target_owner)
+          EXPECT_TRUE(one_of(
+              v, {input<&named_workbook::name>.descriptor,
+                  input<&named_workbook_of_owner::name>.descriptor,
+                  input<&named_workbook_of_eu_id::name>.descriptor,
+                  input<&list_filters::name>.descriptor, input<&user_text::name>.descriptor}))
               << n;
           EXPECT_EQ(v.dir, direction::in) << n;
           break;

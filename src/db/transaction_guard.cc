@@ -17,14 +17,14 @@ void transaction_guard::changing() noexcept {
   session_ = rt_.current_session();
 }
 
-statement_result transaction_guard::commit(const statement& commit) {
-  statement_result result = run_statement(rt_, values_, commit);
+statement_result transaction_guard::commit(const typed_statement<no_inputs, no_outputs>& commit) {
+  statement_result result = run(rt_, commit);
   if (!result.failed()) ended_ = true;
   return result;
 }
 
 statement_result transaction_guard::roll_back() {
-  statement_result result = run_statement(rt_, values_, statements::rollback_work);
+  statement_result result = run(rt_, statements::rollback_work);
   ended_ = true;
   if (result.failed()) rollback_failed_ = true;
   return result;

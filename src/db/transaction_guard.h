@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "db/statement_catalogue.h"
@@ -16,7 +15,7 @@ namespace eulcp {
 class transaction_guard {
  public:
   // Taken where a change begins; nothing is sent until a change or an end.
-  transaction_guard(runtime& rt, host_values& values) noexcept : rt_(rt), values_(values) {}
+  explicit transaction_guard(runtime& rt) noexcept : rt_(rt) {}
   ~transaction_guard();
   transaction_guard(const transaction_guard&) = delete;
   transaction_guard& operator=(const transaction_guard&) = delete;
@@ -25,7 +24,7 @@ class transaction_guard {
   void changing() noexcept;
   // Keeps the open work of the current session through `commit`, a commit statement. A commit
   // that failed leaves the work open, for the caller to roll back.
-  statement_result commit(const statement& commit);
+  statement_result commit(const typed_statement<no_inputs, no_outputs>& commit);
   // Undoes the open work of the current session. When the rollback fails nothing more may run
   // on any session: the work may still be open, and the run's closing commit would keep it.
   statement_result roll_back();
@@ -35,7 +34,6 @@ class transaction_guard {
 
  private:
   runtime& rt_;
-  host_values& values_;
   std::size_t session_ = 0;  // where the change went out
   bool changed_ = false;
   bool ended_ = false;

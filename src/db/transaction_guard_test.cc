@@ -45,10 +45,12 @@ class ending_session : public session {
 class transaction_guard_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(values.connect_string.assign("source"));
-    ASSERT_FALSE(run_statement(rt, values, statements::source_connect).failed());
-    ASSERT_TRUE(values.connect_string.assign("target"));
-    ASSERT_FALSE(run_statement(rt, values, statements::target_connect).failed());
+    logon source;
+    ASSERT_TRUE(source.connect_string.assign("source"));
+    ASSERT_FALSE(run(rt, statements::source_connect, source).failed());
+    logon target_logon;
+    ASSERT_TRUE(target_logon.connect_string.assign("target"));
+    ASSERT_FALSE(run(rt, statements::target_connect, target_logon).failed());
     target = rt.current_session();
   }
 
@@ -57,13 +59,12 @@ class transaction_guard_test : public ::testing::Test {
   runtime rt{[this](std::string_view text, db_status&) -> std::unique_ptr<session> {
     return std::make_unique<ending_session>(std::string(text), log, rollback_fails);
   }};
-  host_values values;
   std::size_t target = 0;
 };
 
 TEST_F(transaction_guard_test, AChangeLeftOpenIsRolledBackWhereItWentOut) {
   {
-    transaction_guard change(rt, values);
+    transaction_guard change(rt);
     change.changing();
     ASSERT_TRUE(rt.use_session(0));  // the source is current when the scope ends
   }
@@ -72,7 +73,7 @@ TEST_F(transaction_guard_test, AChangeLeftOpenIsRolledBackWhereItWentOut) {
 
 TEST_F(transaction_guard_test, AnExceptionPassingThroughRollsTheChangeBack) {
   try {
-    transaction_guard change(rt, values);
+    transaction_guard change(rt);
     change.changing();
     throw std::runtime_error("on its way to the boundary");
   } catch (const std::runtime_error&) {
@@ -96,7 +97,7 @@ TEST_F(transaction_guard_test, EndsOnceAndTheDestructorAddsNothingAfterAnEnd) {
        }) {
     log.clear();
     {
-      transaction_guard change(rt, values);
+      transaction_guard change(rt);
       if (c.change) change.changing();
       if (c.end == 1) {
         EXPECT_FALSE(change.commit(statements::commit_load).failed()) << c.name;
@@ -113,7 +114,7 @@ TEST_F(transaction_guard_test, EndsOnceAndTheDestructorAddsNothingAfterAnEnd) {
 TEST_F(transaction_guard_test, AFailedRollbackIsToldAndNotRepeated) {
   rollback_fails = true;
   {
-    transaction_guard change(rt, values);
+    transaction_guard change(rt);
     change.changing();
     statement_result result = change.roll_back();
     EXPECT_TRUE(result.failed());
@@ -126,7 +127,7 @@ TEST_F(transaction_guard_test, AFailedRollbackIsToldAndNotRepeated) {
 TEST_F(transaction_guard_test, AFailedRollbackInTheDestructorThrowsNothing) {
   rollback_fails = true;
   {
-    transaction_guard change(rt, values);
+    transaction_guard change(rt);
     change.changing();
   }
   EXPECT_EQ(log, (std::vector<std::string>{"rollback target"}));

@@ -121,7 +121,7 @@ class oracle_session final : public session {
   // commit, so a rollback ends it.
   db_status begin_reading() override {
     if (reading_) return db_ok();
-    sql_shape text = shape_sql(statements::read_only_transaction.sql);
+    sql_shape text = shape_sql(statements::read_only_transaction.sql());
     oci_statement* stmt = nullptr;
     if (db_status s = prepare_and_bind(text, {}, stmt); s.failed()) return s;
     db_status status = calls_.execute(context_, *stmt, 1, error_.get());

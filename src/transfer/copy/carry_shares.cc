@@ -5,15 +5,15 @@
 
 namespace eulcp {
 
-bool read_source_shares(runtime& rt, host_values& values, std::vector<source_share>& shares,
+bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
                         report& problems) {
   shares.clear();
-  const share_row& share = values.share;
-  statement_result result = run_query(rt, values, statements::document_shares, [&] {
-    shares.push_back(
-        {std::string(share.grantee.view()), std::string(share.ap_type.view()), share.priv_level});
-    return true;
-  });
+  statement_result result = run_query<workbook_id, share_row>(
+      rt, statements::document_shares, {.doc_id = doc_id}, [&](const share_row& share) {
+        shares.push_back({std::string(share.grantee.view()), std::string(share.ap_type.view()),
+                          share.priv_level});
+        return true;
+      });
   messages::add_failure(problems, result);
   return !result.failed();
 }
@@ -29,22 +29,28 @@ void missing_grantees::tell(const run_output& out) {
   untold_.clear();
 }
 
-bool carry_shares(load_steps& steps, host_values& values, const std::vector<source_share>& shares,
+bool carry_shares(load_steps& steps, std::int32_t copy_id, const std::vector<source_share>& shares,
                   bool unless_held, missing_grantees& missing) {
-  share_row& share = values.share;
   for (const source_share& s : shares) {
     // A share whose user or role the source itself no longer has names nobody to look for.
     if (s.grantee.empty()) continue;
     // A name longer than any EUL holds (a manifest's) is no user or role of the target either.
-    bool fits = share.grantee.assign(s.grantee) && share.ap_type.assign(s.ap_type);
-    share.priv_level = s.priv_level;
+    user_name grantee;
+    new_share share{.doc_id = copy_id, .priv_level = s.priv_level};
+    bool fits = grantee.name.assign(s.grantee) && share.ap_type.assign(s.ap_type);
     statement_outcome found = statement_outcome::no_row;
-    if (fits && !steps.run(statements::grantee_in_target, found)) return false;
+    if (fits) {
+      fetched<found_eu_id> in_target = steps.fetch(statements::grantee_in_target, grantee);
+      if (in_target.result.failed()) return false;
+      found = in_target.result.outcome;
+      share.grantee_eu_id = in_target.row.eu_id;
+    }
     if (found == statement_outcome::no_row) {
       missing.note(s.grantee);
       continue;
     }
-    if (!steps.run(unless_held ? statements::insert_share_unless_held : statements::insert_share))
+    if (!steps.run(unless_held ? statements::insert_share_unless_held : statements::insert_share,
+                   share))
       return false;
   }
   return true;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
 #include "transfer/copy/load_steps.h"
 #include "transfer/report.h"
@@ -23,9 +22,9 @@ struct source_share {
   std::int32_t priv_level = 0;
 };
 
-// The shares of the source workbook values.row.source_doc_id, read on the current session; false
-// when the query failed, its report added to `problems`.
-bool read_source_shares(runtime& rt, host_values& values, std::vector<source_share>& shares,
+// The shares of the source workbook `doc_id`, read on the current session; false when the query
+// failed, its report added to `problems`.
+bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
                         report& problems);
 
 // The grantees that the target lacks, each named once in a run: after the copy that first names
@@ -41,11 +40,11 @@ class missing_grantees {
   std::vector<std::string> untold_;
 };
 
-// Gives the copy (values.row.new_doc_id) one share for each of `shares` whose grantee the current
+// Gives the copy `copy_id` one share for each of `shares` whose grantee the current
 // session's EUL knows, its AP_ID from that EUL's sequence; a grantee it lacks is noted in
 // `missing`. With `unless_held`, a grantee that the copy is shared with already gets no second
 // share. False when a statement failed (reported, and the work rolled back through `steps`).
-bool carry_shares(load_steps& steps, host_values& values, const std::vector<source_share>& shares,
+bool carry_shares(load_steps& steps, std::int32_t copy_id, const std::vector<source_share>& shares,
                   bool unless_held, missing_grantees& missing);
 
 }  // namespace eulcp

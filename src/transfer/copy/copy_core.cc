@@ -22,16 +22,12 @@ bool copy_name_fits(std::string_view source_name, bool replace) {
   return replace || source_name.size() + new_suffix.size() <= longest_name;
 }
 
-statement_outcome find_target_owner(load_steps& steps, host_values& values, const char* owner) {
-  const char* given = values.target_owner;  // the toschema= text, which outlives the run
-  values.target_owner = owner;
-  statement_outcome found;
-  bool ran = steps.run(statements::target_owner, found);
-  values.target_owner = given;
-  if (!ran) return statement_outcome::failed;
-  if (found == statement_outcome::no_row)
+statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id) {
+  fetched<found_eu_id> found = steps.fetch(statements::target_owner, {.name = owner});
+  if (found.result.outcome == statement_outcome::no_row)
     steps.problems().push_back(messages::owner_not_in_target(owner));
-  return found;
+  if (found.result.outcome == statement_outcome::done) eu_id = found.row.eu_id;
+  return found.result.outcome;
 }
 
 constexpr copy_statements single_copy_statements{
@@ -44,7 +40,7 @@ constexpr copy_statements set_copy_statements{
     statements::delete_owner_documents,    statements::drop_owner_repeated_shares,
     statements::move_owner_shares_to_copy, statements::delete_owner_replaced_documents};
 
-copy_put put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_statements& put,
                   const copy_request& request, bool delete_replaced,
                   const std::vector<source_share>& shares, missing_grantees& missing,
                   const std::function<void()>& once_in) {
@@ -52,18 +48,18 @@ copy_put put_copy(load_steps& steps, host_values& values, const copy_statements&
   // the name of the workbooks it replaces and is told from them by its id.
   const bool keep_shares = request.keeps_shares();
   if (request.replace && !keep_shares && delete_replaced &&
-      (!steps.run(put.delete_shares) || !steps.run(put.delete_documents)))
+      (!steps.run(put.delete_shares, copy) || !steps.run(put.delete_documents, copy)))
     return copy_put::undone;
-  if (!steps.run_insert(put.insert, values.row.doc_name.view())) return copy_put::undone;
-  if (keep_shares && (!steps.run(put.drop_repeated_shares) || !steps.run(put.move_shares) ||
-                      !steps.run(put.delete_replaced)))
+  if (!steps.run_insert(put.insert, copy, copy.row.doc_name.view())) return copy_put::undone;
+  if (keep_shares && (!steps.run(put.drop_repeated_shares, copy) ||
+                      !steps.run(put.move_shares, copy) || !steps.run(put.delete_replaced, copy)))
     return copy_put::undone;
-  if (request.copyshares && !carry_shares(steps, values, shares, keep_shares, missing))
+  if (request.copyshares && !carry_shares(steps, copy.row.new_doc_id, shares, keep_shares, missing))
     return copy_put::undone;
   once_in();
   // A set undoes all its copies when one differs, a single copy only its own: the rollback is
   // the caller's.
-  if (request.verify && !verify_copy(steps, values)) return copy_put::differs;
+  if (request.verify && !verify_copy(steps, copy)) return copy_put::differs;
   return copy_put::in;
 }
 

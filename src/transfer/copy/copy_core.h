@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "db/host_values.h"
 #include "db/statement_catalogue.h"
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/copy_request.h"
@@ -20,20 +19,21 @@ std::string copy_name(std::string_view source_name, bool replace);
 // False when the copy's name is longer than an EUL holds.
 bool copy_name_fits(std::string_view source_name, bool replace);
 
-// Looks the copy's owner up in the current session's EUL, its EU_ID into
-// values.row.target_eu_id; an owner the EUL lacks is named. Failed when the statement failed
-// (reported, and the work rolled back through `steps`).
-statement_outcome find_target_owner(load_steps& steps, host_values& values, const char* owner);
+// Looks the copy's owner up in the current session's EUL, its EU_ID into `eu_id`; an owner the
+// EUL lacks is named. Failed when the statement failed (reported, and the work rolled back
+// through `steps`).
+statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id);
 
 // The statements that put a copy in: a single copy replaces every workbook of its name, a set's
 // copy only those of its name that its owner holds.
 struct copy_statements {
-  const statement& insert;
-  const statement& delete_shares;
-  const statement& delete_documents;
-  const statement& drop_repeated_shares;
-  const statement& move_shares;
-  const statement& delete_replaced;
+  using change = typed_statement<workbook_copy, no_outputs>;
+  const change& insert;
+  const change& delete_shares;
+  const change& delete_documents;
+  const change& drop_repeated_shares;
+  const change& move_shares;
+  const change& delete_replaced;
 };
 extern const copy_statements single_copy_statements;
 extern const copy_statements set_copy_statements;
@@ -44,13 +44,13 @@ enum class copy_put {
   differs,  // read back otherwise, or not at all: reported, the open work the caller's to undo
 };
 
-// Puts the copy of values.row (its name already the copy's, its document that of
-// values.document_buffer) into the current session's EUL: the workbooks it replaces deleted
-// first, unless `delete_replaced` is false (a set's earlier copy of that name and owner did it)
-// or the shares are kept, in which case the copy goes in first and takes them over; then the
-// source's `shares` when they are copied. `once_in` then says what the caller shows before the
-// read-back's line, and with -verify the copy is read back. The caller commits.
-copy_put put_copy(load_steps& steps, host_values& values, const copy_statements& put,
+// Puts `copy` (its name, id and owner already the copy's) into the current session's EUL: the
+// workbooks it replaces deleted first, unless `delete_replaced` is false (a set's earlier copy of
+// that name and owner did it) or the shares are kept, in which case the copy goes in first and
+// takes them over; then the source's `shares` when they are copied. `once_in` then says what the
+// caller shows before the read-back's line, and with -verify the copy is read back. The caller
+// commits.
+copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_statements& put,
                   const copy_request& request, bool delete_replaced,
                   const std::vector<source_share>& shares, missing_grantees& missing,
                   const std::function<void()>& once_in);

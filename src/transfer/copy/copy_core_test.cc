@@ -28,14 +28,15 @@ TEST(CopyStatements, ASetsCopyReplacesOnlyItsOwnersWorkbooks) {
   EXPECT_EQ(&single_copy_statements.insert, &statements::insert_document);
   EXPECT_EQ(&set_copy_statements.insert, &statements::insert_set_document);
   for (const statement* s :
-       {&set_copy_statements.delete_shares, &set_copy_statements.delete_documents,
-        &set_copy_statements.drop_repeated_shares, &set_copy_statements.move_shares,
-        &set_copy_statements.delete_replaced})
+       {&set_copy_statements.delete_shares.untyped, &set_copy_statements.delete_documents.untyped,
+        &set_copy_statements.drop_repeated_shares.untyped, &set_copy_statements.move_shares.untyped,
+        &set_copy_statements.delete_replaced.untyped})
     EXPECT_NE(s->sql.find("DOC_EU_ID=:b"), std::string_view::npos) << s->name;
-  for (const statement* s :
-       {&single_copy_statements.delete_shares, &single_copy_statements.delete_documents,
-        &single_copy_statements.drop_repeated_shares, &single_copy_statements.move_shares,
-        &single_copy_statements.delete_replaced})
+  for (const statement* s : {&single_copy_statements.delete_shares.untyped,
+                             &single_copy_statements.delete_documents.untyped,
+                             &single_copy_statements.drop_repeated_shares.untyped,
+                             &single_copy_statements.move_shares.untyped,
+                             &single_copy_statements.delete_replaced.untyped})
     EXPECT_EQ(s->sql.find("DOC_EU_ID"), std::string_view::npos) << s->name;
 }
 

@@ -5,29 +5,27 @@
 
 #include "db/interruption.h"
 #include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/copy/workbook_file.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
 
-// Runs the statements in order while each finds its row.
-statement_outcome run_in_turn(runtime& rt, host_values& values,
-                              std::initializer_list<const statement*> in_turn, report& problems) {
-  statement_outcome outcome = statement_outcome::done;
-  for (const statement* s : in_turn) {
-    statement_result result = run_statement(rt, values, *s);
-    messages::add_failure(problems, result);
-    outcome = result.outcome;
-    if (outcome != statement_outcome::done) break;
-  }
-  return outcome;
+// The owner's EU_ID, then the statement by it: the owner is looked up once for each.
+template <class Out>
+fetched<Out> by_owner(runtime& rt, const typed_statement<user_name, found_eu_id>& owner_lookup,
+                      const typed_statement<named_workbook_of_eu_id, Out>& s,
+                      const named_workbook_of_owner& source, Out row = {}) {
+  fetched<found_eu_id> owner = run(rt, owner_lookup, {.name = source.owner});
+  if (owner.result.outcome != statement_outcome::done) return {std::move(owner.result), row};
+  return run(rt, s, {.name = source.name, .eu_id = owner.row.eu_id}, row);
 }
 
 }  // namespace
 
-transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path,
-                              eul_version version, const run_output& out) {
+transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
+                              std::string_view path, eul_version version, const run_output& out) {
   const bool v3 = version == eul_version::v3;
   report problems;
   auto failed = [&](std::optional<message> m = std::nullopt) {
@@ -43,42 +41,37 @@ transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view
   // What the run said goes ahead of the document where both share one file.
   if (file.writes_directly()) out.flush();
 
-  statement_outcome size =
-      v3 ? run_in_turn(rt, values, {&statements::v3_document_size}, problems)
-         : run_in_turn(rt, values, {&statements::v4_owner_for_size, &statements::v4_document_size},
-                       problems);
-  if (size == statement_outcome::no_row) return failed(messages::workbook_not_found());
-  if (size != statement_outcome::done) return failed();
+  fetched<document_size> size =
+      v3 ? run(rt, statements::v3_document_size, source)
+         : by_owner(rt, statements::v4_owner_for_size, statements::v4_document_size, source);
+  messages::add_failure(problems, size.result);
+  if (size.result.outcome == statement_outcome::no_row)
+    return failed(messages::workbook_not_found());
+  if (size.result.outcome != statement_outcome::done) return failed();
 
   // A negative length leaves no room; the capacity bounds any other.
-  std::int32_t room = values.document_length < 0                   ? 0
-                      : values.document_length > document_capacity ? document_capacity
-                                                                   : values.document_length;
-  if (!values.document_buffer.allocate(static_cast<std::size_t>(room)))
-    return failed(messages::no_memory(room));
-  values.document_buffer.set_length_word(values.document_length);
+  const std::int32_t length = size.row.length;
+  std::int32_t room = length < 0 ? 0 : length > document_capacity ? document_capacity : length;
+  document_block document;
+  if (!document.allocate(static_cast<std::size_t>(room))) return failed(messages::no_memory(room));
+  document.set_length_word(length);
 
-  statement_outcome content =
-      v3 ? run_in_turn(rt, values, {&statements::v3_document_content}, problems)
-         : run_in_turn(rt, values,
-                       {&statements::v4_owner_for_content, &statements::v4_document_content},
-                       problems);
-  if (content != statement_outcome::done) {
-    values.document_buffer.release();
-    if (content == statement_outcome::no_row) return failed(messages::workbook_not_found());
-    return failed();
-  }
+  fetched<fetched_document> content =
+      v3 ? run(rt, statements::v3_document_content, source, {.document = &document})
+         : by_owner(rt, statements::v4_owner_for_content, statements::v4_document_content, source,
+                    {.document = &document});
+  messages::add_failure(problems, content.result);
+  if (content.result.outcome == statement_outcome::no_row)
+    return failed(messages::workbook_not_found());
+  if (content.result.outcome != statement_outcome::done) return failed();
 
   // Only a fetch that found its row sets the length word to what it delivered. A row without
   // a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty file would be
   // taken for one.
-  std::int32_t delivered = values.document_buffer.length_word();
-  if (delivered <= 0) {
-    values.document_buffer.release();
-    return failed(messages::no_document());
-  }
-  bool written = file.write(values.document_buffer.bytes(), static_cast<std::size_t>(delivered));
-  values.document_buffer.release();
+  std::int32_t delivered = document.length_word();
+  if (delivered <= 0) return failed(messages::no_document());
+  bool written = file.write(document.bytes(), static_cast<std::size_t>(delivered));
+  document.release();
   // An interrupted dump leaves the file as the open made it: nothing is put in place.
   if (interruption::notice() != 0) return failed();
   if (!written || !file.commit()) return failed(messages::output_not_written());

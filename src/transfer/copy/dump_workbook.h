@@ -3,16 +3,17 @@
 
 #include <string_view>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
-// Reads DIS_DOCS_ from a version 3 EUL, else the EUL4_ tables; changes no row.
-transfer_result dump_workbook(runtime& rt, host_values& values, std::string_view path,
-                              eul_version version, const run_output& out);
+// Reads the workbook `source` names from DIS_DOCS_ of a version 3 EUL, else from the EUL4_
+// tables; changes no row.
+transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
+                              std::string_view path, eul_version version, const run_output& out);
 
 }  // namespace eulcp

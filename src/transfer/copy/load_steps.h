@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "db/host_values.h"
 #include "db/run_statement.h"
 #include "db/runtime.h"
+#include "db/statement_catalogue.h"
 #include "db/transaction_guard.h"
 #include "transfer/report.h"
 #include "transfer/run_output.h"
@@ -17,28 +17,34 @@ namespace eulcp {
 
 class load_steps {
  public:
-  load_steps(runtime& rt, host_values& values, const run_output& out)
-      : rt_(rt), values_(values), out_(out), change_(rt, values) {}
+  load_steps(runtime& rt, const run_output& out) : rt_(rt), out_(out), change_(rt) {}
 
-  // Runs one statement; a failure undoes the open work of the current session.
-  bool run(const statement& s, statement_outcome& outcome) {
-    if (s.kind == statement_kind::insert || s.kind == statement_kind::update_rows ||
-        s.kind == statement_kind::delete_rows)
-      change_.changing();
-    statement_result result = run_statement(rt_, values_, s);
-    outcome = result.outcome;
+  // Runs one statement that fills nothing; a failure undoes the open work of the current session.
+  template <class In>
+  bool run(const typed_statement<In, no_outputs>& s, const In& in = {}) {
+    changing(s.untyped);
+    statement_result result = eulcp::run(rt_, s, in);
     messages::add_failure(problems_, result);
-    if (outcome == statement_outcome::failed) roll_back();
-    return outcome != statement_outcome::failed;
+    if (!result.failed()) return true;
+    roll_back();
+    return false;
   }
-  bool run(const statement& s) {
-    statement_outcome ignored;
-    return run(s, ignored);
+  // Runs one statement that fills a row, which it returns; a failure undoes the open work of the
+  // current session.
+  template <class In, class Out>
+  fetched<Out> fetch(const typed_statement<In, Out>& s, const In& in = {}) {
+    changing(s.untyped);
+    fetched<Out> r = eulcp::run(rt_, s, in);
+    messages::add_failure(problems_, r.result);
+    if (r.result.failed()) roll_back();
+    return r;
   }
   // An insert that nothing refused may still have been dropped (a trigger's RAISE(IGNORE)): the
   // copy is in when its engine says one row went in, or says nothing of rows.
-  bool run_insert(const statement& s, std::string_view copy_name) {
-    if (!run(s)) return false;
+  template <class In>
+  bool run_insert(const typed_statement<In, no_outputs>& s, const In& in,
+                  std::string_view copy_name) {
+    if (!run(s, in)) return false;
     std::optional<std::uint64_t> rows = rt_.rows_changed();
     if (!rows || *rows == 1) return true;
     problems_.push_back(messages::not_inserted(copy_name));
@@ -76,8 +82,13 @@ class load_steps {
   }
 
  private:
+  void changing(const statement& s) {
+    if (s.kind == statement_kind::insert || s.kind == statement_kind::update_rows ||
+        s.kind == statement_kind::delete_rows)
+      change_.changing();
+  }
+
   runtime& rt_;
-  host_values& values_;
   const run_output& out_;
   report problems_;
   transaction_guard change_;

@@ -34,25 +34,24 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
 }
 
 // The document block holds `count` bytes of the file: an empty file is no workbook.
-transfer_result took_document(host_values& values, std::size_t count, report& problems) {
+transfer_result took_document(document_block& document, std::size_t count, report& problems) {
   if (count < 1) {
     problems.push_back(messages::workbook_not_found());
     return {transfer_result::stop_run, std::move(problems)};
   }
-  values.document_buffer.set_length_word(static_cast<std::int32_t>(count));
-  values.document_length = static_cast<std::int32_t>(count);
+  document.set_length_word(static_cast<std::int32_t>(count));
   return transfer_result::done;
 }
 
 // A pipe, a named pipe or a device has no size to go by: it is read to its end, and one byte
 // past the capacity is enough to refuse it.
-transfer_result read_stream(host_values& values, const std::string& path) {
+transfer_result read_stream(document_block& document, const std::string& path) {
   platform::input_stream in;
   if (!in.open(path)) return {transfer_result::failed, {messages::unable_to_open(path)}};
-  if (!values.document_buffer.allocate(static_cast<std::size_t>(document_capacity)))
+  if (!document.allocate(static_cast<std::size_t>(document_capacity)))
     return {transfer_result::failed, {messages::no_memory(document_capacity)}};
   const std::size_t room = static_cast<std::size_t>(document_capacity);
-  unsigned char* bytes = values.document_buffer.bytes();
+  unsigned char* bytes = document.bytes();
   std::size_t count = 0;
   for (;;) {
     unsigned char past_the_end = 0;
@@ -66,14 +65,14 @@ transfer_result read_stream(host_values& values, const std::string& path) {
     count += static_cast<std::size_t>(n);
   }
   report none;
-  return took_document(values, count, none);
+  return took_document(document, count, none);
 }
 
 // Reads the whole file into the document block; false when the load must end.
-transfer_result read_workbook_file(host_values& values, const std::string& path) {
+transfer_result read_workbook_file(document_block& document, const std::string& path) {
   platform::file_facts facts;
   if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
-    return read_stream(values, path);
+    return read_stream(document, path);
   // A status that cannot be read is told, and the file is read as one of no bytes.
   report problems;
   std::int64_t size = file_size(path, problems);
@@ -82,48 +81,51 @@ transfer_result read_workbook_file(host_values& values, const std::string& path)
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
   if (size > document_capacity) return failed(messages::input_too_large(path));
-  if (!values.document_buffer.allocate(static_cast<std::size_t>(size)))
-    return failed(messages::no_memory(size));
+  if (!document.allocate(static_cast<std::size_t>(size))) return failed(messages::no_memory(size));
   input_file f(platform::open_for_reading(path));
   if (!f) return failed(messages::unable_to_open(path));
   std::size_t count = 0;
-  if (!read_whole(f.get(), values.document_buffer.bytes(), static_cast<std::size_t>(size), count))
+  if (!read_whole(f.get(), document.bytes(), static_cast<std::size_t>(size), count))
     return failed(messages::input_not_read(path));
-  return took_document(values, count, problems);
+  return took_document(document, count, problems);
 }
 
 }  // namespace
 
-transfer_result load_workbook(runtime& rt, host_values& values, const std::string& file,
-                              const copy_request& request, const run_output& out) {
-  transfer_result r = read_workbook_file(values, file);
+transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
+                              const std::string& file, const copy_request& request,
+                              const run_output& out) {
+  document_block document;
+  transfer_result r = read_workbook_file(document, file);
   if (r != transfer_result::done) return r;
   for (const message& m : r.problems) out.say(m);
-  out.say(messages::inserting(values.document_length));
+  workbook_copy copy{.document_length = document.length_word(), .document = &document};
+  out.say(messages::inserting(copy.document_length));
 
-  load_steps steps(rt, values, out);
-  workbook_row& row = values.row;
-  statement_outcome found;
-  if (!steps.run(request.source == eul_version::v3 ? statements::v3_workbook_row
-                                                   : statements::v4_workbook_row,
-                 found))
-    return steps.failure();
-  if (found == statement_outcome::no_row) {
-    steps.problems().push_back(messages::not_in_source(values.workbook_name));
+  load_steps steps(rt, out);
+  fetched<workbook_row> found =
+      request.source == eul_version::v3
+          ? steps.fetch(statements::v3_workbook_row, source)
+          : steps.fetch(statements::v4_workbook_row, {.name = source.name});
+  if (found.result.failed()) return steps.failure();
+  if (found.result.outcome == statement_outcome::no_row) {
+    steps.problems().push_back(messages::not_in_source(source.name));
     return steps.failure();
   }
+  workbook_row& row = copy.row;
+  row = found.row;
   if (!copy_name_fits(row.doc_name.view(), request.replace)) {
     steps.problems().push_back(messages::name_too_long(row.doc_name.view()));
     return steps.failure();
   }
   // Read while the source session is the current one; the copy takes them in the target.
   std::vector<source_share> shares;
-  if (request.copyshares && !read_source_shares(rt, values, shares, steps.problems()))
+  if (request.copyshares && !read_source_shares(rt, row.source_doc_id, shares, steps.problems()))
     return steps.failure();
   if (request.touser != nullptr) {
-    values.connect_string.assign(*request.touser);  // its length was checked by the option scan
+    connect.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (statement_result c = run_statement(rt, values, statements::target_connect); c.failed()) {
+    if (statement_result c = run(rt, statements::target_connect, connect); c.failed()) {
       report problems;
       messages::add_failure(problems, c);
       return {transfer_result::stop_run, std::move(problems)};
@@ -132,13 +134,16 @@ transfer_result load_workbook(runtime& rt, host_values& values, const std::strin
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own.
-  if (!steps.run(statements::v4_new_id)) return steps.failure();
+  fetched<new_id> id = steps.fetch(statements::v4_new_id);
+  if (id.result.failed()) return steps.failure();
+  row.new_doc_id = id.row.id;
 
-  if (find_target_owner(steps, values, values.target_owner) != statement_outcome::done)
+  const char* owner = request.toschema != nullptr ? request.toschema->c_str() : "";
+  if (find_target_owner(steps, owner, row.target_eu_id) != statement_outcome::done)
     return steps.failure();
   if (!request.replace) row.doc_name.assign(copy_name(row.doc_name.view(), request.replace));
   missing_grantees missing;
-  copy_put put = put_copy(steps, values, single_copy_statements, request, true, shares, missing,
+  copy_put put = put_copy(steps, copy, single_copy_statements, request, true, shares, missing,
                           [&] { missing.tell(out); });
   if (put == copy_put::differs) steps.roll_back();
   if (put != copy_put::in) return steps.failure();

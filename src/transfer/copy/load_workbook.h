@@ -4,16 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
-// The copy's owner is values.target_owner (toschema=); request.toschema is a set's.
-transfer_result load_workbook(runtime& rt, host_values& values, const std::string& file,
-                              const copy_request& request, const run_output& out);
+// The workbook `source` names (workbook=, and its owner in a version 3 EUL) is copied with the
+// file's document; the copy's owner is request.toschema. A target logs on with `connect`, the
+// run's connect variable.
+transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
+                              const std::string& file, const copy_request& request,
+                              const run_output& out);
 
 }  // namespace eulcp

@@ -19,12 +19,13 @@ TEST(LoadWorkbookReport, AFileThatIsNotThereComesBackInsteadOfBeingPrinted) {
   testing::scratch_dir dir;
   std::string missing = testing::utf8(dir / "no such file");
   runtime rt;
-  host_values values;
+  logon connect;
   std::vector<std::string> said;
   run_output out;
   out.say = [&](const message& m) { said.push_back(m.text); };
   transfer_result r;
-  std::string printed = testing::printed([&] { r = load_workbook(rt, values, missing, {}, out); });
+  std::string printed =
+      testing::printed([&] { r = load_workbook(rt, {}, connect, missing, {}, out); });
   EXPECT_EQ(printed, "");
   EXPECT_TRUE(said.empty());
   EXPECT_EQ(r.outcome, transfer_result::failed);

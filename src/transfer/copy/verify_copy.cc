@@ -4,37 +4,35 @@
 
 #include "db/interruption.h"
 #include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
 
-bool verify_copy(load_steps& steps, host_values& values) {
+bool verify_copy(load_steps& steps, const workbook_copy& copy) {
   report& problems = steps.problems();
-  const std::int32_t length = values.document_length;
-  const std::string_view name = values.row.doc_name.view();
+  const std::int32_t length = copy.document_length;
+  const std::string_view name = copy.row.doc_name.view();
   // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
-  if (!values.read_back.allocate(static_cast<std::size_t>(length))) {
+  document_block read_back;
+  if (!read_back.allocate(static_cast<std::size_t>(length))) {
     problems.push_back(messages::no_memory(length));
     return false;
   }
-  statement_result read =
-      execute_statement(steps.session_runtime(), values, statements::read_back_copy);
-  const statement_outcome outcome = read.outcome;
+  fetched<copy_read_back> read = execute(steps.session_runtime(), statements::read_back_copy,
+                                         {.doc_id = copy.row.new_doc_id}, {.document = &read_back});
+  const statement_outcome outcome = read.result.outcome;
   // An interrupt that broke the read-back is the run's one report.
-  if (outcome == statement_outcome::failed && interruption::notice() != 0) {
-    values.read_back.release();
+  if (outcome == statement_outcome::failed && interruption::notice() != 0) return false;
+  if (outcome == statement_outcome::failed && read.result.status.code != ora_truncated_code) {
+    problems.push_back(messages::oracle_error(read.result.status));
     return false;
   }
-  if (outcome == statement_outcome::failed && read.status.code != ora_truncated_code) {
-    problems.push_back(messages::oracle_error(read.status));
-    values.read_back.release();
-    return false;
-  }
-  bool same = outcome == statement_outcome::done && values.read_back_length == length &&
-              values.read_back.length_word() == length &&
-              std::memcmp(values.read_back.bytes(), values.document_buffer.bytes(),
-                          static_cast<std::size_t>(length)) == 0;
-  values.read_back.release();
+  bool same =
+      outcome == statement_outcome::done && read.row.length == length &&
+      read_back.length_word() == length &&
+      std::memcmp(read_back.bytes(), copy.document->bytes(), static_cast<std::size_t>(length)) == 0;
+  read_back.release();
   if (same)
     steps.output().say(messages::verified(length, name));
   else

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "db/host_values.h"
+#include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
 
 namespace eulcp {

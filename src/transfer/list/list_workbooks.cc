@@ -2,8 +2,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/folder/csv_record.h"
 #include "transfer/list/list_columns.h"
 #include "transfer/list/list_table.h"
@@ -31,13 +33,13 @@ transfer_result failed(const statement_result& result) {
   return {transfer_result::failed, std::move(problems)};
 }
 
-const statement& list_statement(eul_version version) {
+const typed_statement<list_filters, listed_workbook>& list_statement(eul_version version) {
   return version == eul_version::v3 ? statements::v3_list : statements::v4_list;
 }
 
 // The header goes out with the first record, or at the end, so that a query that fails at once
 // leaves standard output empty.
-transfer_result list_as_csv(runtime& rt, host_values& values, eul_version version,
+transfer_result list_as_csv(runtime& rt, const list_filters& filters, eul_version version,
                             const run_output& out) {
   std::span<const list_column> columns = list_columns(version);
   bool header_written = false;
@@ -47,12 +49,12 @@ transfer_result list_as_csv(runtime& rt, host_values& values, eul_version versio
     write(out, csv_record(std::span(titles.data(), columns.size())));
     header_written = true;
   };
-  const statement& list = list_statement(version);
-  statement_result listed = run_query(rt, values, list, [&] {
-    if (!header_written) write_header();
-    write(out, csv_record(list_cells(values.listed, version).texts()));
-    return !output_failed(out);
-  });
+  statement_result listed = run_query<list_filters, listed_workbook>(
+      rt, list_statement(version), filters, [&](const listed_workbook& row) {
+        if (!header_written) write_header();
+        write(out, csv_record(list_cells(row, version).texts()));
+        return !output_failed(out);
+      });
   if (listed.failed()) return failed(listed);
   if (!header_written) write_header();
   return output_complete(out) ? transfer_result::done : transfer_result::failed;
@@ -60,24 +62,26 @@ transfer_result list_as_csv(runtime& rt, host_values& values, eul_version versio
 
 // The widths must be known before the first line is printed. Holding the rows until then would
 // make memory grow with the EUL, so the query runs twice: once to measure, once to print.
-transfer_result list_as_table(runtime& rt, host_values& values, eul_version version,
+transfer_result list_as_table(runtime& rt, const list_filters& filters, eul_version version,
                               const run_output& out) {
   list_table table(list_columns(version));
-  const statement& list = list_statement(version);
-  statement_result measured = run_query(rt, values, list, [&] {
-    table.fit(list_cells(values.listed, version).texts());
-    return true;
-  });
+  const typed_statement<list_filters, listed_workbook>& list = list_statement(version);
+  statement_result measured =
+      run_query<list_filters, listed_workbook>(rt, list, filters, [&](const listed_workbook& row) {
+        table.fit(list_cells(row, version).texts());
+        return true;
+      });
   if (measured.failed()) return failed(measured);
 
   write(out, table.header());
   // The count is of the rows printed: another session may have changed the EUL in between.
   long printed = 0;
-  statement_result listed = run_query(rt, values, list, [&] {
-    write(out, table.line(list_cells(values.listed, version).texts()));
-    ++printed;
-    return !output_failed(out);
-  });
+  statement_result listed =
+      run_query<list_filters, listed_workbook>(rt, list, filters, [&](const listed_workbook& row) {
+        write(out, table.line(list_cells(row, version).texts()));
+        ++printed;
+        return !output_failed(out);
+      });
   if (listed.failed()) return failed(listed);
   if (!output_complete(out)) return transfer_result::failed;
   out.say(messages::workbook_count(printed));
@@ -86,10 +90,10 @@ transfer_result list_as_table(runtime& rt, host_values& values, eul_version vers
 
 }  // namespace
 
-transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request,
-                               const run_output& out) {
-  return request.format == list_format::csv ? list_as_csv(rt, values, request.source, out)
-                                            : list_as_table(rt, values, request.source, out);
+transfer_result list_workbooks(runtime& rt, const list_filters& filters,
+                               const list_request& request, const run_output& out) {
+  return request.format == list_format::csv ? list_as_csv(rt, filters, request.source, out)
+                                            : list_as_table(rt, filters, request.source, out);
 }
 
 }  // namespace eulcp

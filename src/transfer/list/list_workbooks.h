@@ -1,8 +1,8 @@
 // action=list: which workbooks an EUL holds, as an aligned table or as CSV. It reads only.
 #pragma once
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
@@ -19,9 +19,9 @@ struct list_request {
   list_format format = list_format::table;
 };
 
-// Lists the workbooks of the current session's EUL that values.owner_filter and the
-// workbook= text (values.workbook_name) keep, sorted by owner, name and id.
-transfer_result list_workbooks(runtime& rt, host_values& values, const list_request& request,
-                               const run_output& out);
+// Lists the workbooks of the current session's EUL that `filters` keep (fromschema= and the
+// workbook= text), sorted by owner, name and id.
+transfer_result list_workbooks(runtime& rt, const list_filters& filters,
+                               const list_request& request, const run_output& out);
 
 }  // namespace eulcp

@@ -1,20 +1,22 @@
 #include "transfer/sets/both_set.h"
 
+#include <utility>
+
 #include "transfer/sets/set_member_read.h"
 #include "transfer/sets/set_selection.h"
 
 namespace eulcp {
 
-transfer_result both_set(runtime& rt, host_values& values, const copy_request& request,
-                         const run_output& out) {
+transfer_result both_set(runtime& rt, const list_filters& filters, logon& connect,
+                         const copy_request& request, const run_output& out) {
   // The list too is read in the one state that the workbooks are read from, so the members and
   // their contents are those of one moment of the source. Without touser= the source is the
   // target, and the set's own changes join that transaction.
-  source_snapshot snapshot(rt, values);
+  source_snapshot snapshot(rt);
   report not_begun;
   if (!snapshot.begin(not_begun)) return {transfer_result::failed, std::move(not_begun)};
   std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, values, request.source, members);
+  if (transfer_result r = select_set(rt, filters, request.source, members);
       r != transfer_result::done)
     return r;
   std::vector<set_copy> copies;
@@ -23,15 +25,16 @@ transfer_result both_set(runtime& rt, host_values& values, const copy_request& r
 
   const std::size_t source_session = rt.current_session();
   return copy_set(
-      rt, values, request, copies,
-      [&](std::size_t k, std::vector<source_share>* shares, report& problems) {
+      rt, connect, request, copies,
+      [&](std::size_t k, workbook_copy& copy, document_block& document,
+          std::vector<source_share>* shares, report& problems) {
         const set_member& m = members[k];
         rt.use_session(source_session);
-        member_read read = read_set_member(rt, values, m, request.source, problems);
+        member_read read = read_set_member(rt, m, request.source, copy, document, problems);
         if (read != member_read::read || shares == nullptr) return read;
         shares->clear();
         // The list counted them: most workbooks need no query.
-        if (m.shares == 0 || read_source_shares(rt, values, *shares, problems))
+        if (m.shares == 0 || read_source_shares(rt, m.doc_id, *shares, problems))
           return member_read::read;
         return member_read::failed;
       },

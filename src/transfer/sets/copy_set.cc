@@ -7,6 +7,7 @@
 #include "db/connect_text.h"
 #include "db/interruption.h"
 #include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/copy/copy_core.h"
 #include "transfer/copy/load_steps.h"
 #include "transfer/sets/set_progress.h"
@@ -44,23 +45,22 @@ bool names_fit(const copy_request& request, const std::vector<set_copy>& copies,
 
 class set_copier {
  public:
-  set_copier(runtime& rt, host_values& values, const copy_request& request,
+  set_copier(runtime& rt, logon& connect, const copy_request& request,
              const std::vector<set_copy>& copies, const run_output& out)
       : rt_(rt),
-        values_(values),
+        connect_(connect),
         request_(request),
         copies_(copies),
         out_(out),
-        steps_(rt, values, out) {}
+        steps_(rt, out) {}
 
   transfer_result run(const copy_source& source) {
     bool owners_known = owners_given(request_, copies_, steps_.problems());
     if (!names_fit(request_, copies_, steps_.problems())) return failed();
     if (request_.touser != nullptr) {
-      values_.connect_string.assign(*request_.touser);  // its length was checked by the scan
+      connect_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
-      if (statement_result c = run_statement(rt_, values_, statements::target_connect);
-          c.failed()) {
+      if (statement_result c = eulcp::run(rt_, statements::target_connect, connect_); c.failed()) {
         report& problems = steps_.problems();
         messages::add_failure(problems, c);
         problems.push_back(messages::set_rolled_back());
@@ -79,10 +79,11 @@ class set_copier {
     for (std::size_t k = 0; k < copies_.size(); ++k) {
       const set_copy& c = copies_[k];
       progress.begin(c.name);
-      values_.row = workbook_row{};
-      member_read read =
-          c.empty ? member_read::no_document
-                  : source(k, request_.copyshares ? &shares : nullptr, steps_.problems());
+      copy_ = workbook_copy{.document = &document_};
+      member_read read = c.empty
+                             ? member_read::no_document
+                             : source(k, copy_, document_, request_.copyshares ? &shares : nullptr,
+                                      steps_.problems());
       if (read == member_read::failed || !to_target()) return failed(progress);
       if (read == member_read::no_document) {
         progress.make_room();
@@ -91,13 +92,13 @@ class set_copier {
         continue;
       }
       if (insert(k, shares, progress) != copy_put::in) return failed(progress);
-      out_.say(messages::copied(c.name, c.owner, values_.row.doc_name.view(), owner_of(c),
-                                values_.document_length));
+      out_.say(messages::copied(c.name, c.owner, copy_.row.doc_name.view(), owner_of(c),
+                                copy_.document_length));
       missing_grantees_.tell(out_);
-      progress.done(values_.document_length);
+      progress.done(copy_.document_length);
       ++copied;
     }
-    values_.document_buffer.release();
+    document_.release();
     if (!steps_.commit()) return failed(progress);
     progress.clear();
     out_.say(messages::copied_count(copied));
@@ -117,11 +118,12 @@ class set_copier {
     for (const set_copy& c : copies_) wanted += c.empty ? 0 : 1;
     ids_.clear();
     if (wanted == 0) return true;
-    values_.id_count = static_cast<std::int32_t>(wanted);
-    statement_result result = run_query(rt_, values_, statements::v4_new_ids, [&] {
-      ids_.push_back(values_.row.new_doc_id);
-      return ids_.size() < wanted;
-    });
+    statement_result result = run_query<id_count, new_id>(
+        rt_, statements::v4_new_ids, {.count = static_cast<std::int32_t>(wanted)},
+        [&](const new_id& id) {
+          ids_.push_back(id.id);
+          return ids_.size() < wanted;
+        });
     messages::add_failure(steps_.problems(), result);
     return !result.failed() && ids_.size() == wanted;
   }
@@ -132,13 +134,14 @@ class set_copier {
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
       if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
-      statement_outcome found = find_target_owner(steps_, values_, owner.c_str());
+      std::int32_t eu_id = 0;
+      statement_outcome found = find_target_owner(steps_, owner.c_str(), eu_id);
       if (found == statement_outcome::failed) return false;
       if (found == statement_outcome::no_row) {
         missing_.insert(owner);
         all_found = false;
       } else {
-        owner_ids_[owner] = values_.row.target_eu_id;
+        owner_ids_[owner] = eu_id;
       }
     }
     return all_found;
@@ -172,12 +175,12 @@ class set_copier {
   // -verify it is read back there, the progress line out of the way of what that prints.
   copy_put insert(std::size_t k, const std::vector<source_share>& shares, set_progress& progress) {
     const set_copy& c = copies_[k];
-    workbook_row& row = values_.row;
+    workbook_row& row = copy_.row;
     row.new_doc_id = ids_[next_id_++];
     row.target_eu_id = target_eu_id(c);
     row.doc_name.assign(copy_name(c.name, request_.replace));  // its length was checked
     bool first_of_name = replaced_.emplace(c.name, row.target_eu_id).second;
-    return put_copy(steps_, values_, set_copy_statements, request_, first_of_name, shares,
+    return put_copy(steps_, copy_, set_copy_statements, request_, first_of_name, shares,
                     missing_grantees_, [&] { progress.make_room(); });
   }
 
@@ -190,14 +193,14 @@ class set_copier {
 
   transfer_result failed(set_progress& progress) {
     progress.clear_into(steps_.problems());
-    values_.document_buffer.release();
+    document_.release();
     // A statement that failed in the target rolled its work back already.
     if (!steps_.ended() && rt_.use_session(target_)) steps_.roll_back();
     return failed();
   }
 
   runtime& rt_;
-  host_values& values_;
+  logon& connect_;
   const copy_request& request_;
   const std::vector<set_copy>& copies_;
   const run_output& out_;
@@ -209,15 +212,18 @@ class set_copier {
   std::set<std::string> missing_;
   missing_grantees missing_grantees_;
   std::size_t target_ = 0;
+  // The copy in hand, its document in the one block that every copy of the set reuses.
+  workbook_copy copy_;
+  document_block document_;
 };
 
 }  // namespace
 
-transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
+transfer_result copy_set(runtime& rt, logon& connect, const copy_request& request,
                          const std::vector<set_copy>& copies, const copy_source& source,
                          const run_output& out) {
   if (copies.empty()) return {transfer_result::failed, {messages::workbook_not_found()}};
-  return set_copier(rt, values, request, copies, out).run(source);
+  return set_copier(rt, connect, request, copies, out).run(source);
 }
 
 }  // namespace eulcp

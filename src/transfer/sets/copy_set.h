@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/copy_request.h"
 #include "transfer/report.h"
@@ -26,16 +26,18 @@ struct set_copy {
   bool empty = false;  // known to hold no document: passed over, never read
 };
 
-// Puts copy k's columns into values.row, its document into values.document_buffer (with
-// values.document_length) and, when `shares` is given, its source's shares there. Any session
-// may be left current. Failed when the set must end: the reason is reported.
-// Why it failed goes into `problems`.
+// Puts copy k's columns into copy.row, its document into `document` (the one block of the set,
+// copy.document and copy.document_length then saying so) and, when `shares` is given, its
+// source's shares there. Any session may be left current. Failed when the set must end: the
+// reason is reported.
 using copy_source =
-    std::function<member_read(std::size_t k, std::vector<source_share>* shares, report& problems)>;
+    std::function<member_read(std::size_t k, workbook_copy& copy, document_block& document,
+                              std::vector<source_share>* shares, report& problems)>;
 
-// Runs on the current session, the source's, until the target's connect. Says a line per copy
-// and the count; a failure rolls the whole set back and says so.
-transfer_result copy_set(runtime& rt, host_values& values, const copy_request& request,
+// Runs on the current session, the source's, until the target's connect, which logs on with
+// `connect`, the run's connect variable. Prints a line per copy and the count; a failure rolls
+// the whole set back and says so.
+transfer_result copy_set(runtime& rt, logon& connect, const copy_request& request,
                          const std::vector<set_copy>& copies, const copy_source& source,
                          const run_output& out);
 

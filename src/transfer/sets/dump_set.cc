@@ -62,36 +62,39 @@ transfer_result failed(set_folder_writer& writer, report& problems,
 
 // Every member into the folder, then the folder into place; false at the first failure, reported.
 // `dumped` counts the members written: one without a document is passed over.
-bool write_members(runtime& rt, host_values& values, const std::vector<set_member>& members,
-                   eul_version version, set_folder_writer& writer, set_progress& progress,
-                   long& dumped, const run_output& out, report& problems) {
+bool write_members(runtime& rt, const std::vector<set_member>& members, eul_version version,
+                   set_folder_writer& writer, set_progress& progress, long& dumped,
+                   const run_output& out, report& problems) {
   std::vector<source_share> shares;
+  // One block for every member's document, one row for its columns.
+  document_block document;
+  workbook_copy copy;
   for (const set_member& m : members) {
     progress.begin(m.name);
-    values.row = workbook_row{};
-    member_read read = read_set_member(rt, values, m, version, problems);
+    copy = workbook_copy{};
+    member_read read = read_set_member(rt, m, version, copy, document, problems);
     if (read == member_read::failed) return false;
     if (read == member_read::no_document) {
-      values.document_buffer.release();
+      document.release();
       progress.make_room();
       out.say(messages::skipped(m.name, m.owner));
       progress.done(0);
       continue;
     }
-    manifest_workbook record = record_of(m, values.row, version);
-    auto length = static_cast<std::size_t>(values.document_length);
-    bool written = writer.add(record, values.document_buffer.bytes(), length);
-    values.document_buffer.release();
+    manifest_workbook record = record_of(m, copy.row, version);
+    auto length = static_cast<std::size_t>(copy.document_length);
+    bool written = writer.add(record, document.bytes(), length);
+    document.release();
     if (!written) return false;
     // The list counted them: most workbooks need no query.
     if (m.shares > 0) {
-      if (!read_source_shares(rt, values, shares, problems)) return false;
+      if (!read_source_shares(rt, m.doc_id, shares, problems)) return false;
       for (const source_share& s : shares)
         if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
     }
     progress.make_room();
-    out.say(messages::dumped(m.name, m.owner, values.document_length, record.file));
-    progress.done(values.document_length);
+    out.say(messages::dumped(m.name, m.owner, copy.document_length, record.file));
+    progress.done(copy.document_length);
     ++dumped;
   }
   if (interruption::notice() != 0 || !writer.finish() || interruption::notice() != 0) return false;
@@ -102,7 +105,7 @@ bool write_members(runtime& rt, host_values& values, const std::vector<set_membe
 
 }  // namespace
 
-transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder,
+transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_view folder,
                          eul_version version, const run_output& out) {
   set_folder_writer writer;
   writer.late_problems_to(out.say);
@@ -111,10 +114,10 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
   if (!writer.open(folder, version == eul_version::v4)) return failed(writer, problems);
   // The list too is read in the one state the workbooks are read from: the members and their
   // contents are those of one moment of the source.
-  source_snapshot snapshot(rt, values);
+  source_snapshot snapshot(rt);
   if (!snapshot.begin(problems)) return failed(writer, problems);
   std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, values, version, members); r != transfer_result::done) {
+  if (transfer_result r = select_set(rt, filters, version, members); r != transfer_result::done) {
     problems = std::move(r.problems);
     return failed(writer, problems);
   }
@@ -126,7 +129,7 @@ transfer_result dump_set(runtime& rt, host_values& values, std::string_view fold
   }
   set_progress progress(out.progress, members.size());
   long dumped = 0;
-  if (!write_members(rt, values, members, version, writer, progress, dumped, out, problems))
+  if (!write_members(rt, members, version, writer, progress, dumped, out, problems))
     return failed(writer, problems, &progress);
   progress.clear();  // before the last line, which shares the terminal with it
   out.say(messages::dumped_count(dumped));

@@ -3,17 +3,17 @@
 
 #include <string_view>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
 
-// The set is what a list with the same filters shows of the current session's EUL. The folder
-// holds the whole set or does not appear; the run changes no row.
-transfer_result dump_set(runtime& rt, host_values& values, std::string_view folder,
+// The set is what a list with `filters` shows of the current session's EUL. The folder holds the
+// whole set or does not appear; the run changes no row.
+transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_view folder,
                          eul_version version, const run_output& out);
 
 }  // namespace eulcp

@@ -34,8 +34,9 @@ bool fits(const manifest_workbook& r) {
 
 }  // namespace
 
-transfer_result load_set(runtime& rt, host_values& values, std::string_view folder,
-                         const copy_request& request, const run_output& out) {
+transfer_result load_set(runtime& rt, const list_filters& filters, logon& connect,
+                         std::string_view folder, const copy_request& request,
+                         const run_output& out) {
   set_folder_reader reader;
   auto refused = [&](std::optional<message> m = std::nullopt) {
     report& problems = reader.problems();
@@ -51,8 +52,7 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
   for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
     manifest_workbook r;
     if (!reader.workbook(k, r)) return refused();
-    if (!kept_by_filters(r.owner, r.name, values.owner_filter.view(), values.workbook_name))
-      continue;
+    if (!kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name)) continue;
     if (!fits(r)) return refused(messages::manifest_value_too_long(r.file));
     records.push_back(k);
     // A record of no bytes is a workbook that held no document: it is passed over unread.
@@ -60,8 +60,9 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
     copies.push_back({std::move(r.name), std::move(r.owner), empty});
   }
   return copy_set(
-      rt, values, request, copies,
-      [&](std::size_t k, std::vector<source_share>* shares, report& problems) {
+      rt, connect, request, copies,
+      [&](std::size_t k, workbook_copy& copy, document_block& document,
+          std::vector<source_share>* shares, report& problems) {
         manifest_workbook r;
         // The reader's problems are those of this member: it stops at the first.
         auto failed = [&] {
@@ -70,10 +71,10 @@ transfer_result load_set(runtime& rt, host_values& values, std::string_view fold
           return member_read::failed;
         };
         if (!reader.workbook(records[k], r)) return failed();
-        fill_row(r, values.row);  // it fits: every record was tried
-        if (!reader.read(r, values.document_buffer)) return failed();
-        values.document_length = values.document_buffer.length_word();
-        if (values.document_length <= 0) return member_read::no_document;
+        fill_row(r, copy.row);  // it fits: every record was tried
+        if (!reader.read(r, document)) return failed();
+        copy.document_length = document.length_word();
+        if (copy.document_length <= 0) return member_read::no_document;
         if (shares != nullptr) {
           shares->clear();
           for (const manifest_share& s : reader.shares_of(r.file))

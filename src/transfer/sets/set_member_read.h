@@ -1,8 +1,8 @@
 // One workbook of a set read from its EUL: its columns and its document.
 #pragma once
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
 #include "transfer/report.h"
 #include "transfer/sets/set_selection.h"
@@ -15,19 +15,19 @@ enum class member_read {
   failed,       // why, added to the problems
 };
 
-// On the current session: the member's columns into values.row, its document into
-// values.document_buffer and its length into values.document_length. Failed, why added to
-// `problems`, when a statement fails, the workbook has gone since the list, or its document is
-// longer than a document may be.
-member_read read_set_member(runtime& rt, host_values& values, const set_member& member,
-                            eul_version version, report& problems);
+// On the current session: the member's columns into copy.row, its document into `document`
+// (the block a set reuses for every member; copy.document then points at it) and its length into
+// copy.document_length. Failed, why added to `problems`, when a statement fails, the workbook
+// has gone since the list, or its document is longer than a document may be.
+member_read read_set_member(runtime& rt, const set_member& member, eul_version version,
+                            workbook_copy& copy, document_block& document, report& problems);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its
 // reads cost one lock. Meanwhile programs that write to an embedded source wait.
 class source_snapshot {
  public:
-  source_snapshot(runtime& rt, host_values& values);
+  explicit source_snapshot(runtime& rt);
   ~source_snapshot();
   source_snapshot(const source_snapshot&) = delete;
   source_snapshot& operator=(const source_snapshot&) = delete;
@@ -37,7 +37,6 @@ class source_snapshot {
 
  private:
   runtime& rt_;
-  host_values& values_;
   std::size_t session_ = 0;
   bool begun_ = false;
 };

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -25,17 +26,16 @@ bool holds_ignoring_ascii_case(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-transfer_result select_set(runtime& rt, host_values& values, eul_version version,
+transfer_result select_set(runtime& rt, const list_filters& filters, eul_version version,
                            std::vector<set_member>& members) {
   members.clear();
   // A version 3 EUL has no ids and no shares.
   const bool v4 = version == eul_version::v4;
-  const listed_workbook& row = values.listed;
   // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
   // with the owner that the list shows first.
   std::unordered_set<std::int32_t> ids;
-  statement_result result =
-      run_query(rt, values, v4 ? statements::v4_list : statements::v3_list, [&] {
+  statement_result result = run_query<list_filters, listed_workbook>(
+      rt, v4 ? statements::v4_list : statements::v3_list, filters, [&](const listed_workbook& row) {
         if (v4 && !ids.insert(row.doc_id).second) return true;
         members.push_back({v4 ? row.doc_id : 0, std::string(row.owner.view()),
                            std::string(row.name.view()), v4 ? row.shares : 0});

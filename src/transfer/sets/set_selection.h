@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/host_values.h"
 #include "db/runtime.h"
+#include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
 #include "transfer/transfer_result.h"
 
@@ -20,9 +20,8 @@ struct set_member {
   std::int32_t shares = 0;
 };
 
-// Runs the list's query on the current session with its filters (values.owner_filter and the
-// workbook= text); a failure is reported.
-transfer_result select_set(runtime& rt, host_values& values, eul_version version,
+// Runs the list's query on the current session with its filters; a failure is reported.
+transfer_result select_set(runtime& rt, const list_filters& filters, eul_version version,
                            std::vector<set_member>& members);
 
 // The list's filters applied to a folder's records: the owner equal to `owner_filter`, the name
