@@ -55,7 +55,10 @@ struct host_type_of<document_block*> {
   static constexpr std::int32_t capacity = document_capacity;
 };
 template <>
-struct host_type_of<const document_block*> : host_type_of<document_block*> {};
+struct host_type_of<const document_block*> {
+  static constexpr host_type type = host_type::long_varraw;
+  static constexpr std::int32_t capacity = document_capacity;
+};
 template <>
 struct host_type_of<const char*> {
   static constexpr host_type type = host_type::charz;
