@@ -14,7 +14,8 @@ struct transfer_result {
     stop_run,  // nothing more may run on any session
   };
 
-  transfer_result(outcome_kind kind = done, report problems = {})  // NOLINT: a kind is a result
+  // A kind alone is a result with nothing to say: `return transfer_result::failed;`.
+  transfer_result(outcome_kind kind = done, report problems = {})
       : outcome(kind), problems(std::move(problems)) {}
 
   friend bool operator==(const transfer_result& r, outcome_kind kind) { return r.outcome == kind; }
