@@ -14,6 +14,7 @@
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "test_support.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp::testing {
 namespace {
@@ -59,6 +60,15 @@ using catalogue_records =
                named_workbook_of_eu_id, user_name, user_text, logon, workbook_copy, list_filters,
                document_size, found_eu_id, fetched_document, workbook_row, new_id>;
 
+// What the run prints of a statement's failure.
+std::string reported(const statement_result& result) {
+  report problems;
+  messages::add_failure(problems, result);
+  std::string text;
+  for (const message& m : problems) text += m.text;
+  return text;
+}
+
 class catalogue_on_sqlite : public ::testing::Test {
  protected:
   catalogue_on_sqlite() {
@@ -74,10 +84,8 @@ class catalogue_on_sqlite : public ::testing::Test {
   // Runs one statement with its records; what it reports is added to `reports`.
   template <class In, class Out>
   statement_outcome run(const typed_statement<In, Out>& s) {
-    captured_output out;
-    statement_result result =
-        run_untyped(*rt, s.untyped, &of<In>(), &of<Out>(), nullptr, out.file());
-    reports += out.text();
+    statement_result result = execute_untyped(*rt, s.untyped, &of<In>(), &of<Out>(), nullptr);
+    reports += reported(result);
     last = result.status;
     return result.outcome;
   }
@@ -529,11 +537,9 @@ TEST_F(catalogue_on_sqlite, AListHandsOverOneRowAtATime) {
     seen.push_back(std::to_string(listed.doc_id));
     return true;
   };
-  captured_output out;
-  EXPECT_EQ(run_query(*rt, statements::v4_list, {}, every_row, out.file()).outcome,
-
-            statement_outcome::failed);
-  EXPECT_EQ(out.text(), oracle_report("ORA-01406: fetched column value was truncated"));
+  statement_result listed = run_query(*rt, statements::v4_list, {}, every_row);
+  EXPECT_EQ(listed.outcome, statement_outcome::failed);
+  EXPECT_EQ(reported(listed), oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(seen, (std::vector<std::string>{"10", "11"}));
 }
 

@@ -124,8 +124,10 @@ TEST(OracleSets, AFailedInsertRollsTheTargetBackAndCommitsNothing) {
   std::vector<std::string> log = client.calls();
   // The rollback comes first; the run's closing commit then finds nothing open.
   std::vector<std::string> ends = calls_named(log, {"OCITransCommit", "OCITransRollback"});
-  ASSERT_FALSE(ends.empty());
+  ASSERT_GE(ends.size(), 2u);
   EXPECT_EQ(ends.front(), "OCITransRollback svc2 err2");
+  // Once: the statement that failed rolled the set back, and the set does not send another.
+  EXPECT_NE(ends[1], "OCITransRollback svc2 err2") << ::testing::PrintToString(ends);
 }
 
 // The same set dumped to a folder through the client, and the folder loaded back through it: the

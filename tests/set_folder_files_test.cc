@@ -74,7 +74,7 @@ class SetFolder : public ::testing::Test {
                                            const std::vector<manifest_share>& shares = {}) {
     std::vector<manifest_workbook> records;
     set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_TRUE(writer.open(out(), true)); }), "");
+    EXPECT_EQ(said(writer, [&] { EXPECT_TRUE(writer.open(out(), true)); }), "");
     std::int64_t id = 100;
     for (const workbook& w : set) {
       manifest_workbook r = record_of(w, id++);
@@ -138,7 +138,7 @@ TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
   EXPECT_EQ(read_file(dir_ / "out" / "workbooks.csv"), manifest);
 
   set_folder_reader reader;
-  ASSERT_EQ(printed([&] { EXPECT_TRUE(reader.open(out())); }), "");
+  ASSERT_EQ(said(reader, [&] { EXPECT_TRUE(reader.open(out())); }), "");
   ASSERT_EQ(reader.workbook_count(), set.size());
   for (std::size_t i = 0; i < set.size(); ++i) {
     manifest_workbook r;
@@ -149,7 +149,7 @@ TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
     EXPECT_EQ(r.description, records[i].description);
     EXPECT_EQ(r.id, records[i].id);
     document_block block;
-    EXPECT_EQ(printed([&] { EXPECT_TRUE(reader.read(r, block)); }), "") << r.file;
+    EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(reader.read(r, block)); }), "") << r.file;
     ASSERT_EQ(block.length_word(), static_cast<std::int32_t>(set[i].document.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()), set[i].document.size()),
               set[i].document);
@@ -183,7 +183,7 @@ TEST_F(SetFolder, RefusesAFolderThatIsNotEmptyAndWritesNothing) {
   write_file(dir_ / "file", "a file");
   for (std::string folder : {out(), out() + "/", utf8(dir_ / "file")}) {
     set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
+    EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(folder)); }),
               "The output folder " + folder +
                   (folder.ends_with("file") ? " is not a folder\n" : " is not empty\n"));
     manifest_workbook r = record_of({"SCOTT", "Sales", "doc"}, 1);
@@ -197,7 +197,7 @@ TEST_F(SetFolder, RefusesAFolderThatIsNotEmptyAndWritesNothing) {
 TEST_F(SetFolder, RefusesAFolderItCannotTakeThePlaceOf) {
   for (std::string folder : {utf8(dir_ / "."), std::string(".")}) {
     set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
+    EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(folder)); }),
               "The output file was not opened\n")
         << folder;
   }
@@ -205,7 +205,7 @@ TEST_F(SetFolder, RefusesAFolderItCannotTakeThePlaceOf) {
   std::string missing_parent = utf8(dir_ / "missing" / "out");
   set_folder_writer writer;
   EXPECT_EQ(
-      printed([&] { EXPECT_FALSE(writer.open(missing_parent)); }),
+      said(writer, [&] { EXPECT_FALSE(writer.open(missing_parent)); }),
       "The output folder " + missing_parent + " could not be made: No such file or directory\n");
   EXPECT_TRUE(names_in(dir_.path()).empty());
 }
@@ -247,14 +247,15 @@ TEST_F(SetFolder, RefusesAFileThatDiffersFromItsRecord) {
   for (const tamper_case& c : cases) {
     write_file(dir_ / "out" / "SCOTT" / "a.dis", c.content);
     document_block block;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(records[0], block)); }), c.message) << c.name;
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(records[0], block)); }), c.message)
+        << c.name;
   }
   fs::remove(dir_ / "out" / "SCOTT" / "a.dis");
   document_block block;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(records[0], block)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(records[0], block)); }),
             "unable to open " + path_a + "\n");
   // The other workbook is as it was.
-  EXPECT_EQ(printed([&] { EXPECT_TRUE(reader.read(records[1], block)); }), "");
+  EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(reader.read(records[1], block)); }), "");
 }
 
 // The records are read again from the manifest as the load goes: one whose bytes are no longer
@@ -277,7 +278,7 @@ TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
     EXPECT_EQ(r.file, "SCOTT/b.dis");
     return;
   }
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.workbook(1, r)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.workbook(1, r)); }),
             "The folder's workbooks.csv changed while it was loaded\n");
   EXPECT_TRUE(reader.workbook(0, r));
 }
@@ -287,12 +288,12 @@ TEST_F(SetFolder, SaysWhenTheFolderHoldsNoManifest) {
   write_file(dir_ / "out" / "shares.csv", "file,grantee\r\n");
   for (std::string folder : {out(), utf8(dir_ / "missing")}) {
     set_folder_reader reader;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(folder)); }),
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(folder)); }),
               "The folder " + folder + " holds no workbooks.csv\n");
   }
   fs::create_directory(dir_ / "out" / "workbooks.csv");
   set_folder_reader reader;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(out())); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(out())); }),
             "unable to open " + out() + "/workbooks.csv\n");
 }
 
@@ -327,7 +328,8 @@ TEST_F(SetFolder, PrintsWhatIsWrongWithAManifest) {
     write_file(dir / "workbooks.csv", c.workbooks);
     if (!c.shares.empty()) write_file(dir / "shares.csv", c.shares);
     set_folder_reader reader;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(utf8(dir.path()))); }), c.message) << c.name;
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(utf8(dir.path()))); }), c.message)
+        << c.name;
   }
 }
 

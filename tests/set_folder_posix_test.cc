@@ -68,7 +68,7 @@ TEST(SetFolderPosix, RefusesALinkAtTheFolder) {
   fs::create_directory_symlink(dir / "nowhere", dir / "dangling");
   for (std::string folder : {utf8(dir / "link"), utf8(dir / "dangling")}) {
     set_folder_writer writer;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(writer.open(folder)); }),
+    EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(folder)); }),
               "The output folder " + folder + " is not a folder\n");
   }
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dangling", "empty", "link"}));
@@ -92,10 +92,10 @@ class SetFolderLinks : public ::testing::Test {
 
   std::string read_a() {
     set_folder_reader reader;
-    std::string opened = printed([&] { EXPECT_TRUE(reader.open(out())); });
+    std::string opened = said(reader, [&] { EXPECT_TRUE(reader.open(out())); });
     if (!opened.empty()) return opened;
     document_block block;
-    return printed([&] { EXPECT_FALSE(reader.read(a_, block)); });
+    return said(reader, [&] { EXPECT_FALSE(reader.read(a_, block)); });
   }
 
   scratch_dir dir_;
@@ -133,9 +133,9 @@ TEST_F(SetFolderLinks, NeverOpensAFileThatIsNotARegularOne) {
     set_folder_reader reader;
     bool opened = false;
     document_block block;
-    std::string said = printed([&] { opened = reader.open(out()) && reader.read(a_, block); });
+    std::string told = said(reader, [&] { opened = reader.open(out()) && reader.read(a_, block); });
     EXPECT_FALSE(opened);
-    EXPECT_EQ(said, "unable to open " + out() + "/" + name + "\n");
+    EXPECT_EQ(told, "unable to open " + out() + "/" + name + "\n");
     alignas(inotify_event) char events[4096];
     EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the FIFO was opened";
     ::close(watch);
@@ -149,7 +149,7 @@ TEST_F(SetFolderLinks, RefusesManifestsThatAreLinks) {
     fs::remove(dir_ / "out" / manifest);
     fs::create_symlink(dir_ / "copy" / manifest, dir_ / "out" / manifest);
     set_folder_reader reader;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.open(out())); }),
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(out())); }),
               "unable to open " + out() + "/" + manifest + "\n");
     fs::remove(dir_ / "out" / manifest);
     fs::copy(dir_ / "copy" / manifest, dir_ / "out" / manifest);
@@ -207,6 +207,7 @@ TEST_P(SetFolderFull, SaysItOnceAndLeavesNothing) {
         }
       }
       if (writer.commit()) ::_exit(103);
+      for (const message& m : writer.problems()) std::fputs(m.text.c_str(), stdout);
     }
     std::fflush(stdout);
     ::_exit(failures > 0 ? 0 : 104);

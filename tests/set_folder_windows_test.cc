@@ -61,12 +61,12 @@ TEST(SetFolderWindows, RefusesAWorkbookFileOrOwnerFolderThatIsALink) {
   set_folder_reader reader;
   ASSERT_TRUE(reader.open(out));
   document_block block;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(a, block)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(a, block)); }),
             "unable to open " + out + "/SCOTT/a.dis\n");
 
   fs::remove_all(dir / "out" / "SCOTT");
   ASSERT_TRUE(make_link(dir / "out" / "SCOTT", dir / "copy" / "SCOTT", true));
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(a, block)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(a, block)); }),
             "unable to open " + out + "/SCOTT/a.dis\n");
 }
 

@@ -110,6 +110,17 @@ std::string printed(Call call) {
   return out;
 }
 
+// What `call` made `holder` (a set's folder writer or reader) add to its problems: the text that
+// the run prints of them.
+template <class Holder, class Call>
+std::string said(Holder& holder, Call call) {
+  std::size_t before = holder.problems().size();
+  call();
+  std::string text;
+  for (std::size_t k = before; k < holder.problems().size(); ++k) text += holder.problems()[k].text;
+  return text;
+}
+
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view bytes);
 // n bytes holding every byte value in turn, NUL first.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "cli/console_output.h"
 #include "cli/run_messages.h"
 #include "db/connect_text.h"
 #include "db/interruption.h"
@@ -11,10 +12,12 @@
 #include "db/runtime.h"
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
+#include "platform/console.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
 #include "transfer/copy/load_workbook.h"
 #include "transfer/list/list_workbooks.h"
+#include "transfer/run_output.h"
 #include "transfer/sets/both_set.h"
 #include "transfer/sets/dump_set.h"
 #include "transfer/sets/load_set.h"
@@ -26,6 +29,7 @@ namespace {
 struct run_context {
   const run_options& options;
   runtime& rt;
+  const run_output& out;
   // The run's connect variable: the secrets wipe its password after each logon.
   logon& connect;
   // The single copy's workbook (workbook=) and its owner in a version 3 EUL.
@@ -43,11 +47,9 @@ eul_version source_version(const run_options& o) {
 transfer_result dump(run_context& c) {
   const run_options& o = c.options;
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
-  if (is_an_eul_of_run(*o.file, euls)) {
-    print_output_is_an_eul(*o.file);
-    return transfer_result::failed;
-  }
-  return dump_workbook(c.rt, c.source, *o.file, source_version(o));
+  if (is_an_eul_of_run(*o.file, euls))
+    return {transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
+  return dump_workbook(c.rt, c.source, *o.file, source_version(o), c.out);
 }
 
 copy_request copy_request_of(const run_options& o) {
@@ -61,19 +63,20 @@ copy_request copy_request_of(const run_options& o) {
 }
 
 transfer_result load(run_context& c) {
-  return load_workbook(c.rt, c.source, c.connect, *c.options.file, copy_request_of(c.options));
+  return load_workbook(c.rt, c.source, c.connect, *c.options.file, copy_request_of(c.options),
+                       c.out);
 }
 
 transfer_result both_of_set(run_context& c) {
-  return both_set(c.rt, c.filters, c.connect, copy_request_of(c.options));
+  return both_set(c.rt, c.filters, c.connect, copy_request_of(c.options), c.out);
 }
 
 transfer_result dump_of_set(run_context& c) {
-  return dump_set(c.rt, c.filters, *c.options.file, source_version(c.options));
+  return dump_set(c.rt, c.filters, *c.options.file, source_version(c.options), c.out);
 }
 
 transfer_result load_of_set(run_context& c) {
-  return load_set(c.rt, c.filters, c.connect, *c.options.file, copy_request_of(c.options));
+  return load_set(c.rt, c.filters, c.connect, *c.options.file, copy_request_of(c.options), c.out);
 }
 
 // The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
@@ -137,9 +140,12 @@ namespace {
 exit_status list(run_context& c) {
   const run_options& o = c.options;
   if (o.fromschema) c.filters.owner.assign(*o.fromschema);  // its length was checked
+  if (o.csv) platform::write_unchanged(stdout);
   transfer_result r = list_workbooks(
       c.rt, c.filters,
-      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table});
+      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table},
+      c.out);
+  print_report(c.out, r.problems);
   return r == transfer_result::done ? exit_ok : exit_failed;
 }
 
@@ -149,17 +155,25 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   logon connect;
   secrets.expect_logons(options, target_logs_on(options));
   runtime rt(secrets.opener(engines.opener(), connect.connect_string));
-  run_context context{options, rt, connect, {}, {}};
+  // With CSV on standard output, whatever else the run says goes to standard error.
+  std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
+  const run_output out = console_output(notes);
+  run_context context{options, rt, out, connect, {}, {}};
   // An absent text binds as an empty one.
   const char* workbook = options.workbook ? options.workbook->c_str() : "";
   context.source.name = workbook;
   context.filters.name = workbook;
-  // With CSV on standard output, whatever else the run says goes to standard error.
-  std::FILE* notes = options.lists() && options.csv ? stderr : stdout;
+  // A statement's failure as the client reports it, unless an interrupt broke it.
+  auto reported = [&](const statement_result& result) {
+    report problems;
+    messages::add_failure(problems, result);
+    print_report(out, problems);
+    return !result.failed();
+  };
 
   print_banner(notes);
   connect.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (run(rt, statements::source_connect, connect, notes).failed()) return exit_failed;
+  if (!reported(run(rt, statements::source_connect, connect))) return exit_failed;
   print_download_connected(connect_user_name(connect.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.
@@ -176,10 +190,11 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   } else {
     print_heading(chosen->heading);
     transfer_result r = options.all ? chosen->perform_set(context) : chosen->perform(context);
+    print_report(out, r.problems);
     if (r == transfer_result::stop_run) return exit_failed;
     status = r == transfer_result::done ? exit_ok : exit_failed;
   }
-  if (run(rt, statements::commit_release).failed()) status = exit_failed;
+  if (!reported(run(rt, statements::commit_release))) status = exit_failed;
   return status;
 }
 

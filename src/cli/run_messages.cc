@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "db/text_output.h"
+#include "cli/text_output.h"
 #include "transfer/text/terminal_text.h"
 
 #include "cli/program_version.h"

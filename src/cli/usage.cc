@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "db/text_output.h"
+#include "cli/text_output.h"
 
 #include "cli/program_version.h"
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "db/interruption.h"
-#include "db/text_output.h"
 
 namespace eulcp {
 namespace {
@@ -68,21 +67,6 @@ statement_result execute_untyped(runtime& rt, const statement& entry, const void
                               : status.code == 0 ? statement_outcome::done
                                                  : statement_outcome::no_row;
   return {outcome, std::move(status)};
-}
-
-// A failure is reported once, unless an interrupt broke the statement: that is the run's report.
-statement_result run_untyped(runtime& rt, const statement& s, const void* in, void* out,
-                             const row_visitor* each_row, std::FILE* report) {
-  statement_result result = execute_untyped(rt, s, in, out, each_row);
-  if (result.failed() && interruption::notice() == 0) report_oracle_error(result.status, report);
-  return result;
-}
-
-int report_oracle_error(const db_status& status, std::FILE* out) {
-  print_text(out, "\nORACLE error detected:");
-  // The client's area holds 70 characters of a message and ends it at a NUL within them.
-  print_formatted(out, "\n%.70s \n", status.message.c_str());
-  return 1;
 }
 
 }  // namespace eulcp

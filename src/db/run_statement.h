@@ -1,9 +1,8 @@
-// The one way a catalogue statement is run and its failure reported: it takes its own input
-// record and returns the row it filled.
+// The one way a catalogue statement is run: it takes its own input record and returns the row it
+// filled. Nothing here prints: a failure comes back in the result for the caller to report.
 #pragma once
 
 #include <concepts>
-#include <cstdio>
 #include <functional>
 
 #include "db/runtime.h"
@@ -28,38 +27,30 @@ struct fetched {
   Row row;
 };
 
-// Runs `s` with `in` bound and its outputs written into `out`; prints nothing. A query of many
-// rows needs `each_row`. Once the run is interrupted every statement fails, and none reaches a
-// session.
+// Runs `s` with `in` bound and its outputs written into `out`. A query of many rows needs
+// `each_row`. Once the run is interrupted every statement fails, and none reaches a session.
 statement_result execute_untyped(runtime& rt, const statement& s, const void* in, void* out,
                                  const row_visitor* each_row = nullptr);
 
-// The same, a failure reported on `report`, unless an interrupt broke it: that is the run's one
-// report.
-statement_result run_untyped(runtime& rt, const statement& s, const void* in, void* out,
-                             const row_visitor* each_row, std::FILE* report);
-
-// A statement that fills nothing: its outcome. A failure is reported on `report`.
+// A statement that fills nothing: its outcome.
 template <class In>
-statement_result run(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {},
-                     std::FILE* report = stdout) {
+statement_result run(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {}) {
   no_outputs none;
-  return run_untyped(rt, s.untyped, &in, &none, nullptr, report);
+  return execute_untyped(rt, s.untyped, &in, &none);
 }
 
 // A statement that fills one row: the row as it starts (a document's block, given by the
-// caller), then as the statement left it. A failure is reported on `report`.
+// caller), then as the statement left it.
 template <class In, class Out>
 requires(!std::same_as<Out, no_outputs>) fetched<Out> run(runtime& rt,
                                                           const typed_statement<In, Out>& s,
-                                                          const In& in = {}, Out row = {},
-                                                          std::FILE* report = stdout) {
+                                                          const In& in = {}, Out row = {}) {
   fetched<Out> r{{}, std::move(row)};
-  r.result = run_untyped(rt, s.untyped, &in, &r.row, nullptr, report);
+  r.result = execute_untyped(rt, s.untyped, &in, &r.row);
   return r;
 }
 
-// The same, nothing reported: the caller tells the failures apart.
+// The same, where the caller tells the failures apart rather than reporting them.
 template <class In>
 statement_result execute(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {}) {
   no_outputs none;
@@ -75,18 +66,13 @@ requires(!std::same_as<Out, no_outputs>) fetched<Out> execute(runtime& rt,
 }
 
 // Runs a query of many rows: each row is handed to `each_row` as it is fetched, and its false
-// ends the query there. Done also when no row was found; a failure is reported on `report`.
+// ends the query there. Done also when no row was found.
 template <class In, class Row>
 statement_result run_query(runtime& rt, const typed_statement<In, Row>& s, const In& in,
-                           const std::function<bool(const Row&)>& each_row,
-                           std::FILE* report = stdout) {
+                           const std::function<bool(const Row&)>& each_row) {
   Row row{};
   const row_visitor visit = [&] { return each_row(row); };
-  return run_untyped(rt, s.untyped, &in, &row, &visit, report);
+  return execute_untyped(rt, s.untyped, &in, &row, &visit);
 }
-
-// Prints the report of a failure, its message cut as the client's communications area cuts it;
-// returns 1.
-int report_oracle_error(const db_status& status, std::FILE* out = stdout);
 
 }  // namespace eulcp

@@ -2,19 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "db/statement_catalogue.h"
 #include "test_support.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
 
-using captured = testing::captured_output;
-
 const std::string heading = "\nORACLE error detected:";
+
+// What the run prints of a statement's failure.
+std::string reported(const statement_result& result) {
+  report problems;
+  messages::add_failure(problems, result);
+  std::string text;
+  for (const message& m : problems) text += m.text;
+  return text;
+}
 
 TEST(ReportOracleError, AMessageIsCutAtSeventy) {
   struct message_case {
@@ -24,28 +31,36 @@ TEST(ReportOracleError, AMessageIsCutAtSeventy) {
   for (const message_case& c :
        {message_case{std::string(69, 'a'), 69}, message_case{std::string(70, 'b'), 70},
         message_case{std::string(200, 'm'), 70}, message_case{"", 0}}) {
-    captured out;
-    EXPECT_EQ(report_oracle_error({-1, c.message}, out.file()), 1);
-    EXPECT_EQ(out.text(), heading + "\n" + c.message.substr(0, c.kept) + " \n");
+    EXPECT_EQ(messages::oracle_error({-1, c.message}).text,
+              heading + "\n" + c.message.substr(0, c.kept) + " \n");
   }
 }
 
 TEST(ReportOracleError, AMessageStopsAtItsNul) {
-  captured out;
-  report_oracle_error({-942, std::string("ORA-00942: table or view does not exist\0xxxx", 44)},
-                      out.file());
-  EXPECT_EQ(out.text(), heading + "\nORA-00942: table or view does not exist \n");
+  EXPECT_EQ(messages::oracle_error(
+                {-942, std::string("ORA-00942: table or view does not exist\0xxxx", 44)})
+                .text,
+            heading + "\nORA-00942: table or view does not exist \n");
 }
 
 TEST(RunStatement, TwoFailuresGiveTwoReportsInTheirOrder) {
   runtime rt;  // no session: every statement but a CONNECT fails
-  captured out;
-  statement_result first = run(rt, statements::commit_load, {}, out.file());
+  statement_result first = run(rt, statements::commit_load);
   EXPECT_EQ(first.outcome, statement_outcome::failed);
   EXPECT_EQ(first.status.code, -1012);
-  EXPECT_EQ(run(rt, statements::commit_release, {}, out.file()).outcome, statement_outcome::failed);
+  statement_result second = run(rt, statements::commit_release);
+  EXPECT_EQ(second.outcome, statement_outcome::failed);
   const std::string report = heading + "\nORA-01012: not logged on \n";
-  EXPECT_EQ(out.text(), report + report);
+  EXPECT_EQ(reported(first) + reported(second), report + report);
+}
+
+// The failure comes back for the run to report; the statement prints nothing of it.
+TEST(RunStatement, PrintsNothingOfItsFailure) {
+  runtime rt;
+  statement_result result;
+  EXPECT_EQ(testing::printed([&] { result = run(rt, statements::commit_load); }), "");
+  EXPECT_TRUE(result.failed());
+  EXPECT_EQ(reported(result), heading + "\nORA-01012: not logged on \n");
 }
 
 TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
@@ -57,22 +72,20 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
   });
   logon values;
   values.connect_string.assign("u/p@sqlite:");
-  captured out;
-  EXPECT_EQ(run(rt, statements::source_connect, values, out.file()).outcome,
-            statement_outcome::failed);
+  statement_result connect = run(rt, statements::source_connect, values);
+  EXPECT_EQ(connect.outcome, statement_outcome::failed);
   EXPECT_EQ(asked, "u/p@sqlite:");
   EXPECT_FALSE(rt.has_session());
-  EXPECT_EQ(out.text(), heading + "\nthe engine's own words \n");
+  EXPECT_EQ(reported(connect), heading + "\nthe engine's own words \n");
 }
 
 TEST(RunStatement, ADocumentStatementWithoutItsBlockFailsBeforeTheEngine) {
   runtime rt;
-  captured out;
   statement_result result =
-      run(rt, statements::v4_document_content, {}, {.document = nullptr}, out.file()).result;
+      run(rt, statements::v4_document_content, {}, {.document = nullptr}).result;
   EXPECT_EQ(result.outcome, statement_outcome::failed);
   EXPECT_NE(result.status.code, -1012) << "the runtime was not asked";
-  EXPECT_TRUE(out.text().starts_with(heading)) << out.text();
+  EXPECT_TRUE(reported(result).starts_with(heading)) << reported(result);
 }
 
 }  // namespace

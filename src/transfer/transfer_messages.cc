@@ -1,14 +1,41 @@
 #include "transfer/transfer_messages.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
-
+#include <cstring>
 #include <string>
 
-#include "db/text_output.h"
+#include "db/interruption.h"
 #include "transfer/text/terminal_text.h"
 
-namespace eulcp {
+namespace eulcp::messages {
 namespace {
+
+// printf's formatting into a text.
+__attribute__((format(gnu_printf, 1, 2))) std::string formatted(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  std::array<char, 512> room;  // enough for every message but those of long names
+  int n = std::vsnprintf(room.data(), room.size(), format, args);
+  va_end(args);
+  std::string text;
+  if (n >= 0 && static_cast<std::size_t>(n) < room.size()) {
+    text.assign(room.data(), static_cast<std::size_t>(n));
+  } else if (n >= 0) {
+    text.assign(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  }
+  va_end(again);
+  return text;
+}
+
+message notes(std::string text) {
+  return {message::stream::notes, std::move(text)};
+}
 
 int width(std::string_view s) {
   return static_cast<int>(s.size());
@@ -29,248 +56,260 @@ std::string shown_owner(std::string_view owner) {
 
 }  // namespace
 
-void print_output_not_opened() {
-  print_text(stdout, "The output file was not opened\n");
+message output_not_opened() {
+  return notes(std::string("The output file was not opened\n"));
 }
 
-void print_output_is_an_eul(std::string_view path) {
-  print_formatted(stdout, "The output file %.*s is an EUL of this run\n", width(path), path.data());
+message output_is_an_eul(std::string_view path) {
+  return notes(formatted("The output file %.*s is an EUL of this run\n", width(path), path.data()));
 }
 
-void print_output_not_written() {
-  print_text(stdout, "The output file could not be written\n");
+message output_not_written() {
+  return notes(std::string("The output file could not be written\n"));
 }
 
-void print_workbook_not_found() {
-  print_formatted(stdout, "%s\n", "Workbook not found!");
+message workbook_not_found() {
+  return notes(formatted("%s\n", "Workbook not found!"));
 }
 
-void print_no_document() {
-  print_text(stdout, "The workbook holds no document\n");
+message no_document() {
+  return notes(std::string("The workbook holds no document\n"));
 }
 
-void print_no_memory(std::int64_t bytes) {
-  print_formatted(stdout, "Not enough memory for a workbook of %lld bytes\n",
-                  static_cast<long long>(bytes));
+message no_memory(std::int64_t bytes) {
+  return notes(
+      formatted("Not enough memory for a workbook of %lld bytes\n", static_cast<long long>(bytes)));
 }
 
-void print_input_too_large(std::string_view path) {
+message input_too_large(std::string_view path) {
   std::string p = shown(path);
-  print_formatted(stdout, "Workbook file %.*s is larger than 10000000 bytes\n", width(p), p.data());
+  return notes(formatted("Workbook file %.*s is larger than 10000000 bytes\n", width(p), p.data()));
 }
 
-void print_unable_to_open(std::string_view path) {
+message unable_to_open(std::string_view path) {
   std::string p = shown(path);
-  print_formatted(stdout, "unable to open %.*s\n", width(p), p.data());
+  return notes(formatted("unable to open %.*s\n", width(p), p.data()));
 }
 
-void print_input_not_read(std::string_view path) {
+message input_not_read(std::string_view path) {
   std::string p = shown(path);
-  print_formatted(stdout, "Workbook file %.*s could not be read\n", width(p), p.data());
+  return notes(formatted("Workbook file %.*s could not be read\n", width(p), p.data()));
 }
 
-void print_inserting(std::int32_t bytes) {
-  print_formatted(stdout, "Inserting discoverer worksheet of %d bytes\n", static_cast<int>(bytes));
+message inserting(std::int32_t bytes) {
+  return notes(formatted("Inserting discoverer worksheet of %d bytes\n", static_cast<int>(bytes)));
 }
 
-void print_upload_connected(std::string_view user) {
-  print_formatted(stdout, "\nConnected to EUL for UPLOAD as user: %.*s\n\n", width(user),
-                  user.data());
+message upload_connected(std::string_view user) {
+  return notes(
+      formatted("\nConnected to EUL for UPLOAD as user: %.*s\n\n", width(user), user.data()));
 }
 
-void print_not_in_source(std::string_view workbook) {
-  print_formatted(stdout, "Workbook %.*s not found in the source EUL\n", width(workbook),
-                  workbook.data());
+message not_in_source(std::string_view workbook) {
+  return notes(
+      formatted("Workbook %.*s not found in the source EUL\n", width(workbook), workbook.data()));
 }
 
-void print_owner_not_in_target(std::string_view owner) {
+message owner_not_in_target(std::string_view owner) {
   std::string o = shown(owner);
-  print_formatted(stdout, "Owner %.*s not found in the target EUL\n", width(o), o.data());
+  return notes(formatted("Owner %.*s not found in the target EUL\n", width(o), o.data()));
 }
 
-void print_name_too_long(std::string_view name) {
+message name_too_long(std::string_view name) {
   std::string n = shown(name);
-  print_formatted(stdout, "Workbook name %.*s is too long to add _NEW\n", width(n), n.data());
+  return notes(formatted("Workbook name %.*s is too long to add _NEW\n", width(n), n.data()));
 }
 
-void print_workbook_count(long count) {
+message workbook_count(long count) {
   if (count == 1)
-    print_text(stdout, "1 workbook\n");
+    return notes(std::string("1 workbook\n"));
   else
-    print_formatted(stdout, "%ld workbooks\n", count);
+    return notes(formatted("%ld workbooks\n", count));
 }
 
-void print_verified(std::int32_t bytes, std::string_view name) {
+message verified(std::int32_t bytes, std::string_view name) {
   std::string n = shown(name);
-  print_formatted(stdout, "Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(n),
-                  n.data());
+  return notes(
+      formatted("Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(n), n.data()));
 }
 
-void print_copy_differs(std::string_view name) {
+message copy_differs(std::string_view name) {
   std::string n = shown(name);
-  print_formatted(stdout, "The copy of %.*s read back from the target differs from the file\n",
-                  width(n), n.data());
+  return notes(formatted("The copy of %.*s read back from the target differs from the file\n",
+                         width(n), n.data()));
 }
 
-void print_file_status_problem() {
-  std::fflush(stdout);  // keeps the two streams in the order they were written
-  std::perror("Problem getting information");
+// perror's line, read while errno still tells the reason.
+message file_status_problem() {
+  return {message::stream::errors,
+          std::string("Problem getting information: ") + std::strerror(errno) + "\n"};
+}
+
+message oracle_error(const db_status& status) {
+  // The client's area holds 70 characters of a message and ends it at a NUL within them.
+  return notes(formatted("\nORACLE error detected:\n%.70s \n", status.message.c_str()));
+}
+
+void add_failure(report& problems, const statement_result& result) {
+  // A statement that an interrupt broke is not reported: the interrupt is the run's one report.
+  if (result.failed() && interruption::notice() == 0)
+    problems.push_back(oracle_error(result.status));
 }
 
 // Sets of workbooks (-all).
 
-void print_dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
-                  std::string_view file) {
+message dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
+               std::string_view file) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
   std::string f = shown(file);
-  print_formatted(stdout, "Dumped %.*s of %.*s: %d bytes to %.*s\n", width(n), n.data(), width(o),
-                  o.data(), static_cast<int>(bytes), width(f), f.data());
+  return notes(formatted("Dumped %.*s of %.*s: %d bytes to %.*s\n", width(n), n.data(), width(o),
+                         o.data(), static_cast<int>(bytes), width(f), f.data()));
 }
 
-void print_dumped_count(long count) {
+message dumped_count(long count) {
   if (count == 1)
-    print_text(stdout, "1 workbook dumped\n");
+    return notes(std::string("1 workbook dumped\n"));
   else
-    print_formatted(stdout, "%ld workbooks dumped\n", count);
+    return notes(formatted("%ld workbooks dumped\n", count));
 }
 
-void print_copied(std::string_view name, std::string_view owner, std::string_view copy_name,
-                  std::string_view copy_owner, std::int32_t bytes) {
+message copied(std::string_view name, std::string_view owner, std::string_view copy_name,
+               std::string_view copy_owner, std::int32_t bytes) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
   std::string cn = shown(copy_name);
   std::string co = shown_owner(copy_owner);
-  print_formatted(stdout, "Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(n), n.data(),
-                  width(o), o.data(), width(cn), cn.data(), width(co), co.data(),
-                  static_cast<int>(bytes));
+  return notes(formatted("Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(n), n.data(),
+                         width(o), o.data(), width(cn), cn.data(), width(co), co.data(),
+                         static_cast<int>(bytes)));
 }
 
-void print_copied_count(long count) {
+message copied_count(long count) {
   if (count == 1)
-    print_text(stdout, "1 workbook copied\n");
+    return notes(std::string("1 workbook copied\n"));
   else
-    print_formatted(stdout, "%ld workbooks copied\n", count);
+    return notes(formatted("%ld workbooks copied\n", count));
 }
 
-void print_set_rolled_back() {
-  print_text(stdout, "The run was rolled back: no workbook was copied\n");
+message set_rolled_back() {
+  return notes(std::string("The run was rolled back: no workbook was copied\n"));
 }
 
-void print_folder_not_written() {
-  print_text(stdout, "The folder was not written: no workbook was dumped\n");
+message folder_not_written() {
+  return notes(std::string("The folder was not written: no workbook was dumped\n"));
 }
 
-void print_no_owner(std::string_view workbook) {
+message no_owner(std::string_view workbook) {
   std::string w = shown(workbook);
-  print_formatted(stdout, "Workbook %.*s has no owner: give toschema=\n", width(w), w.data());
+  return notes(formatted("Workbook %.*s has no owner: give toschema=\n", width(w), w.data()));
 }
 
-void print_repeated_name(std::string_view name) {
+message repeated_name(std::string_view name) {
   std::string n = shown(name);
-  print_formatted(
-      stdout,
+  return notes(formatted(
       "Workbooks named %.*s are more than one in the set: -keepshares cannot tell which keeps the "
       "shares\n",
-      width(n), n.data());
+      width(n), n.data()));
 }
 
-void print_manifest_value_too_long(std::string_view file) {
+message manifest_value_too_long(std::string_view file) {
   std::string f = shown(file);
-  print_formatted(stdout,
-                  "The record of %.*s in workbooks.csv holds a text longer than its column\n",
-                  width(f), f.data());
+  return notes(
+      formatted("The record of %.*s in workbooks.csv holds a text longer than its column\n",
+                width(f), f.data()));
 }
 
-void print_not_shared(std::string_view grantee) {
+message not_shared(std::string_view grantee) {
   std::string g = shown(grantee);
-  print_formatted(stdout, "Not shared with %.*s: no such user or role in the target EUL\n",
-                  width(g), g.data());
+  return notes(formatted("Not shared with %.*s: no such user or role in the target EUL\n", width(g),
+                         g.data()));
 }
 
-void print_output_folder_not_empty(std::string_view folder) {
-  print_formatted(stdout, "The output folder %.*s is not empty\n", width(folder), folder.data());
+message output_folder_not_empty(std::string_view folder) {
+  return notes(formatted("The output folder %.*s is not empty\n", width(folder), folder.data()));
 }
 
-void print_output_not_a_folder(std::string_view folder) {
-  print_formatted(stdout, "The output folder %.*s is not a folder\n", width(folder), folder.data());
+message output_not_a_folder(std::string_view folder) {
+  return notes(formatted("The output folder %.*s is not a folder\n", width(folder), folder.data()));
 }
 
-void print_output_folder_not_made(std::string_view folder, std::string_view reason) {
-  print_formatted(stdout, "The output folder %.*s could not be made: %.*s\n", width(folder),
-                  folder.data(), width(reason), reason.data());
+message output_folder_not_made(std::string_view folder, std::string_view reason) {
+  return notes(formatted("The output folder %.*s could not be made: %.*s\n", width(folder),
+                         folder.data(), width(reason), reason.data()));
 }
 
-void print_output_folder_changed(std::string_view folder) {
-  print_formatted(stdout, "The output folder %.*s was changed by someone else\n", width(folder),
-                  folder.data());
+message output_folder_changed(std::string_view folder) {
+  return notes(formatted("The output folder %.*s was changed by someone else\n", width(folder),
+                         folder.data()));
 }
 
-void print_hidden_folder_not_removed(std::string_view hidden) {
-  print_formatted(stdout, "The hidden folder %.*s could not be removed\n", width(hidden),
-                  hidden.data());
+message hidden_folder_not_removed(std::string_view hidden) {
+  return notes(
+      formatted("The hidden folder %.*s could not be removed\n", width(hidden), hidden.data()));
 }
 
-void print_folder_not_flushed(std::string_view folder) {
-  print_formatted(stdout, "The folder %.*s is in place but could not be flushed to the disk\n",
-                  width(folder), folder.data());
+message folder_not_flushed(std::string_view folder) {
+  return notes(formatted("The folder %.*s is in place but could not be flushed to the disk\n",
+                         width(folder), folder.data()));
 }
 
-void print_no_workbooks_manifest(std::string_view folder) {
-  print_formatted(stdout, "The folder %.*s holds no workbooks.csv\n", width(folder), folder.data());
+message no_workbooks_manifest(std::string_view folder) {
+  return notes(formatted("The folder %.*s holds no workbooks.csv\n", width(folder), folder.data()));
 }
 
 // What is wrong may quote the record's own bytes.
-void print_manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
+message manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
   std::string w = shown(what);
-  print_formatted(stdout, "%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
-                  static_cast<unsigned long long>(line), width(w), w.data());
+  return notes(formatted("%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
+                         static_cast<unsigned long long>(line), width(w), w.data()));
 }
 
-void print_file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file) {
+message file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file) {
   std::string f = shown(file);
-  print_formatted(stdout, "%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
-                  manifest.data(), static_cast<unsigned long long>(line), width(f), f.data());
+  return notes(formatted("%.*s line %llu: the file %.*s is outside the folder\n", width(manifest),
+                         manifest.data(), static_cast<unsigned long long>(line), width(f),
+                         f.data()));
 }
 
-void print_file_not_matching(std::string_view file) {
+message file_not_matching(std::string_view file) {
   std::string f = shown(file);
-  print_formatted(stdout, "The file %.*s does not match workbooks.csv\n", width(f), f.data());
+  return notes(formatted("The file %.*s does not match workbooks.csv\n", width(f), f.data()));
 }
 
-void print_file_named_twice(std::string_view manifest, std::size_t line, std::string_view file,
-                            std::size_t also_on) {
-  print_formatted(stdout, "%.*s line %llu: the file %.*s is also on line %llu\n", width(manifest),
-                  manifest.data(), static_cast<unsigned long long>(line), width(file), file.data(),
-                  static_cast<unsigned long long>(also_on));
+message file_named_twice(std::string_view manifest, std::size_t line, std::string_view file,
+                         std::size_t also_on) {
+  return notes(formatted("%.*s line %llu: the file %.*s is also on line %llu\n", width(manifest),
+                         manifest.data(), static_cast<unsigned long long>(line), width(file),
+                         file.data(), static_cast<unsigned long long>(also_on)));
 }
 
-void print_manifest_too_large(std::string_view manifest, std::int64_t largest) {
-  print_formatted(stdout, "%.*s is larger than %lld bytes\n", width(manifest), manifest.data(),
-                  static_cast<long long>(largest));
+message manifest_too_large(std::string_view manifest, std::int64_t largest) {
+  return notes(formatted("%.*s is larger than %lld bytes\n", width(manifest), manifest.data(),
+                         static_cast<long long>(largest)));
 }
 
-void print_manifest_changed() {
-  print_text(stdout, "The folder's workbooks.csv changed while it was loaded\n");
+message manifest_changed() {
+  return notes(std::string("The folder's workbooks.csv changed while it was loaded\n"));
 }
 
-void print_not_inserted(std::string_view copy_name) {
+message not_inserted(std::string_view copy_name) {
   std::string n = shown(copy_name);
-  print_formatted(stdout, "The workbook %.*s was not inserted\n", width(n), n.data());
+  return notes(formatted("The workbook %.*s was not inserted\n", width(n), n.data()));
 }
 
-void print_skipped(std::string_view name, std::string_view owner) {
+message skipped(std::string_view name, std::string_view owner) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
-  print_formatted(stdout, "Skipped %.*s of %.*s: the workbook holds no document\n", width(n),
-                  n.data(), width(o), o.data());
+  return notes(formatted("Skipped %.*s of %.*s: the workbook holds no document\n", width(n),
+                         n.data(), width(o), o.data()));
 }
 
-void print_member_too_large(std::string_view name, std::string_view owner) {
+message member_too_large(std::string_view name, std::string_view owner) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
-  print_formatted(stdout, "Workbook %.*s of %.*s is larger than 10000000 bytes\n", width(n),
-                  n.data(), width(o), o.data());
+  return notes(formatted("Workbook %.*s of %.*s is larger than 10000000 bytes\n", width(n),
+                         n.data(), width(o), o.data()));
 }
 
-}  // namespace eulcp
+}  // namespace eulcp::messages

@@ -5,7 +5,8 @@
 
 namespace eulcp {
 
-bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares) {
+bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
+                        report& problems) {
   shares.clear();
   statement_result result = run_query<workbook_id, share_row>(
       rt, statements::document_shares, {.doc_id = doc_id}, [&](const share_row& share) {
@@ -13,6 +14,7 @@ bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_sha
                           share.priv_level});
         return true;
       });
+  messages::add_failure(problems, result);
   return !result.failed();
 }
 
@@ -22,8 +24,8 @@ void missing_grantees::note(std::string_view grantee) {
   untold_.emplace_back(grantee);
 }
 
-void missing_grantees::tell() {
-  for (const std::string& grantee : untold_) print_not_shared(grantee);
+void missing_grantees::tell(const run_output& out) {
+  for (const std::string& grantee : untold_) out.say(messages::not_shared(grantee));
   untold_.clear();
 }
 

@@ -10,6 +10,8 @@
 
 #include "db/runtime.h"
 #include "transfer/copy/load_steps.h"
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 
 namespace eulcp {
 
@@ -21,8 +23,9 @@ struct source_share {
 };
 
 // The shares of the source workbook `doc_id`, read on the current session; false when the query
-// failed (reported).
-bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares);
+// failed, its report added to `problems`.
+bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
+                        report& problems);
 
 // The grantees that the target lacks, each named once in a run: after the copy that first names
 // it, not again for every copy shared with it.
@@ -30,7 +33,7 @@ class missing_grantees {
  public:
   void note(std::string_view grantee);
   // Names each grantee noted since the last call that the run has not named yet.
-  void tell();
+  void tell(const run_output& out);
 
  private:
   std::set<std::string, std::less<>> told_;

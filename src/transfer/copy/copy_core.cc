@@ -24,7 +24,8 @@ bool copy_name_fits(std::string_view source_name, bool replace) {
 
 statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id) {
   fetched<found_eu_id> found = steps.fetch(statements::target_owner, {.name = owner});
-  if (found.result.outcome == statement_outcome::no_row) print_owner_not_in_target(owner);
+  if (found.result.outcome == statement_outcome::no_row)
+    steps.problems().push_back(messages::owner_not_in_target(owner));
   if (found.result.outcome == statement_outcome::done) eu_id = found.row.eu_id;
   return found.result.outcome;
 }
@@ -58,7 +59,7 @@ copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_state
   once_in();
   // A set undoes all its copies when one differs, a single copy only its own: the rollback is
   // the caller's.
-  if (request.verify && !verify_copy(steps.session_runtime(), copy)) return copy_put::differs;
+  if (request.verify && !verify_copy(steps, copy)) return copy_put::differs;
   return copy_put::in;
 }
 

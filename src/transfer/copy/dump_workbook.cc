@@ -1,5 +1,8 @@
 #include "transfer/copy/dump_workbook.h"
 
+#include <optional>
+#include <utility>
+
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
@@ -22,54 +25,56 @@ fetched<Out> by_owner(runtime& rt, const typed_statement<user_name, found_eu_id>
 }  // namespace
 
 transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
-                              std::string_view path, eul_version version) {
+                              std::string_view path, eul_version version, const run_output& out) {
   const bool v3 = version == eul_version::v3;
+  report problems;
+  auto failed = [&](std::optional<message> m = std::nullopt) {
+    if (m) problems.push_back(std::move(*m));
+    return transfer_result{transfer_result::failed, std::move(problems)};
+  };
   workbook_file_writer file;
   if (!file.open(path)) {
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.
-    if (interruption::notice() == 0) print_output_not_opened();
-    return transfer_result::failed;
+    if (interruption::notice() == 0) return failed(messages::output_not_opened());
+    return failed();
   }
+  // What the run said goes ahead of the document where both share one file.
+  if (file.writes_directly()) out.flush();
 
   fetched<document_size> size =
       v3 ? run(rt, statements::v3_document_size, source)
          : by_owner(rt, statements::v4_owner_for_size, statements::v4_document_size, source);
-  if (size.result.outcome == statement_outcome::no_row) print_workbook_not_found();
-  if (size.result.outcome != statement_outcome::done) return transfer_result::failed;
+  messages::add_failure(problems, size.result);
+  if (size.result.outcome == statement_outcome::no_row)
+    return failed(messages::workbook_not_found());
+  if (size.result.outcome != statement_outcome::done) return failed();
 
   // A negative length leaves no room; the capacity bounds any other.
   const std::int32_t length = size.row.length;
   std::int32_t room = length < 0 ? 0 : length > document_capacity ? document_capacity : length;
   document_block document;
-  if (!document.allocate(static_cast<std::size_t>(room))) {
-    print_no_memory(room);
-    return transfer_result::failed;
-  }
+  if (!document.allocate(static_cast<std::size_t>(room))) return failed(messages::no_memory(room));
   document.set_length_word(length);
 
   fetched<fetched_document> content =
       v3 ? run(rt, statements::v3_document_content, source, {.document = &document})
          : by_owner(rt, statements::v4_owner_for_content, statements::v4_document_content, source,
                     {.document = &document});
-  if (content.result.outcome == statement_outcome::no_row) print_workbook_not_found();
-  if (content.result.outcome != statement_outcome::done) return transfer_result::failed;
+  messages::add_failure(problems, content.result);
+  if (content.result.outcome == statement_outcome::no_row)
+    return failed(messages::workbook_not_found());
+  if (content.result.outcome != statement_outcome::done) return failed();
 
   // Only a fetch that found its row sets the length word to what it delivered. A row without
   // a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty file would be
   // taken for one.
   std::int32_t delivered = document.length_word();
-  if (delivered <= 0) {
-    print_no_document();
-    return transfer_result::failed;
-  }
+  if (delivered <= 0) return failed(messages::no_document());
   bool written = file.write(document.bytes(), static_cast<std::size_t>(delivered));
   document.release();
   // An interrupted dump leaves the file as the open made it: nothing is put in place.
-  if (interruption::notice() != 0) return transfer_result::failed;
-  if (!written || !file.commit()) {
-    print_output_not_written();
-    return transfer_result::failed;
-  }
+  if (interruption::notice() != 0) return failed();
+  if (!written || !file.commit()) return failed(messages::output_not_written());
   return transfer_result::done;
 }
 

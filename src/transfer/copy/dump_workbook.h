@@ -6,6 +6,7 @@
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -13,6 +14,6 @@ namespace eulcp {
 // Reads the workbook `source` names from DIS_DOCS_ of a version 3 EUL, else from the EUL4_
 // tables; changes no row.
 transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
-                              std::string_view path, eul_version version);
+                              std::string_view path, eul_version version, const run_output& out);
 
 }  // namespace eulcp

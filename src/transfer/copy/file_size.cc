@@ -5,10 +5,10 @@
 
 namespace eulcp {
 
-std::int64_t file_size(const std::string& path) {
+std::int64_t file_size(const std::string& path, report& problems) {
   platform::file_facts facts;
   if (!platform::file_status(path, facts)) {
-    print_file_status_problem();
+    problems.push_back(messages::file_status_problem());
     return 0;
   }
   return facts.size;

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "db/statement_catalogue.h"
+#include "db/transaction_guard.h"
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_messages.h"
 #include "transfer/transfer_result.h"
 
@@ -13,12 +17,15 @@ namespace eulcp {
 
 class load_steps {
  public:
-  explicit load_steps(runtime& rt) : rt_(rt) {}
+  load_steps(runtime& rt, const run_output& out) : rt_(rt), out_(out), change_(rt) {}
 
   // Runs one statement that fills nothing; a failure undoes the open work of the current session.
   template <class In>
   bool run(const typed_statement<In, no_outputs>& s, const In& in = {}) {
-    if (!eulcp::run(rt_, s, in).failed()) return true;
+    changing(s.untyped);
+    statement_result result = eulcp::run(rt_, s, in);
+    messages::add_failure(problems_, result);
+    if (!result.failed()) return true;
     roll_back();
     return false;
   }
@@ -26,7 +33,9 @@ class load_steps {
   // current session.
   template <class In, class Out>
   fetched<Out> fetch(const typed_statement<In, Out>& s, const In& in = {}) {
+    changing(s.untyped);
     fetched<Out> r = eulcp::run(rt_, s, in);
+    messages::add_failure(problems_, r.result);
     if (r.result.failed()) roll_back();
     return r;
   }
@@ -38,25 +47,51 @@ class load_steps {
     if (!run(s, in)) return false;
     std::optional<std::uint64_t> rows = rt_.rows_changed();
     if (!rows || *rows == 1) return true;
-    print_not_inserted(copy_name);
+    problems_.push_back(messages::not_inserted(copy_name));
     roll_back();
     return false;
   }
   runtime& session_runtime() const { return rt_; }
-
-  void roll_back() {
-    if (eulcp::run(rt_, statements::rollback_work).failed()) rollback_failed_ = true;
+  const run_output& output() const { return out_; }
+  // What went wrong so far, in its order, for the caller to add to.
+  report& problems() { return problems_; }
+  // A line said in its order: behind the problems found so far, which the run prints later.
+  void say(message m) {
+    if (problems_.empty())
+      out_.say(m);
+    else
+      problems_.push_back(std::move(m));
   }
 
-  // How a load that went wrong ends: when its work could not be undone, nothing more may run on
-  // any session, above all not the commit that ends the run.
-  transfer_result failure() const {
-    return rollback_failed_ ? transfer_result::stop_run : transfer_result::failed;
+  // Keeps the load's work; a commit that failed is rolled back.
+  bool commit() {
+    statement_result result = change_.commit(statements::commit_load);
+    messages::add_failure(problems_, result);
+    if (result.failed()) roll_back();
+    return !result.failed();
+  }
+  void roll_back() { messages::add_failure(problems_, change_.roll_back()); }
+  // Whether the work was committed or rolled back already.
+  bool ended() const { return change_.ended(); }
+
+  // How a load that went wrong ends, with what went wrong: when its work could not be undone,
+  // nothing more may run on any session, above all not the commit that ends the run.
+  transfer_result failure() {
+    return {change_.rollback_failed() ? transfer_result::stop_run : transfer_result::failed,
+            std::move(problems_)};
   }
 
  private:
+  void changing(const statement& s) {
+    if (s.kind == statement_kind::insert || s.kind == statement_kind::update_rows ||
+        s.kind == statement_kind::delete_rows)
+      change_.changing();
+  }
+
   runtime& rt_;
-  bool rollback_failed_ = false;
+  const run_output& out_;
+  report problems_;
+  transaction_guard change_;
 };
 
 }  // namespace eulcp

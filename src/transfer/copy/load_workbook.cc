@@ -34,10 +34,10 @@ bool read_whole(std::FILE* f, unsigned char* into, std::size_t size, std::size_t
 }
 
 // The document block holds `count` bytes of the file: an empty file is no workbook.
-transfer_result took_document(document_block& document, std::size_t count) {
+transfer_result took_document(document_block& document, std::size_t count, report& problems) {
   if (count < 1) {
-    print_workbook_not_found();
-    return transfer_result::stop_run;
+    problems.push_back(messages::workbook_not_found());
+    return {transfer_result::stop_run, std::move(problems)};
   }
   document.set_length_word(static_cast<std::int32_t>(count));
   return transfer_result::done;
@@ -47,14 +47,9 @@ transfer_result took_document(document_block& document, std::size_t count) {
 // past the capacity is enough to refuse it.
 transfer_result read_stream(document_block& document, const std::string& path) {
   platform::input_stream in;
-  if (!in.open(path)) {
-    print_unable_to_open(path);
-    return transfer_result::failed;
-  }
-  if (!document.allocate(static_cast<std::size_t>(document_capacity))) {
-    print_no_memory(document_capacity);
-    return transfer_result::failed;
-  }
+  if (!in.open(path)) return {transfer_result::failed, {messages::unable_to_open(path)}};
+  if (!document.allocate(static_cast<std::size_t>(document_capacity)))
+    return {transfer_result::failed, {messages::no_memory(document_capacity)}};
   const std::size_t room = static_cast<std::size_t>(document_capacity);
   unsigned char* bytes = document.bytes();
   std::size_t count = 0;
@@ -64,18 +59,13 @@ transfer_result read_stream(document_block& document, const std::string& path) {
         count < room ? in.read_some(bytes + count, room - count) : in.read_some(&past_the_end, 1);
     // An interrupt is the run's one report.
     if (n < 0 && interruption::notice() != 0) return transfer_result::failed;
-    if (n < 0) {
-      print_input_not_read(path);
-      return transfer_result::failed;
-    }
+    if (n < 0) return {transfer_result::failed, {messages::input_not_read(path)}};
     if (n == 0) break;
-    if (count == room) {
-      print_input_too_large(path);
-      return transfer_result::failed;
-    }
+    if (count == room) return {transfer_result::failed, {messages::input_too_large(path)}};
     count += static_cast<std::size_t>(n);
   }
-  return took_document(document, count);
+  report none;
+  return took_document(document, count, none);
 }
 
 // Reads the whole file into the document block; false when the load must end.
@@ -83,62 +73,64 @@ transfer_result read_workbook_file(document_block& document, const std::string& 
   platform::file_facts facts;
   if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
     return read_stream(document, path);
-  std::int64_t size = file_size(path);
-  if (size > document_capacity) {
-    print_input_too_large(path);
-    return transfer_result::failed;
-  }
-  if (!document.allocate(static_cast<std::size_t>(size))) {
-    print_no_memory(size);
-    return transfer_result::failed;
-  }
+  // A status that cannot be read is told, and the file is read as one of no bytes.
+  report problems;
+  std::int64_t size = file_size(path, problems);
+  auto failed = [&](message m) {
+    problems.push_back(std::move(m));
+    return transfer_result{transfer_result::failed, std::move(problems)};
+  };
+  if (size > document_capacity) return failed(messages::input_too_large(path));
+  if (!document.allocate(static_cast<std::size_t>(size))) return failed(messages::no_memory(size));
   input_file f(platform::open_for_reading(path));
-  if (!f) {
-    print_unable_to_open(path);
-    return transfer_result::failed;
-  }
+  if (!f) return failed(messages::unable_to_open(path));
   std::size_t count = 0;
-  if (!read_whole(f.get(), document.bytes(), static_cast<std::size_t>(size), count)) {
-    print_input_not_read(path);
-    return transfer_result::failed;
-  }
-  return took_document(document, count);
+  if (!read_whole(f.get(), document.bytes(), static_cast<std::size_t>(size), count))
+    return failed(messages::input_not_read(path));
+  return took_document(document, count, problems);
 }
 
 }  // namespace
 
 transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
-                              const std::string& file, const copy_request& request) {
+                              const std::string& file, const copy_request& request,
+                              const run_output& out) {
   document_block document;
-  if (transfer_result r = read_workbook_file(document, file); r != transfer_result::done) return r;
+  transfer_result r = read_workbook_file(document, file);
+  if (r != transfer_result::done) return r;
+  for (const message& m : r.problems) out.say(m);
   workbook_copy copy{.document_length = document.length_word(), .document = &document};
-  print_inserting(copy.document_length);
+  out.say(messages::inserting(copy.document_length));
 
-  load_steps steps(rt);
+  load_steps steps(rt, out);
   fetched<workbook_row> found =
       request.source == eul_version::v3
           ? steps.fetch(statements::v3_workbook_row, source)
           : steps.fetch(statements::v4_workbook_row, {.name = source.name});
   if (found.result.failed()) return steps.failure();
   if (found.result.outcome == statement_outcome::no_row) {
-    print_not_in_source(source.name);
+    steps.problems().push_back(messages::not_in_source(source.name));
     return steps.failure();
   }
   workbook_row& row = copy.row;
   row = found.row;
   if (!copy_name_fits(row.doc_name.view(), request.replace)) {
-    print_name_too_long(row.doc_name.view());
+    steps.problems().push_back(messages::name_too_long(row.doc_name.view()));
     return steps.failure();
   }
   // Read while the source session is the current one; the copy takes them in the target.
   std::vector<source_share> shares;
-  if (request.copyshares && !read_source_shares(rt, row.source_doc_id, shares))
+  if (request.copyshares && !read_source_shares(rt, row.source_doc_id, shares, steps.problems()))
     return steps.failure();
   if (request.touser != nullptr) {
     connect.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (run(rt, statements::target_connect, connect).failed()) return transfer_result::stop_run;
-    print_upload_connected(connect_user_name(*request.touser));
+    if (statement_result c = run(rt, statements::target_connect, connect); c.failed()) {
+      report problems;
+      messages::add_failure(problems, c);
+      return {transfer_result::stop_run, std::move(problems)};
+    }
+    out.say(messages::upload_connected(connect_user_name(*request.touser)));
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own.
@@ -152,10 +144,10 @@ transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source
   if (!request.replace) row.doc_name.assign(copy_name(row.doc_name.view(), request.replace));
   missing_grantees missing;
   copy_put put = put_copy(steps, copy, single_copy_statements, request, true, shares, missing,
-                          [&] { missing.tell(); });
+                          [&] { missing.tell(out); });
   if (put == copy_put::differs) steps.roll_back();
   if (put != copy_put::in) return steps.failure();
-  if (!steps.run(statements::commit_load)) return steps.failure();
+  if (!steps.commit()) return steps.failure();
   return transfer_result::done;
 }
 

@@ -7,6 +7,7 @@
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -15,6 +16,7 @@ namespace eulcp {
 // file's document; the copy's owner is request.toschema. A target logs on with `connect`, the
 // run's connect variable.
 transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
-                              const std::string& file, const copy_request& request);
+                              const std::string& file, const copy_request& request,
+                              const run_output& out);
 
 }  // namespace eulcp

@@ -9,22 +9,23 @@
 
 namespace eulcp {
 
-bool verify_copy(runtime& rt, const workbook_copy& copy) {
+bool verify_copy(load_steps& steps, const workbook_copy& copy) {
+  report& problems = steps.problems();
   const std::int32_t length = copy.document_length;
   const std::string_view name = copy.row.doc_name.view();
   // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
   document_block read_back;
   if (!read_back.allocate(static_cast<std::size_t>(length))) {
-    print_no_memory(length);
+    problems.push_back(messages::no_memory(length));
     return false;
   }
-  fetched<copy_read_back> read = execute(rt, statements::read_back_copy,
+  fetched<copy_read_back> read = execute(steps.session_runtime(), statements::read_back_copy,
                                          {.doc_id = copy.row.new_doc_id}, {.document = &read_back});
   const statement_outcome outcome = read.result.outcome;
   // An interrupt that broke the read-back is the run's one report.
   if (outcome == statement_outcome::failed && interruption::notice() != 0) return false;
   if (outcome == statement_outcome::failed && read.result.status.code != ora_truncated_code) {
-    report_oracle_error(read.result.status);
+    problems.push_back(messages::oracle_error(read.result.status));
     return false;
   }
   bool same =
@@ -33,9 +34,9 @@ bool verify_copy(runtime& rt, const workbook_copy& copy) {
       std::memcmp(read_back.bytes(), copy.document->bytes(), static_cast<std::size_t>(length)) == 0;
   read_back.release();
   if (same)
-    print_verified(length, name);
+    steps.output().say(messages::verified(length, name));
   else
-    print_copy_differs(name);
+    problems.push_back(messages::copy_differs(name));
   return same;
 }
 

@@ -1,7 +1,6 @@
 #include "transfer/copy/workbook_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <random>
 #include <string_view>
 
@@ -33,8 +32,6 @@ bool workbook_file_writer::open(std::string_view path) {
   platform::output_file opened;
   if (!opened.open_target(std::string(path), target_)) return false;
   if (target_.direct) {
-    // What the run printed before goes ahead of the document where both share one file.
-    std::fflush(stdout);
     file_ = std::move(opened);
     return true;
   }

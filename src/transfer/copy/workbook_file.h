@@ -26,6 +26,9 @@ class workbook_file_writer {
 
   // False when the path cannot be written; nothing is created then.
   bool open(std::string_view path);
+  // The document goes straight into file= (a pipe, /dev/stdout), where what the run said before
+  // must go ahead of it.
+  bool writes_directly() const { return target_.direct; }
   // False at the first failure.
   bool write(const unsigned char* bytes, std::size_t count);
   // Flushes, closes and puts the document in place; false when any of it failed.

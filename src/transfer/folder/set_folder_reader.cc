@@ -5,14 +5,13 @@
 namespace eulcp {
 namespace set_folder_reading {
 
-void print_problem(const manifest_problem& problem) {
-  if (problem.outside) {
-    print_file_outside_folder(problem.manifest, problem.line, problem.file);
-  } else if (problem.also_on != 0) {
-    print_file_named_twice(problem.manifest, problem.line, problem.file, problem.also_on);
-  } else {
-    print_manifest_problem(problem.manifest, problem.line, problem.what);
-  }
+message problem_message(const manifest_problem& problem) {
+  if (problem.outside)
+    return messages::file_outside_folder(problem.manifest, problem.line, problem.file);
+  if (problem.also_on != 0)
+    return messages::file_named_twice(problem.manifest, problem.line, problem.file,
+                                      problem.also_on);
+  return messages::manifest_problem(problem.manifest, problem.line, problem.what);
 }
 
 }  // namespace set_folder_reading

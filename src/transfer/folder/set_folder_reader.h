@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
+#include "transfer/report.h"
 
 namespace eulcp {
 
@@ -28,20 +29,23 @@ class basic_set_folder_reader {
   explicit basic_set_folder_reader(std::in_place_t, Args&&... args)
       : files_(std::forward<Args>(args)...) {}
 
-  // False, with the message printed, when workbooks.csv is missing, or either manifest is larger
+  // What went wrong, in its order: each failure below adds its message.
+  report& problems() { return problems_; }
+
+  // False, with its message, when workbooks.csv is missing, or either manifest is larger
   // than a manifest can be or bad.
   bool open(std::string_view folder);
 
   // The records of workbooks.csv, in its order, each read again from the manifest when asked
-  // for. False, with the message printed, when the manifest changed since it was checked.
+  // for. False, with its message, when the manifest changed since it was checked.
   std::size_t workbook_count() const { return workbooks_.size(); }
   bool workbook(std::size_t k, manifest_workbook& record);
   const std::vector<manifest_share>& shares() const { return shares_; }
   // The shares of one workbook's file, in the order of shares.csv.
   std::vector<manifest_share> shares_of(std::string_view file) const;
 
-  // The record's document into the block, sized for it and its length word set. False, with the
-  // message printed, when it cannot be read or its length or SHA-256 differ from the record.
+  // The record's document into the block, sized for it and its length word set. False, with its
+  // message, when it cannot be read or its length or SHA-256 differ from the record.
   bool read(const manifest_workbook& record, document_block& into);
 
  private:
@@ -57,6 +61,7 @@ class basic_set_folder_reader {
   std::string record_text_;  // one record's bytes, read again
   std::vector<manifest_share> shares_;
   std::vector<std::size_t> shares_by_file_;  // indexes of shares_, ordered by file
+  report problems_;
 };
 
 extern template class basic_set_folder_reader<platform::inside_files>;

@@ -14,7 +14,7 @@
 namespace eulcp {
 namespace set_folder_reading {
 
-void print_problem(const manifest_problem& problem);
+message problem_message(const manifest_problem& problem);
 
 // A manifest read a piece at a time from where the last piece ended, whatever was read from it
 // meanwhile; one that grew since it was opened is read as long as it was then.
@@ -69,11 +69,11 @@ bool basic_set_folder_reader<Files>::open_manifest(std::string_view name, input&
   missing = false;
   if (!files_.open(folder_, name, into)) {
     missing = errno == ENOENT;
-    if (!missing) print_unable_to_open(path_of(name));
+    if (!missing) problems_.push_back(messages::unable_to_open(path_of(name)));
     return false;
   }
   if (into.size() > largest_manifest) {
-    print_manifest_too_large(name, largest_manifest);
+    problems_.push_back(messages::manifest_too_large(name, largest_manifest));
     return false;
   }
   return true;
@@ -91,16 +91,16 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   bool unreadable = false;
   manifest_problem problem;
   if (!open_manifest(workbooks_manifest_name, manifest_, missing)) {
-    if (missing) print_no_workbooks_manifest(folder);
+    if (missing) problems_.push_back(messages::no_workbooks_manifest(folder));
     return false;
   }
   manifest_fetch fetch = fetch_from(manifest_);
   if (!read_workbooks_manifest(manifest_pieces<input>{manifest_, unreadable}, fetch, workbooks_,
                                problem)) {
     if (unreadable)
-      print_input_not_read(path_of(workbooks_manifest_name));
+      problems_.push_back(messages::input_not_read(path_of(workbooks_manifest_name)));
     else
-      print_problem(problem);
+      problems_.push_back(problem_message(problem));
     return false;
   }
 
@@ -110,9 +110,9 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   if (!read_shares_manifest(manifest_pieces<input>{shares_file, unreadable}, is_workbook_file,
                             shares_, problem)) {
     if (unreadable)
-      print_input_not_read(path_of(shares_manifest_name));
+      problems_.push_back(messages::input_not_read(path_of(shares_manifest_name)));
     else
-      print_problem(problem);
+      problems_.push_back(problem_message(problem));
     return false;
   }
   shares_by_file_.resize(shares_.size());
@@ -131,7 +131,7 @@ bool basic_set_folder_reader<Files>::workbook(std::size_t k, manifest_workbook& 
               manifest_.read(reinterpret_cast<unsigned char*>(record_text_.data()),
                              record_text_.size(), got);
   if (!read || !workbooks_.make(k, std::string_view(record_text_).substr(0, got), record)) {
-    print_manifest_changed();
+    problems_.push_back(messages::manifest_changed());
     return false;
   }
   return true;
@@ -153,20 +153,20 @@ bool basic_set_folder_reader<Files>::read(const manifest_workbook& record, docum
   std::string path = path_of(record.file);
   input file;
   if (!files_.open(folder_, record.file, file)) {
-    print_unable_to_open(path);
+    problems_.push_back(messages::unable_to_open(path));
     return false;
   }
   std::int64_t size = file.size();
   if (size > document_capacity) {
-    print_input_too_large(path);
+    problems_.push_back(messages::input_too_large(path));
     return false;
   }
   if (size != record.bytes) {
-    print_file_not_matching(record.file);
+    problems_.push_back(messages::file_not_matching(record.file));
     return false;
   }
   if (!into.allocate(static_cast<std::size_t>(size))) {
-    print_no_memory(size);
+    problems_.push_back(messages::no_memory(size));
     return false;
   }
   // One byte more than the record says, into the block's spare room: a file that grew since it
@@ -174,18 +174,18 @@ bool basic_set_folder_reader<Files>::read(const manifest_workbook& record, docum
   std::size_t got = 0;
   if (!file.read(into.bytes(), static_cast<std::size_t>(size) + 1, got)) {
     into.release();
-    print_input_not_read(path);
+    problems_.push_back(messages::input_not_read(path));
     return false;
   }
   std::string digest;
   if (got == static_cast<std::size_t>(size) && !sha256_hex(into.bytes(), got, digest)) {
     into.release();
-    print_input_not_read(path);
+    problems_.push_back(messages::input_not_read(path));
     return false;
   }
   if (got != static_cast<std::size_t>(size) || digest != record.sha256) {
     into.release();
-    print_file_not_matching(record.file);
+    problems_.push_back(messages::file_not_matching(record.file));
     return false;
   }
   into.set_length_word(static_cast<std::int32_t>(got));

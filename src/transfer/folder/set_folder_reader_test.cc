@@ -44,8 +44,8 @@ fake_disk disk_with_set() {
 // Opens the folder, reads every record and document; what it printed, and how far it came.
 std::string read_set(fake_disk& disk, int& documents_read) {
   documents_read = 0;
-  return printed([&] {
-    fake_reader reader(std::in_place, disk);
+  fake_reader reader(std::in_place, disk);
+  return said(reader, [&] {
     if (!reader.open(folder)) return;
     for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
       manifest_workbook r;
@@ -140,7 +140,7 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
       changed = true;
     };
     document_block block;
-    EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.read(r, block)); }),
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(r, block)); }),
               "The file SCOTT/a.dis does not match workbooks.csv\n")
         << change;
   }
@@ -150,7 +150,7 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
   ASSERT_TRUE(reader.open(folder));
   disk.faults = {{fake_step::seek, "workbooks", 1, EIO}};
   manifest_workbook r;
-  EXPECT_EQ(printed([&] { EXPECT_FALSE(reader.workbook(1, r)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.workbook(1, r)); }),
             "The folder's workbooks.csv changed while it was loaded\n");
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
 #include "transfer/folder/safe_name.h"
+#include "transfer/report.h"
 
 namespace eulcp {
 
@@ -35,10 +37,21 @@ class basic_set_folder_writer {
       : folder_(std::forward<Args>(args)...) {}
   basic_set_folder_writer(const basic_set_folder_writer&) = delete;
   basic_set_folder_writer& operator=(const basic_set_folder_writer&) = delete;
-  ~basic_set_folder_writer() { abandon(); }
+  // A folder that its dump did not abandon (an exception passing through) is removed here; that
+  // it could not be goes to what late_problems_to() gave.
+  ~basic_set_folder_writer() {
+    std::size_t told = problems_.size();
+    abandon();
+    if (late_)
+      for (std::size_t k = told; k < problems_.size(); ++k) late_(problems_[k]);
+  }
+  void late_problems_to(std::function<void(const message&)> late) { late_ = std::move(late); }
+
+  // What went wrong, in its order: each failure below adds its message.
+  report& problems() { return problems_; }
 
   // The target must be missing or an empty folder. shares.csv is written only `with_shares`.
-  // False, with the message printed, when the set cannot be written.
+  // False, with its message, when the set cannot be written.
   bool open(std::string_view folder, bool with_shares = false);
   // Writes the document as the next workbook's file and its record to workbooks.csv; fills in
   // the record's file, bytes and sha256 first.
@@ -51,7 +64,7 @@ class basic_set_folder_writer {
   bool put_in_place();
   bool commit() { return finish() && put_in_place(); }
   bool in_place() const { return in_place_; }
-  // Removes the hidden folder now, unless it is in place; says so when it cannot.
+  // Removes the hidden folder now, unless it is in place; adds that it could not to the problems.
   void abandon();
 
  private:
@@ -70,6 +83,8 @@ class basic_set_folder_writer {
   bool failed_ = false;
   bool finished_ = false;
   bool in_place_ = false;
+  report problems_;
+  std::function<void(const message&)> late_;
 };
 
 extern template class basic_set_folder_writer<platform::held_folder>;

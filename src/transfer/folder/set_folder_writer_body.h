@@ -41,12 +41,12 @@ void basic_set_folder_writer<Folder>::abandon() {
   workbooks_.close();
   shares_.close();
   std::string hidden = folder_.path();
-  if (!folder_.remove()) print_hidden_folder_not_removed(hidden);
+  if (!folder_.remove()) problems_.push_back(messages::hidden_folder_not_removed(hidden));
 }
 
 template <writable_folder Folder>
 bool basic_set_folder_writer<Folder>::fail() {
-  if (!failed_) print_output_not_written();
+  if (!failed_) problems_.push_back(messages::output_not_written());
   failed_ = true;
   return false;
 }
@@ -61,7 +61,7 @@ bool basic_set_folder_writer<Folder>::open(std::string_view folder, bool with_sh
   std::string name = platform::name_of(target_);
   if (name.empty() || name == "." || name == "..") {
     // The folder would be renamed over itself or its parent.
-    print_output_not_opened();
+    problems_.push_back(messages::output_not_opened());
     return false;
   }
   switch (folder_.state_of(target_)) {
@@ -69,10 +69,10 @@ bool basic_set_folder_writer<Folder>::open(std::string_view folder, bool with_sh
     case platform::folder_state::empty_folder:
       break;
     case platform::folder_state::not_a_folder:
-      print_output_not_a_folder(folder);
+      problems_.push_back(messages::output_not_a_folder(folder));
       return false;
     case platform::folder_state::other:
-      print_output_folder_not_empty(folder);
+      problems_.push_back(messages::output_folder_not_empty(folder));
       return false;
   }
   auto outcome = folder_outcome::failed;
@@ -84,9 +84,9 @@ bool basic_set_folder_writer<Folder>::open(std::string_view folder, bool with_sh
   };
   if (!create_hidden_beside(target_, create, hidden)) {
     if (outcome == folder_outcome::changed)
-      print_output_folder_changed(folder);
+      problems_.push_back(messages::output_folder_changed(folder));
     else
-      print_output_folder_not_made(folder, std::strerror(errno));
+      problems_.push_back(messages::output_folder_not_made(folder, std::strerror(errno)));
     failed_ = true;
     return false;
   }
@@ -170,7 +170,7 @@ bool basic_set_folder_writer<Folder>::put_in_place() {
     case platform::folder_outcome::done:
       break;
     case platform::folder_outcome::changed:
-      print_output_folder_changed(given_);
+      problems_.push_back(messages::output_folder_changed(given_));
       failed_ = true;
       return false;
     case platform::folder_outcome::failed:
@@ -179,7 +179,7 @@ bool basic_set_folder_writer<Folder>::put_in_place() {
   in_place_ = true;
   // Until its parent is flushed a power cut could take the rename back.
   if (!folder_.flush_place()) {
-    print_folder_not_flushed(given_);
+    problems_.push_back(messages::folder_not_flushed(given_));
     return false;
   }
   return true;

@@ -30,8 +30,10 @@ const std::vector<member> members = {
 // Writes the three members and a share of the first, stopping at the first failure as a dump
 // does, and destroys the writer; what it printed.
 std::string write_set(fake_disk& disk, bool* in_place = nullptr) {
-  return printed([&] {
+  std::string told;
+  {
     fake_writer writer(std::in_place, disk);
+    writer.late_problems_to([&](const message& m) { told += m.text; });
     bool ok = writer.open(target, true);
     std::string first_file;
     for (const member& m : members) {
@@ -45,7 +47,9 @@ std::string write_set(fake_disk& disk, bool* in_place = nullptr) {
     }
     ok = ok && writer.add_share({first_file, "JONES", "U", 1}) && writer.commit();
     if (in_place != nullptr) *in_place = writer.in_place();
-  });
+    for (const message& m : writer.problems()) told += m.text;
+  }
+  return told;
 }
 
 // The path of the hidden folder that the writer made (or tried to make) first.

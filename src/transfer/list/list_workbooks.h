@@ -1,11 +1,10 @@
 // action=list: which workbooks an EUL holds, as an aligned table or as CSV. It reads only.
 #pragma once
 
-#include <cstdio>
-
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
 namespace eulcp {
@@ -23,6 +22,6 @@ struct list_request {
 // Lists the workbooks of the current session's EUL that `filters` keep (fromschema= and the
 // workbook= text), sorted by owner, name and id.
 transfer_result list_workbooks(runtime& rt, const list_filters& filters,
-                               const list_request& request);
+                               const list_request& request, const run_output& out);
 
 }  // namespace eulcp

@@ -11,6 +11,6 @@ namespace eulcp {
 // The set is what a list with `filters` shows of the current session's EUL; a target logs on with
 // `connect`, the run's connect variable.
 transfer_result both_set(runtime& rt, const list_filters& filters, logon& connect,
-                         const copy_request& request);
+                         const copy_request& request, const run_output& out);
 
 }  // namespace eulcp

@@ -19,12 +19,13 @@ namespace {
 // Without toschema= a copy takes its owner from its source. Each workbook without one is
 // named; the owners that the target lacks are then looked for all the same, so that one run
 // names every refusal.
-bool owners_given(const copy_request& request, const std::vector<set_copy>& copies) {
+bool owners_given(const copy_request& request, const std::vector<set_copy>& copies,
+                  report& problems) {
   if (request.toschema != nullptr) return true;
   bool given = true;
   for (const set_copy& c : copies) {
     if (c.owner.empty()) {
-      print_no_owner(c.name);
+      problems.push_back(messages::no_owner(c.name));
       given = false;
     }
   }
@@ -32,10 +33,10 @@ bool owners_given(const copy_request& request, const std::vector<set_copy>& copi
 }
 
 // What can be told from the names alone, before anything is read or changed.
-bool names_fit(const copy_request& request, const std::vector<set_copy>& copies) {
+bool names_fit(const copy_request& request, const std::vector<set_copy>& copies, report& problems) {
   for (const set_copy& c : copies) {
     if (!copy_name_fits(c.name, request.replace)) {
-      print_name_too_long(c.name);
+      problems.push_back(messages::name_too_long(c.name));
       return false;
     }
   }
@@ -45,27 +46,34 @@ bool names_fit(const copy_request& request, const std::vector<set_copy>& copies)
 class set_copier {
  public:
   set_copier(runtime& rt, logon& connect, const copy_request& request,
-             const std::vector<set_copy>& copies)
-      : rt_(rt), connect_(connect), request_(request), copies_(copies), steps_(rt) {}
+             const std::vector<set_copy>& copies, const run_output& out)
+      : rt_(rt),
+        connect_(connect),
+        request_(request),
+        copies_(copies),
+        out_(out),
+        steps_(rt, out) {}
 
   transfer_result run(const copy_source& source) {
-    bool owners_known = owners_given(request_, copies_);
-    if (!names_fit(request_, copies_)) return failed();
+    bool owners_known = owners_given(request_, copies_, steps_.problems());
+    if (!names_fit(request_, copies_, steps_.problems())) return failed();
     if (request_.touser != nullptr) {
       connect_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
-      if (eulcp::run(rt_, statements::target_connect, connect_).failed()) {
-        print_set_rolled_back();
-        return transfer_result::stop_run;
+      if (statement_result c = eulcp::run(rt_, statements::target_connect, connect_); c.failed()) {
+        report& problems = steps_.problems();
+        messages::add_failure(problems, c);
+        problems.push_back(messages::set_rolled_back());
+        return {transfer_result::stop_run, std::move(problems)};
       }
-      print_upload_connected(connect_user_name(*request_.touser));
+      steps_.say(messages::upload_connected(connect_user_name(*request_.touser)));
     }
     target_ = rt_.current_session();
     // A set refused on its owners takes no ids; the missing owners are named all the same.
     if ((owners_known && !take_ids()) || !find_owners() || !owners_known || !shares_have_one_heir())
       return failed();
 
-    set_progress progress(copies_.size());
+    set_progress progress(out_.progress, copies_.size());
     std::vector<source_share> shares;
     long copied = 0;
     for (std::size_t k = 0; k < copies_.size(); ++k) {
@@ -74,24 +82,26 @@ class set_copier {
       copy_ = workbook_copy{.document = &document_};
       member_read read = c.empty
                              ? member_read::no_document
-                             : source(k, copy_, document_, request_.copyshares ? &shares : nullptr);
+                             : source(k, copy_, document_, request_.copyshares ? &shares : nullptr,
+                                      steps_.problems());
       if (read == member_read::failed || !to_target()) return failed(progress);
       if (read == member_read::no_document) {
         progress.make_room();
-        print_skipped(c.name, c.owner);
+        out_.say(messages::skipped(c.name, c.owner));
         progress.done(0);
         continue;
       }
       if (insert(k, shares, progress) != copy_put::in) return failed(progress);
-      print_copied(c.name, c.owner, copy_.row.doc_name.view(), owner_of(c), copy_.document_length);
-      missing_grantees_.tell();
+      out_.say(messages::copied(c.name, c.owner, copy_.row.doc_name.view(), owner_of(c),
+                                copy_.document_length));
+      missing_grantees_.tell(out_);
       progress.done(copy_.document_length);
       ++copied;
     }
     document_.release();
-    if (!steps_.run(statements::commit_load)) return failed(progress);
+    if (!steps_.commit()) return failed(progress);
     progress.clear();
-    print_copied_count(copied);
+    out_.say(messages::copied_count(copied));
     return transfer_result::done;
   }
 
@@ -114,6 +124,7 @@ class set_copier {
           ids_.push_back(id.id);
           return ids_.size() < wanted;
         });
+    messages::add_failure(steps_.problems(), result);
     return !result.failed() && ids_.size() == wanted;
   }
 
@@ -149,7 +160,7 @@ class set_copier {
     for (const set_copy& c : copies_) {
       if (c.empty) continue;
       if (!seen.emplace(c.name, target_eu_id(c)).second && told.insert(c.name).second) {
-        print_repeated_name(c.name);
+        steps_.problems().push_back(messages::repeated_name(c.name));
         fit = false;
       }
     }
@@ -176,14 +187,15 @@ class set_copier {
   transfer_result failed() {
     // A check or a statement that failed before any change: nothing to undo but the source's
     // reads.
-    if (interruption::notice() == 0) print_set_rolled_back();
+    if (interruption::notice() == 0) steps_.problems().push_back(messages::set_rolled_back());
     return steps_.failure();
   }
 
   transfer_result failed(set_progress& progress) {
-    progress.clear();
+    progress.clear_into(steps_.problems());
     document_.release();
-    if (rt_.use_session(target_)) steps_.roll_back();
+    // A statement that failed in the target rolled its work back already.
+    if (!steps_.ended() && rt_.use_session(target_)) steps_.roll_back();
     return failed();
   }
 
@@ -191,6 +203,7 @@ class set_copier {
   logon& connect_;
   const copy_request& request_;
   const std::vector<set_copy>& copies_;
+  const run_output& out_;
   load_steps steps_;
   std::vector<std::int32_t> ids_;
   std::size_t next_id_ = 0;                                  // the next copy's, in ids_
@@ -207,12 +220,10 @@ class set_copier {
 }  // namespace
 
 transfer_result copy_set(runtime& rt, logon& connect, const copy_request& request,
-                         const std::vector<set_copy>& copies, const copy_source& source) {
-  if (copies.empty()) {
-    print_workbook_not_found();
-    return transfer_result::failed;
-  }
-  return set_copier(rt, connect, request, copies).run(source);
+                         const std::vector<set_copy>& copies, const copy_source& source,
+                         const run_output& out) {
+  if (copies.empty()) return {transfer_result::failed, {messages::workbook_not_found()}};
+  return set_copier(rt, connect, request, copies, out).run(source);
 }
 
 }  // namespace eulcp

@@ -12,6 +12,8 @@
 #include "db/statement_records.h"
 #include "transfer/copy/carry_shares.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 #include "transfer/sets/set_member_read.h"
 #include "transfer/transfer_result.h"
 
@@ -30,12 +32,13 @@ struct set_copy {
 // reason is reported.
 using copy_source =
     std::function<member_read(std::size_t k, workbook_copy& copy, document_block& document,
-                              std::vector<source_share>* shares)>;
+                              std::vector<source_share>* shares, report& problems)>;
 
 // Runs on the current session, the source's, until the target's connect, which logs on with
 // `connect`, the run's connect variable. Prints a line per copy and the count; a failure rolls
 // the whole set back and says so.
 transfer_result copy_set(runtime& rt, logon& connect, const copy_request& request,
-                         const std::vector<set_copy>& copies, const copy_source& source);
+                         const std::vector<set_copy>& copies, const copy_source& source,
+                         const run_output& out);
 
 }  // namespace eulcp

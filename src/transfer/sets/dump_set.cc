@@ -1,5 +1,7 @@
 #include "transfer/sets/dump_set.h"
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "db/interruption.h"
@@ -37,18 +39,32 @@ manifest_workbook record_of(const set_member& member, const workbook_row& row,
   return r;
 }
 
-transfer_result failed(set_folder_writer& writer) {
-  // A folder in place stays, whatever failed after.
-  if (writer.in_place()) return transfer_result::failed;
-  writer.abandon();
-  if (interruption::notice() == 0) print_folder_not_written();
-  return transfer_result::failed;
+void take_problems(report& into, set_folder_writer& writer) {
+  report& taken = writer.problems();
+  into.insert(into.end(), std::make_move_iterator(taken.begin()),
+              std::make_move_iterator(taken.end()));
+  taken.clear();
+}
+
+// What went wrong, the writer's own failure among it, then the folder removed: a folder in place
+// stays, whatever failed after.
+transfer_result failed(set_folder_writer& writer, report& problems,
+                       set_progress* progress = nullptr) {
+  take_problems(problems, writer);
+  if (progress != nullptr) progress->clear_into(problems);
+  if (!writer.in_place()) {
+    writer.abandon();
+    take_problems(problems, writer);
+    if (interruption::notice() == 0) problems.push_back(messages::folder_not_written());
+  }
+  return {transfer_result::failed, std::move(problems)};
 }
 
 // Every member into the folder, then the folder into place; false at the first failure, reported.
 // `dumped` counts the members written: one without a document is passed over.
 bool write_members(runtime& rt, const std::vector<set_member>& members, eul_version version,
-                   set_folder_writer& writer, set_progress& progress, long& dumped) {
+                   set_folder_writer& writer, set_progress& progress, long& dumped,
+                   const run_output& out, report& problems) {
   std::vector<source_share> shares;
   // One block for every member's document, one row for its columns.
   document_block document;
@@ -56,12 +72,12 @@ bool write_members(runtime& rt, const std::vector<set_member>& members, eul_vers
   for (const set_member& m : members) {
     progress.begin(m.name);
     copy = workbook_copy{};
-    member_read read = read_set_member(rt, m, version, copy, document);
+    member_read read = read_set_member(rt, m, version, copy, document, problems);
     if (read == member_read::failed) return false;
     if (read == member_read::no_document) {
       document.release();
       progress.make_room();
-      print_skipped(m.name, m.owner);
+      out.say(messages::skipped(m.name, m.owner));
       progress.done(0);
       continue;
     }
@@ -72,12 +88,12 @@ bool write_members(runtime& rt, const std::vector<set_member>& members, eul_vers
     if (!written) return false;
     // The list counted them: most workbooks need no query.
     if (m.shares > 0) {
-      if (!read_source_shares(rt, m.doc_id, shares)) return false;
+      if (!read_source_shares(rt, m.doc_id, shares, problems)) return false;
       for (const source_share& s : shares)
         if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
     }
     progress.make_room();
-    print_dumped(m.name, m.owner, copy.document_length, record.file);
+    out.say(messages::dumped(m.name, m.owner, copy.document_length, record.file));
     progress.done(copy.document_length);
     ++dumped;
   }
@@ -90,26 +106,33 @@ bool write_members(runtime& rt, const std::vector<set_member>& members, eul_vers
 }  // namespace
 
 transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_view folder,
-                         eul_version version) {
+                         eul_version version, const run_output& out) {
   set_folder_writer writer;
+  writer.late_problems_to(out.say);
+  report problems;
   // A version 3 EUL has no shares to write.
-  if (!writer.open(folder, version == eul_version::v4)) return failed(writer);
+  if (!writer.open(folder, version == eul_version::v4)) return failed(writer, problems);
   // The list too is read in the one state the workbooks are read from: the members and their
   // contents are those of one moment of the source.
   source_snapshot snapshot(rt);
-  if (!snapshot.begin()) return failed(writer);
+  if (!snapshot.begin(problems)) return failed(writer, problems);
   std::vector<set_member> members;
-  if (select_set(rt, filters, version, members) != transfer_result::done) return failed(writer);
-  if (members.empty()) {
-    print_workbook_not_found();
-    return transfer_result::failed;
+  if (transfer_result r = select_set(rt, filters, version, members); r != transfer_result::done) {
+    problems = std::move(r.problems);
+    return failed(writer, problems);
   }
-  set_progress progress(members.size());
+  if (members.empty()) {
+    problems.push_back(messages::workbook_not_found());
+    writer.abandon();
+    take_problems(problems, writer);
+    return {transfer_result::failed, std::move(problems)};
+  }
+  set_progress progress(out.progress, members.size());
   long dumped = 0;
-  bool written = write_members(rt, members, version, writer, progress, dumped);
+  if (!write_members(rt, members, version, writer, progress, dumped, out, problems))
+    return failed(writer, problems, &progress);
   progress.clear();  // before the last line, which shares the terminal with it
-  if (!written) return failed(writer);
-  print_dumped_count(dumped);
+  out.say(messages::dumped_count(dumped));
   return transfer_result::done;
 }
 

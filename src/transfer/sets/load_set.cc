@@ -1,5 +1,7 @@
 #include "transfer/sets/load_set.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "transfer/folder/set_folder_reader.h"
@@ -33,49 +35,54 @@ bool fits(const manifest_workbook& r) {
 }  // namespace
 
 transfer_result load_set(runtime& rt, const list_filters& filters, logon& connect,
-                         std::string_view folder, const copy_request& request) {
+                         std::string_view folder, const copy_request& request,
+                         const run_output& out) {
   set_folder_reader reader;
-  if (!reader.open(folder)) {
-    print_set_rolled_back();
-    return transfer_result::failed;
-  }
+  auto refused = [&](std::optional<message> m = std::nullopt) {
+    report& problems = reader.problems();
+    if (m) problems.push_back(std::move(*m));
+    problems.push_back(messages::set_rolled_back());
+    return transfer_result{transfer_result::failed, std::move(problems)};
+  };
+  if (!reader.open(folder)) return refused();
   // The records are made again from the manifest's text when they are needed: a set of many
   // workbooks holds only their names and owners meanwhile.
   std::vector<std::size_t> records;
   std::vector<set_copy> copies;
   for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
     manifest_workbook r;
-    if (!reader.workbook(k, r)) {
-      print_set_rolled_back();
-      return transfer_result::failed;
-    }
+    if (!reader.workbook(k, r)) return refused();
     if (!kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name)) continue;
-    if (!fits(r)) {
-      print_manifest_value_too_long(r.file);
-      print_set_rolled_back();
-      return transfer_result::failed;
-    }
+    if (!fits(r)) return refused(messages::manifest_value_too_long(r.file));
     records.push_back(k);
     // A record of no bytes is a workbook that held no document: it is passed over unread.
     bool empty = r.bytes == 0;
     copies.push_back({std::move(r.name), std::move(r.owner), empty});
   }
-  return copy_set(rt, connect, request, copies,
-                  [&](std::size_t k, workbook_copy& copy, document_block& document,
-                      std::vector<source_share>* shares) {
-                    manifest_workbook r;
-                    if (!reader.workbook(records[k], r)) return member_read::failed;
-                    fill_row(r, copy.row);  // it fits: every record was tried
-                    if (!reader.read(r, document)) return member_read::failed;
-                    copy.document_length = document.length_word();
-                    if (copy.document_length <= 0) return member_read::no_document;
-                    if (shares != nullptr) {
-                      shares->clear();
-                      for (const manifest_share& s : reader.shares_of(r.file))
-                        shares->push_back({s.grantee, s.ap_type, as_int(s.priv_level)});
-                    }
-                    return member_read::read;
-                  });
+  return copy_set(
+      rt, connect, request, copies,
+      [&](std::size_t k, workbook_copy& copy, document_block& document,
+          std::vector<source_share>* shares, report& problems) {
+        manifest_workbook r;
+        // The reader's problems are those of this member: it stops at the first.
+        auto failed = [&] {
+          for (message& m : reader.problems()) problems.push_back(std::move(m));
+          reader.problems().clear();
+          return member_read::failed;
+        };
+        if (!reader.workbook(records[k], r)) return failed();
+        fill_row(r, copy.row);  // it fits: every record was tried
+        if (!reader.read(r, document)) return failed();
+        copy.document_length = document.length_word();
+        if (copy.document_length <= 0) return member_read::no_document;
+        if (shares != nullptr) {
+          shares->clear();
+          for (const manifest_share& s : reader.shares_of(r.file))
+            shares->push_back({s.grantee, s.ap_type, as_int(s.priv_level)});
+        }
+        return member_read::read;
+      },
+      out);
 }
 
 }  // namespace eulcp

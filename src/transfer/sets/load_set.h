@@ -13,6 +13,7 @@ namespace eulcp {
 // The set is the folder's workbooks.csv, kept by the list's `filters`; the source session gives
 // only the ids. A target logs on with `connect`, the run's connect variable.
 transfer_result load_set(runtime& rt, const list_filters& filters, logon& connect,
-                         std::string_view folder, const copy_request& request);
+                         std::string_view folder, const copy_request& request,
+                         const run_output& out);
 
 }  // namespace eulcp

@@ -16,9 +16,9 @@ template <class In>
 std::optional<statement_result> fetch_document(runtime& rt,
                                                const typed_statement<In, fetched_document>& s,
                                                const In& in, document_block& document,
-                                               std::int32_t room) {
+                                               std::int32_t room, report& problems) {
   if (!document.allocate(static_cast<std::size_t>(room))) {
-    print_no_memory(room);
+    problems.push_back(messages::no_memory(room));
     return std::nullopt;
   }
   return execute(rt, s, in, {.document = &document}).result;
@@ -33,14 +33,14 @@ bool truncated(const statement_result& result) {
 template <class In>
 member_read read_document(runtime& rt, const typed_statement<In, fetched_document>& s, const In& in,
                           const set_member& member, workbook_copy& copy, document_block& document,
-                          std::int32_t room) {
-  std::optional<statement_result> found = fetch_document(rt, s, in, document, room);
+                          std::int32_t room, report& problems) {
+  std::optional<statement_result> found = fetch_document(rt, s, in, document, room, problems);
   if (!found) return member_read::failed;
   bool over_limit = false;
   if (truncated(*found)) {
     if (room < document_capacity) {
       std::optional<statement_result> again =
-          fetch_document(rt, s, in, document, document_capacity);
+          fetch_document(rt, s, in, document, document_capacity, problems);
       if (!again) return member_read::failed;
       if (again->outcome == statement_outcome::done) {
         found->status = truncated_status();
@@ -54,11 +54,12 @@ member_read read_document(runtime& rt, const typed_statement<In, fetched_documen
   }
   if (over_limit) {
     document.release();
-    print_member_too_large(member.name, member.owner);
+    problems.push_back(messages::member_too_large(member.name, member.owner));
     return member_read::failed;
   }
-  if (found->failed() && interruption::notice() == 0) report_oracle_error(found->status);
-  if (found->outcome == statement_outcome::no_row) print_not_in_source(member.name);
+  messages::add_failure(problems, *found);
+  if (found->outcome == statement_outcome::no_row)
+    problems.push_back(messages::not_in_source(member.name));
   if (found->outcome != statement_outcome::done) return member_read::failed;
   copy.document = &document;
   copy.document_length = document.length_word();
@@ -68,14 +69,16 @@ member_read read_document(runtime& rt, const typed_statement<In, fetched_documen
 }  // namespace
 
 member_read read_set_member(runtime& rt, const set_member& member, eul_version version,
-                            workbook_copy& copy, document_block& document) {
+                            workbook_copy& copy, document_block& document, report& problems) {
   named_workbook_of_owner v3_member{.name = member.name.c_str()};
   v3_member.owner.assign(member.owner);  // the EUL held it, so it fits
   const workbook_id v4_member{.doc_id = member.doc_id};
   const bool v3 = version == eul_version::v3;
   fetched<workbook_row> found =
       v3 ? run(rt, statements::v3_set_row, v3_member) : run(rt, statements::v4_set_row, v4_member);
-  if (found.result.outcome == statement_outcome::no_row) print_not_in_source(member.name);
+  messages::add_failure(problems, found.result);
+  if (found.result.outcome == statement_outcome::no_row)
+    problems.push_back(messages::not_in_source(member.name));
   if (found.result.outcome != statement_outcome::done) return member_read::failed;
   workbook_row& row = copy.row;
   row = found.row;
@@ -86,9 +89,9 @@ member_read read_set_member(runtime& rt, const set_member& member, eul_version v
                       : row.source_doc_length > document_capacity ? document_capacity
                                                                   : row.source_doc_length;
   return v3 ? read_document(rt, statements::v3_document_content, v3_member, member, copy, document,
-                            room)
+                            room, problems)
             : read_document(rt, statements::v4_set_document, v4_member, member, copy, document,
-                            room);
+                            room, problems);
 }
 
 source_snapshot::source_snapshot(runtime& rt) : rt_(rt) {}
@@ -102,10 +105,12 @@ source_snapshot::~source_snapshot() {
   }
 }
 
-bool source_snapshot::begin() {
+bool source_snapshot::begin(report& problems) {
   if (begun_) return true;
   session_ = rt_.current_session();
-  begun_ = !run(rt_, statements::begin_reading).failed();
+  statement_result result = run(rt_, statements::begin_reading);
+  messages::add_failure(problems, result);
+  begun_ = !result.failed();
   return begun_;
 }
 

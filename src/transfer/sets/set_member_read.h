@@ -4,6 +4,7 @@
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/eul_version.h"
+#include "transfer/report.h"
 #include "transfer/sets/set_selection.h"
 
 namespace eulcp {
@@ -11,15 +12,15 @@ namespace eulcp {
 enum class member_read {
   read,
   no_document,  // NULL or empty: nothing to copy, nothing reported
-  failed,       // reported
+  failed,       // why, added to the problems
 };
 
 // On the current session: the member's columns into copy.row, its document into `document`
 // (the block a set reuses for every member; copy.document then points at it) and its length into
-// copy.document_length. Failed, reported, when a statement fails, the workbook has gone since the
-// list, or its document is longer than a document may be.
+// copy.document_length. Failed, why added to `problems`, when a statement fails, the workbook
+// has gone since the list, or its document is longer than a document may be.
 member_read read_set_member(runtime& rt, const set_member& member, eul_version version,
-                            workbook_copy& copy, document_block& document);
+                            workbook_copy& copy, document_block& document, report& problems);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its
@@ -31,8 +32,8 @@ class source_snapshot {
   source_snapshot(const source_snapshot&) = delete;
   source_snapshot& operator=(const source_snapshot&) = delete;
 
-  // False, reported, when the reading could not begin.
-  bool begin();
+  // False, the failure added to `problems`, when the reading could not begin.
+  bool begin(report& problems);
 
  private:
   runtime& rt_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "db/text_output.h"
-#include "platform/console.h"
 #include "transfer/text/terminal_text.h"
 
 namespace eulcp {
@@ -11,12 +9,6 @@ namespace {
 
 constexpr auto redraw_every = std::chrono::milliseconds(100);
 constexpr std::size_t usual_columns = 80;  // a terminal that tells no width
-
-// Asked at each draw: the person may have made the window narrower.
-std::size_t line_columns() {
-  std::size_t columns = platform::terminal_columns(stderr);
-  return columns != 0 ? columns : usual_columns;
-}
 
 }  // namespace
 
@@ -30,10 +22,24 @@ std::string progress_text(std::size_t done, std::size_t total, std::int64_t byte
   return shown_within(text, columns > 1 ? columns - 1 : 0);
 }
 
-set_progress::set_progress(std::size_t total)
-    : shown_(platform::is_terminal(stderr)),
-      share_line_(shown_ && platform::is_terminal(stdout)),
+set_progress::set_progress(const progress_terminal& terminal, std::size_t total)
+    : terminal_(terminal),
+      shown_(terminal.shown),
+      share_line_(terminal.shares_line),
       total_(total) {}
+
+// Asked at each draw: the person may have made the window narrower.
+std::size_t set_progress::line_columns() const {
+  std::size_t columns = terminal_.columns();
+  return columns != 0 ? columns : usual_columns;
+}
+
+std::string set_progress::blank() const {
+  std::string blank(std::min(drawn_, line_columns() - 1) + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  return blank;
+}
 
 set_progress::~set_progress() {
   clear();
@@ -56,11 +62,13 @@ void set_progress::make_room() {
 
 void set_progress::clear() {
   if (!shown_ || drawn_ == 0) return;
-  std::string blank(std::min(drawn_, line_columns() - 1) + 2, ' ');
-  blank.front() = '\r';
-  blank.back() = '\r';
-  print_text(stderr, blank);
-  std::fflush(stderr);
+  terminal_.write(blank());
+  drawn_ = 0;
+}
+
+void set_progress::clear_into(report& problems) {
+  if (!shown_ || drawn_ == 0) return;
+  problems.push_back({message::stream::errors, blank()});
   drawn_ = 0;
 }
 
@@ -70,7 +78,6 @@ void set_progress::draw(bool now) {
   bool drawn_before = last_ != std::chrono::steady_clock::time_point{};
   if (!now && drawn_before && at - last_ < redraw_every) return;
   last_ = at;
-  std::fflush(stdout);  // what standard output holds goes first
   std::size_t columns = line_columns();
   std::string text = progress_text(done_, total_, bytes_, name_, columns);
   std::size_t width = display_width(text);
@@ -79,8 +86,7 @@ void set_progress::draw(bool now) {
   std::string line(1, '\r');
   line.append(text);
   line.append(covered - width, ' ');
-  print_text(stderr, line);
-  std::fflush(stderr);
+  terminal_.write(line);
   drawn_ = covered;
 }
 

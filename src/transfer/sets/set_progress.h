@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "transfer/report.h"
+#include "transfer/run_output.h"
 
 namespace eulcp {
 
@@ -19,7 +21,7 @@ std::string progress_text(std::size_t done, std::size_t total, std::int64_t byte
 
 class set_progress {
  public:
-  explicit set_progress(std::size_t total);
+  set_progress(const progress_terminal& terminal, std::size_t total);
   ~set_progress();
   set_progress(const set_progress&) = delete;
   set_progress& operator=(const set_progress&) = delete;
@@ -32,9 +34,16 @@ class set_progress {
   // the middle of the progress.
   void make_room();
   void clear();
+  // Cleared where a failure is reported: the line stays on the terminal until the report's
+  // lines before this point are printed.
+  void clear_into(report& problems);
 
  private:
   void draw(bool now);
+  std::size_t line_columns() const;
+  std::string blank() const;
+
+  const progress_terminal& terminal_;
 
   bool shown_;       // standard error is a terminal
   bool share_line_;  // and standard output is one too

@@ -5,6 +5,7 @@
 
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
@@ -40,7 +41,10 @@ transfer_result select_set(runtime& rt, const list_filters& filters, eul_version
                            std::string(row.name.view()), v4 ? row.shares : 0});
         return true;
       });
-  return result.failed() ? transfer_result::failed : transfer_result::done;
+  if (!result.failed()) return transfer_result::done;
+  report problems;
+  messages::add_failure(problems, result);
+  return {transfer_result::failed, std::move(problems)};
 }
 
 bool kept_by_filters(std::string_view owner, std::string_view name, std::string_view owner_filter,

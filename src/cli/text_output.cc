@@ -1,4 +1,4 @@
-#include "db/text_output.h"
+#include "cli/text_output.h"
 
 #include <array>
 #include <cstdarg>
