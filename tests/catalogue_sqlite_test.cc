@@ -13,8 +13,8 @@
 #include "db/runtime.h"
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
+#include "failure_report.h"
 #include "test_support.h"
-#include "transfer/transfer_messages.h"
 
 namespace eulcp::testing {
 namespace {
@@ -59,15 +59,6 @@ using catalogue_records =
     std::tuple<no_inputs, no_outputs, named_workbook, named_workbook_of_owner,
                named_workbook_of_eu_id, user_name, user_text, logon, workbook_copy, list_filters,
                document_size, found_eu_id, fetched_document, workbook_row, new_id>;
-
-// What the run prints of a statement's failure.
-std::string reported(const statement_result& result) {
-  report problems;
-  messages::add_failure(problems, result);
-  std::string text;
-  for (const message& m : problems) text += m.text;
-  return text;
-}
 
 class catalogue_on_sqlite : public ::testing::Test {
  protected:

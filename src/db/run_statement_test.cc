@@ -6,22 +6,15 @@
 #include <string>
 
 #include "db/statement_catalogue.h"
+#include "failure_report.h"
 #include "test_support.h"
-#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 namespace {
 
 const std::string heading = "\nORACLE error detected:";
 
-// What the run prints of a statement's failure.
-std::string reported(const statement_result& result) {
-  report problems;
-  messages::add_failure(problems, result);
-  std::string text;
-  for (const message& m : problems) text += m.text;
-  return text;
-}
+using testing::reported;
 
 TEST(ReportOracleError, AMessageIsCutAtSeventy) {
   struct message_case {

@@ -8,6 +8,11 @@
 #include "db/statement_records.h"
 
 namespace eulcp {
+
+// What a copy's statements bind of the row it puts in.
+template <auto Member>
+inline constexpr auto copy_row_input = input<&workbook_copy::row, Member>;
+
 namespace statement_texts {
 
 inline constexpr std::string_view owner_sql =
@@ -106,12 +111,12 @@ inline constexpr typed_statement<workbook_copy, no_outputs> delete_access_privs{
     statement_kind::delete_rows,
     "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
     "where DOC_NAME=:b0)",
-    {input<&workbook_copy::row, &workbook_row::doc_name>}};
+    {copy_row_input<&workbook_row::doc_name>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> delete_documents{
     "delete_documents",
     statement_kind::delete_rows,
     "delete  from EUL4_DOCUMENTS  where DOC_NAME=:b0",
-    {input<&workbook_copy::row, &workbook_row::doc_name>}};
+    {copy_row_input<&workbook_row::doc_name>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> insert_document{
     "insert_document",
     statement_kind::insert,
@@ -119,17 +124,12 @@ inline constexpr typed_statement<workbook_copy, no_outputs> insert_document{
     "(DOC_ID,DOC_NAME,DOC_DEVELOPER_KEY,DOC_LENGTH,DOC_BATCH,DOC_CONTENT_TYPE,DOC_CREATED_BY,"
     "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_created_date,doc_updated_date,doc_"
     "document) values (:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,sysdate,sysdate,:b11)",
-    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
-     input<&workbook_copy::row, &workbook_row::doc_batch>,
-     input<&workbook_copy::row, &workbook_row::doc_content_type>,
-     input<&workbook_copy::row, &workbook_row::doc_created_by>,
-     input<&workbook_copy::row, &workbook_row::doc_updated_by>,
-     input<&workbook_copy::row, &workbook_row::notm>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::doc_element_state>,
-     input<&workbook_copy::document>}};
+    {copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
+     copy_row_input<&workbook_row::doc_batch>, copy_row_input<&workbook_row::doc_content_type>,
+     copy_row_input<&workbook_row::doc_created_by>, copy_row_input<&workbook_row::doc_updated_by>,
+     copy_row_input<&workbook_row::notm>, copy_row_input<&workbook_row::target_eu_id>,
+     copy_row_input<&workbook_row::doc_element_state>, input<&workbook_copy::document>}};
 inline constexpr typed_statement<no_inputs, no_outputs> commit_load{"commit_load",
                                                                     statement_kind::commit_work};
 inline constexpr typed_statement<logon, no_outputs> source_connect{
@@ -185,24 +185,20 @@ inline constexpr typed_statement<workbook_copy, no_outputs> drop_repeated_shares
     "min(AP_ID)  from EUL4_ACCESS_PRIVS where (GD_DOC_ID in (select DOC_ID  from "
     "EUL4_DOCUMENTS where (DOC_NAME=:b0 and DOC_ID<>:b1)) and AP_EU_ID is not null) group by "
     "AP_EU_ID))",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::new_doc_id>,
+     copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::new_doc_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> move_shares_to_copy{
     "move_shares_to_copy",
     statement_kind::update_rows,
     "update EUL4_ACCESS_PRIVS  set GD_DOC_ID=:b0 where GD_DOC_ID in (select DOC_ID  from "
     "EUL4_DOCUMENTS where (DOC_NAME=:b1 and DOC_ID<>:b0))",
-    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::new_doc_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> delete_replaced_documents{
     "delete_replaced_documents",
     statement_kind::delete_rows,
     "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_ID<>:b1)",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::new_doc_id>}};
 // A set's workbook is found by the id its list gave; the descriptive columns go to its manifest.
 inline constexpr typed_statement<workbook_id, workbook_row> v4_set_row{
     "v4_set_row",
@@ -284,17 +280,13 @@ inline constexpr typed_statement<workbook_copy, no_outputs> insert_set_document{
     "DOC_UPDATED_BY,NOTM,DOC_EU_ID,doc_element_state,doc_description,doc_created_date,doc_"
     "updated_date,doc_document) values "
     "(:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11,sysdate,sysdate,:b12)",
-    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
-     input<&workbook_copy::row, &workbook_row::doc_batch>,
-     input<&workbook_copy::row, &workbook_row::doc_content_type>,
-     input<&workbook_copy::row, &workbook_row::doc_created_by>,
-     input<&workbook_copy::row, &workbook_row::doc_updated_by>,
-     input<&workbook_copy::row, &workbook_row::notm>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::doc_element_state>,
-     input<&workbook_copy::row, &workbook_row::doc_description>, input<&workbook_copy::document>}};
+    {copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
+     copy_row_input<&workbook_row::doc_batch>, copy_row_input<&workbook_row::doc_content_type>,
+     copy_row_input<&workbook_row::doc_created_by>, copy_row_input<&workbook_row::doc_updated_by>,
+     copy_row_input<&workbook_row::notm>, copy_row_input<&workbook_row::target_eu_id>,
+     copy_row_input<&workbook_row::doc_element_state>,
+     copy_row_input<&workbook_row::doc_description>, input<&workbook_copy::document>}};
 inline constexpr typed_statement<no_inputs, no_outputs> begin_reading{
     "begin_reading", statement_kind::begin_reading};
 inline constexpr typed_statement<no_inputs, no_outputs> end_reading{"end_reading",
@@ -308,14 +300,12 @@ inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_access_
     statement_kind::delete_rows,
     "delete  from EUL4_ACCESS_PRIVS  where GD_DOC_ID in (select DOC_ID  from EUL4_DOCUMENTS "
     "where (DOC_NAME=:b0 and DOC_EU_ID=:b1))",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::target_eu_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_documents{
     "delete_owner_documents",
     statement_kind::delete_rows,
     "delete  from EUL4_DOCUMENTS  where (DOC_NAME=:b0 and DOC_EU_ID=:b1)",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::target_eu_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> drop_owner_repeated_shares{
     "drop_owner_repeated_shares",
     statement_kind::delete_rows,
@@ -324,28 +314,22 @@ inline constexpr typed_statement<workbook_copy, no_outputs> drop_owner_repeated_
     "AP_ID not in (select min(AP_ID)  from EUL4_ACCESS_PRIVS where (GD_DOC_ID in (select DOC_ID  "
     "from EUL4_DOCUMENTS where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)) and AP_EU_ID "
     "is not null) group by AP_EU_ID))",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::target_eu_id>,
+     copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::target_eu_id>, copy_row_input<&workbook_row::new_doc_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> move_owner_shares_to_copy{
     "move_owner_shares_to_copy",
     statement_kind::update_rows,
     "update EUL4_ACCESS_PRIVS  set GD_DOC_ID=:b0 where GD_DOC_ID in (select DOC_ID  from "
     "EUL4_DOCUMENTS where ((DOC_NAME=:b1 and DOC_EU_ID=:b2) and DOC_ID<>:b0))",
-    {input<&workbook_copy::row, &workbook_row::new_doc_id>,
-     input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::target_eu_id>, copy_row_input<&workbook_row::new_doc_id>}};
 inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_replaced_documents{
     "delete_owner_replaced_documents",
     statement_kind::delete_rows,
     "delete  from EUL4_DOCUMENTS  where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)",
-    {input<&workbook_copy::row, &workbook_row::doc_name>,
-     input<&workbook_copy::row, &workbook_row::target_eu_id>,
-     input<&workbook_copy::row, &workbook_row::new_doc_id>}};
+    {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::target_eu_id>,
+     copy_row_input<&workbook_row::new_doc_id>}};
 }  // namespace statements
 
 }  // namespace eulcp

@@ -1,37 +1,15 @@
 #include "transfer/transfer_messages.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "db/interruption.h"
+#include "transfer/text/formatted_text.h"
 #include "transfer/text/terminal_text.h"
 
 namespace eulcp::messages {
 namespace {
-
-// printf's formatting into a text.
-__attribute__((format(gnu_printf, 1, 2))) std::string formatted(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  std::array<char, 512> room;  // enough for every message but those of long names
-  int n = std::vsnprintf(room.data(), room.size(), format, args);
-  va_end(args);
-  std::string text;
-  if (n >= 0 && static_cast<std::size_t>(n) < room.size()) {
-    text.assign(room.data(), static_cast<std::size_t>(n));
-  } else if (n >= 0) {
-    text.assign(static_cast<std::size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-  }
-  va_end(again);
-  return text;
-}
 
 message notes(std::string text) {
   return {message::stream::notes, std::move(text)};
