@@ -52,6 +52,7 @@ inline constexpr auto every_statement = std::to_array<const statement*>({
     &statements::drop_owner_repeated_shares.untyped,
     &statements::move_owner_shares_to_copy.untyped,
     &statements::delete_owner_replaced_documents.untyped,
+    &statements::set_target_owner.untyped,
 });
 
 }  // namespace eulcp::testing

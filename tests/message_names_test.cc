@@ -18,6 +18,10 @@ const std::string evil_owner = "EV\x1b]0;owned\x07IL";
 const std::string evil_owner_shown = "EV?]0;owned?IL";
 const std::string evil_grantee = "G\rX\x7f";
 const std::string evil_grantee_shown = "G?X?";
+// A target user whose own spelling holds an escape sequence and a C1 control.
+const std::string evil_target = "Tgt\x1b[2J\xc2\x9b";
+const std::string evil_target_typed = "TGT\x1b[2J\xc2\x9b";
+const std::string evil_target_shown = "Tgt?[2J?";
 
 // What nothing shown may hold: a control character but the line ends, a C1 control, a byte of
 // no UTF-8 character.
@@ -45,6 +49,7 @@ struct evil_euls {
         "insert into EUL4_ACCESS_PRIVS (AP_ID, AP_TYPE, AP_EU_ID, GD_DOC_ID, AP_PRIV_LEVEL) values "
         "(50, 'GD', 5, 10, 1)");
     euls.target().add_user(7, "SCOTT");
+    euls.target().add_user(8, evil_target);
   }
   process_result run(std::string_view action, const std::vector<std::string>& extra) const {
     std::vector<std::string> a{"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
@@ -86,6 +91,13 @@ TEST(MessageNames, AreShownAsTheListShowsThemInEveryMessage) {
                     ": no such user or role in the target EUL\n",
                 "Copied Budget of " + evil_owner_shown + " to Budget_NEW of SCOTT: 6 bytes\n",
                 "Copied Orphan of (no owner) to Orphan_NEW of SCOTT: 6 bytes\n"}},
+           run_case{"a copy's owner as the target spells it",
+                    "both",
+                    {"workbook=Budget", "toschema=" + evil_target_typed},
+                    false,
+                    0,
+                    {"Copied Budget of " + evil_owner_shown + " to Budget_NEW of " +
+                     evil_target_shown + ": 6 bytes\n"}},
            run_case{"refusals",
                     "both",
                     {},

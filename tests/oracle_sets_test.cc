@@ -15,13 +15,15 @@ namespace {
 constexpr std::string_view loading = "\nLoading Worksheet\n\n";
 
 // Two workbooks in the list, SCOTT's Sales shared once and KING's Budget not at all; each is
-// read by its id, then its document. The target knows every owner and grantee as 77.
+// read by its id, then its document. The target knows every owner and grantee as 77, the owners
+// spelt as the source spells them.
 const std::string two_workbooks =
     "when from EUL4_DOCUMENTS D left join\n"
     "row\nint 10\ntext SCOTT\ntext Sales\nint 3000\ntext 2024-01-02 03:04:05\nint 1\n"
     "row\nint 11\ntext KING\ntext Budget\nint 5\nnull\nint 0\n"
     "when connect by level\nrow\nint 500\nrow\nint 501\n"
-    "when UPPER(EU_USERNAME)\nrow\nint 77\n"
+    "when UPPER(EU_USERNAME)\nrow\nint 77\ntext SCOTT\n"
+    "when UPPER(EU_USERNAME)\nrow\nint 77\ntext KING\n"
     "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext Sales\ntext K1\ntext about sales\n"
     "int 3000\nint 1\ntext type\nint 0\ntext ANNA\ntext 2020-01-01 00:00:00\ntext BERT\n"
     "text 2021-01-01 00:00:00\nint 4\n"
@@ -111,6 +113,23 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
   EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");
 }
 
+// The copies' owner is the target's user that toschema= names, shown as the target spells it,
+// and looked up once for the whole set.
+TEST(OracleSets, TheCopysOwnerIsShownAsTheTargetSpellsIt) {
+  standin_client client(two_workbooks);
+  process_result r = client.run(both_all({"toschema=scott"}));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            "\nConnected to EUL for UPLOAD as user: eul4\n\n"
+            "Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"
+            "Copied Budget of KING to Budget_NEW of SCOTT: 5 bytes\n"
+            "2 workbooks copied\n");
+  std::vector<std::string> log = client.calls();
+  EXPECT_EQ(binds_of(log, statements::set_target_owner),
+            (std::vector<std::vector<std::string>>{{"bind 1 avc \"scott\""}}));
+  EXPECT_EQ(sessions_of(log, statements::set_target_owner), std::vector<std::string>{"svc2"});
+}
+
 // A failure in the second copy leaves nothing of the first committed.
 TEST(OracleSets, AFailedInsertRollsTheTargetBackAndCommitsNothing) {
   standin_client client(two_workbooks +
@@ -152,7 +171,8 @@ TEST(OracleSets, ThroughAFolderAndBack) {
       << manifest;
 
   standin_client target(
-      "when connect by level\nrow\nint 700\nrow\nint 701\nwhen UPPER(EU_USERNAME)\nrow\nint 88\n");
+      "when connect by level\nrow\nint 700\nrow\nint 701\nwhen UPPER(EU_USERNAME)\nrow\nint 88\n"
+      "text SCOTT\nwhen UPPER(EU_USERNAME)\nrow\nint 88\ntext KING\n");
   process_result r = target.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
                                  "action=load", "-all", "file=" + folder, "-copyshares"});
   EXPECT_EQ(r.status, 0) << r.out;

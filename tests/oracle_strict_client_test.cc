@@ -20,7 +20,7 @@ std::string set_of(int n) {
               "\nint 3\nnull\nint 0\n";
   script += "when connect by level\n";
   for (int k = 0; k < n; ++k) script += "row\nint " + std::to_string(900 + k) + "\n";
-  script += "when UPPER(EU_USERNAME)\nrow\nint 77\n";
+  script += "when UPPER(EU_USERNAME)\nrow\nint 77\ntext SCOTT\n";
   for (int k = 0; k < n; ++k)
     script += "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext W" + std::to_string(k) +
               "\nnull\nnull\nint 3\nint 0\nnull\nint 0\nnull\nnull\nnull\nnull\nint 0\n";

@@ -20,7 +20,7 @@ constexpr const char* documents_sql =
 const std::string rolled_back = "The run was rolled back: no workbook was copied\n";
 
 // In the source: SCOTT's Sales and Budget, KING's Kings, each with bytes of its own; the target
-// knows scott and KING under ids of its own.
+// knows scott (so spelt) and KING under ids of its own.
 struct set_euls {
   set_euls() {
     eul_file& s = euls.source();
@@ -54,14 +54,15 @@ struct set_euls {
 
 class set_both : public ::testing::Test, public set_euls {};
 
+// Each copy's owner is shown as the target spells it.
 TEST_F(set_both, CopiesTheListsWorkbooksInItsOrderToTheirOwnersNamesakes) {
   process_result r = both({});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(text_after(r.out, loading),
             to_blake +
                 "Copied Kings of KING to Kings_NEW of KING: 10 bytes\n"
-                "Copied Budget of SCOTT to Budget_NEW of SCOTT: 6 bytes\n"
-                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 4097 bytes\n"
+                "Copied Budget of SCOTT to Budget_NEW of scott: 6 bytes\n"
+                "Copied Sales of SCOTT to Sales_NEW of scott: 4097 bytes\n"
                 "3 workbooks copied\n");
   EXPECT_EQ(r.err, "");
   // The ids come from the target's sequence, taken at once; the columns as a single load has them.
@@ -103,6 +104,24 @@ TEST_F(set_both, AnEmptySetChangesNothing) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), "Workbook not found!\n");
   EXPECT_EQ(euls.target().dump_all(), before);
+}
+
+// toschema= names the target's user in any letter case; the copies show it as the target spells
+// it.
+TEST_F(set_both, ACopysOwnerIsShownAsTheTargetSpellsIt) {
+  struct spelling {
+    std::string toschema;
+    std::string shown;
+  };
+  for (const spelling& c :
+       {spelling{"king", "Copied Kings of KING to Kings_NEW of KING: 10 bytes\n"},
+        spelling{"SCOTT", "Copied Kings of KING to Kings_NEW of scott: 10 bytes\n"}}) {
+    SCOPED_TRACE(c.toschema);
+    set_euls fresh;
+    process_result r = fresh.both({"workbook=Kings", "toschema=" + c.toschema});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(text_after(r.out, loading), to_blake + c.shown + "1 workbook copied\n");
+  }
 }
 
 // Every refusal that the set's names and owners give comes before any change and any id.
@@ -194,7 +213,7 @@ TEST_F(set_both, ReplaceDeletesEveryNamesakeBeforeTheFirstCopy) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(text_after(r.out, loading), to_blake +
                                             "Copied Sales of KING to Sales of KING: 1 bytes\n"
-                                            "Copied Sales of SCOTT to Sales of SCOTT: 4097 bytes\n"
+                                            "Copied Sales of SCOTT to Sales of scott: 4097 bytes\n"
                                             "2 workbooks copied\n");
   EXPECT_EQ(t.rows("select DOC_ID, DOC_NAME, DOC_EU_ID from EUL4_DOCUMENTS order by DOC_ID"),
             (rows{{"22", "Other", "8"}, {"3000", "Sales", "8"}, {"3001", "Sales", "7"}}));
@@ -215,7 +234,7 @@ TEST_F(set_both, AFailureHalfWayRollsTheWholeSetBack) {
                                             "Verified 10 bytes of Kings\n"
                                             "Copied Kings of KING to Kings of KING: 10 bytes\n"
                                             "Verified 6 bytes of Budget\n"
-                                            "Copied Budget of SCOTT to Budget of SCOTT: 6 bytes\n" +
+                                            "Copied Budget of SCOTT to Budget of scott: 6 bytes\n" +
                                             oracle_report("the third is refused") + rolled_back);
   EXPECT_EQ(dump_all_but_sequences(t), before);
 }

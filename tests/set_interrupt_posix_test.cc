@@ -27,7 +27,7 @@ TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
       "row\nint 10\ntext SCOTT\ntext Sales\nint 3\nnull\nint 0\n"
       "row\nint 11\ntext SCOTT\ntext Budget\nint 3\nnull\nint 0\n"
       "when connect by level\nrow\nint 500\nrow\nint 501\n"
-      "when UPPER(EU_USERNAME)\nrow\nint 77\n"
+      "when UPPER(EU_USERNAME)\nrow\nint 77\ntext SCOTT\n"
       "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext Sales\nnull\nnull\nint 3\nint 0\n"
       "null\nint 0\nnull\nnull\nnull\nnull\nint 0\n"
       "when select DOC_DOCUMENT\nrow\nbytes 3\n"

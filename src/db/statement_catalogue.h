@@ -330,6 +330,13 @@ inline constexpr typed_statement<workbook_copy, no_outputs> delete_owner_replace
     "delete  from EUL4_DOCUMENTS  where ((DOC_NAME=:b0 and DOC_EU_ID=:b1) and DOC_ID<>:b2)",
     {copy_row_input<&workbook_row::doc_name>, copy_row_input<&workbook_row::target_eu_id>,
      copy_row_input<&workbook_row::new_doc_id>}};
+// A set shows each copy's owner as the target spells it: the name comes with the id.
+inline constexpr typed_statement<user_text, found_owner> set_target_owner{
+    "set_target_owner",
+    statement_kind::select_into,
+    "select EU_ID ,EU_USERNAME into :b0,:b1  from EUL4_EUL_USERS where "
+    "UPPER(EU_USERNAME)=UPPER(:b2)",
+    {output<&found_owner::eu_id>, output<&found_owner::name>, input<&user_text::name>}};
 }  // namespace statements
 
 }  // namespace eulcp

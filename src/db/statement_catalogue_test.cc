@@ -112,7 +112,7 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
       delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
       select_rows,   select_into, insert,      insert,      insert,      begin_reading,
       end_reading,   engine_text, delete_rows, delete_rows, delete_rows, update_rows,
-      delete_rows};
+      delete_rows,   select_into};
   const auto& every = every_statement;
   ASSERT_EQ(every.size(), std::size(kinds));
   namespace st = statements;

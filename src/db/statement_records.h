@@ -104,6 +104,11 @@ struct user_name {
 struct found_eu_id {
   std::int32_t eu_id = 0;
 };
+// A copy's owner as the EUL that receives it holds it: its id, and its name as spelt there.
+struct found_owner {
+  std::int32_t eu_id = 0;
+  varchar<255> name{};
+};
 
 struct logon {
   varchar<50> connect_string{};

@@ -9,6 +9,16 @@ namespace {
 constexpr std::string_view new_suffix = "_NEW";
 constexpr std::size_t longest_name = decltype(workbook_row::doc_name)::capacity;
 
+template <class Found>
+statement_outcome look_up_owner(load_steps& steps, const typed_statement<user_text, Found>& lookup,
+                                const char* owner, Found& found) {
+  fetched<Found> f = steps.fetch(lookup, {.name = owner});
+  if (f.result.outcome == statement_outcome::no_row)
+    steps.problems().push_back(messages::owner_not_in_target(owner));
+  if (f.result.outcome == statement_outcome::done) found = f.row;
+  return f.result.outcome;
+}
+
 }  // namespace
 
 std::string copy_name(std::string_view source_name, bool replace) {
@@ -23,11 +33,14 @@ bool copy_name_fits(std::string_view source_name, bool replace) {
 }
 
 statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id) {
-  fetched<found_eu_id> found = steps.fetch(statements::target_owner, {.name = owner});
-  if (found.result.outcome == statement_outcome::no_row)
-    steps.problems().push_back(messages::owner_not_in_target(owner));
-  if (found.result.outcome == statement_outcome::done) eu_id = found.row.eu_id;
-  return found.result.outcome;
+  found_eu_id found;
+  statement_outcome outcome = look_up_owner(steps, statements::target_owner, owner, found);
+  if (outcome == statement_outcome::done) eu_id = found.eu_id;
+  return outcome;
+}
+
+statement_outcome find_target_owner(load_steps& steps, const char* owner, found_owner& found) {
+  return look_up_owner(steps, statements::set_target_owner, owner, found);
 }
 
 constexpr copy_statements single_copy_statements{

@@ -23,6 +23,9 @@ bool copy_name_fits(std::string_view source_name, bool replace);
 // EUL lacks is named. Failed when the statement failed (reported, and the work rolled back
 // through `steps`).
 statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id);
+// The same lookup for a set, which shows each copy's owner as that EUL spells it: its EU_ID and
+// its name into `found`.
+statement_outcome find_target_owner(load_steps& steps, const char* owner, found_owner& found);
 
 // The statements that put a copy in: a single copy replaces every workbook of its name, a set's
 // copy only those of its name that its owner holds.

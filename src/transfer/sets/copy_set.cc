@@ -92,7 +92,7 @@ class set_copier {
         continue;
       }
       if (insert(k, shares, progress) != copy_put::in) return failed(progress);
-      out_.say(messages::copied(c.name, c.owner, copy_.row.doc_name.view(), owner_of(c),
+      out_.say(messages::copied(c.name, c.owner, copy_.row.doc_name.view(), target_owner(c).name,
                                 copy_.document_length));
       missing_grantees_.tell(out_);
       progress.done(copy_.document_length);
@@ -106,6 +106,14 @@ class set_copier {
   }
 
  private:
+  // An owner of the set as the target knows it: its id, and its name as spelt there.
+  struct owner_in_target {
+    std::int32_t eu_id = 0;
+    std::string name;
+  };
+
+  // The owner's name as the run was given it or the source spells it, which the target may
+  // spell otherwise.
   std::string_view owner_of(const set_copy& c) const {
     return request_.toschema != nullptr ? std::string_view(*request_.toschema)
                                         : std::string_view(c.owner);
@@ -133,21 +141,24 @@ class set_copier {
     bool all_found = true;
     for (const set_copy& c : copies_) {
       std::string owner(owner_of(c));
-      if (owner.empty() || owner_ids_.contains(owner) || missing_.contains(owner)) continue;
-      std::int32_t eu_id = 0;
-      statement_outcome found = find_target_owner(steps_, owner.c_str(), eu_id);
-      if (found == statement_outcome::failed) return false;
-      if (found == statement_outcome::no_row) {
+      if (owner.empty() || owners_.contains(owner) || missing_.contains(owner)) continue;
+      found_owner found;
+      statement_outcome outcome = find_target_owner(steps_, owner.c_str(), found);
+      if (outcome == statement_outcome::failed) return false;
+      if (outcome == statement_outcome::no_row) {
         missing_.insert(owner);
         all_found = false;
       } else {
-        owner_ids_[owner] = eu_id;
+        owners_[owner] = {found.eu_id, std::string(found.name.view())};
       }
     }
     return all_found;
   }
 
-  std::int32_t target_eu_id(const set_copy& c) { return owner_ids_[std::string(owner_of(c))]; }
+  const owner_in_target& target_owner(const set_copy& c) {
+    return owners_[std::string(owner_of(c))];
+  }
+  std::int32_t target_eu_id(const set_copy& c) { return target_owner(c).eu_id; }
 
   // With the shares kept, the workbooks of one name and one target owner hand theirs to the copy
   // of that name and owner: two such copies could not tell which takes them. Owners are told
@@ -208,7 +219,7 @@ class set_copier {
   std::vector<std::int32_t> ids_;
   std::size_t next_id_ = 0;                                  // the next copy's, in ids_
   std::set<std::pair<std::string, std::int32_t>> replaced_;  // names and owners' EU_IDs
-  std::map<std::string, std::int32_t> owner_ids_;
+  std::map<std::string, owner_in_target> owners_;            // by the owner's name as it was given
   std::set<std::string> missing_;
   missing_grantees missing_grantees_;
   std::size_t target_ = 0;
