@@ -93,11 +93,11 @@ struct action_entry {
   bool loads = false;  // logs on to the target of touser=, when one is given
 };
 
-constexpr std::array<action_entry, 3> actions{{
+constexpr auto actions = std::to_array<action_entry>({
     {"dump", dumping_heading, dump, dump_of_set, false},
     {"load", loading_heading, load, load_of_set, true},
     {"both", loading_heading, both, both_of_set, true},
-}};
+});
 
 bool target_logs_on(const run_options& o) {
   if (!o.touser || o.lists() || !o.action) return false;

@@ -20,7 +20,7 @@ struct option_key {
 };
 
 // A new key must not begin with an older one, or the older key would take its arguments.
-constexpr std::array<option_key, 17> option_table{{
+constexpr auto option_table = std::to_array<option_key>({
     {"fromuser=", &run_options::fromuser, nullptr},
     {"touser=", &run_options::touser, nullptr},
     {"workbook=", &run_options::workbook, nullptr},
@@ -38,7 +38,7 @@ constexpr std::array<option_key, 17> option_table{{
     {"-keepshares", nullptr, &run_options::keepshares},
     {"-all", nullptr, &run_options::all},
     {"-copyshares", nullptr, &run_options::copyshares},
-}};
+});
 
 // The values that are copied into fixed-capacity variables.
 struct capacity_rule {
@@ -46,11 +46,11 @@ struct capacity_rule {
   std::optional<std::string> run_options::*text;
   int capacity;
 };
-constexpr std::array<capacity_rule, 3> capacity_rules{{
+constexpr auto capacity_rules = std::to_array<capacity_rule>({
     {"fromuser=", &run_options::fromuser, 50},
     {"touser=", &run_options::touser, 50},
     {"fromschema=", &run_options::fromschema, 255},
-}};
+});
 
 // A list reads one EUL and copies nothing: it needs neither a target nor a file. A set may
 // take every workbook and every owner; its both copies from EUL to EUL, without a file.

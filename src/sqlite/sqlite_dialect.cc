@@ -1,6 +1,5 @@
 #include "sqlite/sqlite_dialect.h"
 
-#include <array>
 #include <cctype>
 #include <optional>
 
@@ -22,8 +21,8 @@ std::optional<std::string> strftime_format(std::string_view oracle) {
     std::string_view oracle;
     std::string_view strftime;
   };
-  static constexpr std::array<element, 6> elements{
-      {{"YYYY", "%Y"}, {"MM", "%m"}, {"DD", "%d"}, {"HH24", "%H"}, {"MI", "%M"}, {"SS", "%S"}}};
+  static constexpr element elements[] = {{"YYYY", "%Y"}, {"MM", "%m"}, {"DD", "%d"},
+                                         {"HH24", "%H"}, {"MI", "%M"}, {"SS", "%S"}};
   constexpr std::string_view punctuation = " -:/.,";
   std::string out;
   for (std::size_t i = 0; i < oracle.size();) {
