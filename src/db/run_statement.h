@@ -50,21 +50,6 @@ requires(!std::same_as<Out, no_outputs>) fetched<Out> run(runtime& rt,
   return r;
 }
 
-// The same, where the caller tells the failures apart rather than reporting them.
-template <class In>
-statement_result execute(runtime& rt, const typed_statement<In, no_outputs>& s, const In& in = {}) {
-  no_outputs none;
-  return execute_untyped(rt, s.untyped, &in, &none);
-}
-template <class In, class Out>
-requires(!std::same_as<Out, no_outputs>) fetched<Out> execute(runtime& rt,
-                                                              const typed_statement<In, Out>& s,
-                                                              const In& in = {}, Out row = {}) {
-  fetched<Out> r{{}, std::move(row)};
-  r.result = execute_untyped(rt, s.untyped, &in, &r.row);
-  return r;
-}
-
 // Runs a query of many rows: each row is handed to `each_row` as it is fetched, and its false
 // ends the query there. Done also when no row was found.
 template <class In, class Row>

@@ -19,8 +19,8 @@ bool verify_copy(load_steps& steps, const workbook_copy& copy) {
     problems.push_back(messages::no_memory(length));
     return false;
   }
-  fetched<copy_read_back> read = execute(steps.session_runtime(), statements::read_back_copy,
-                                         {.doc_id = copy.row.new_doc_id}, {.document = &read_back});
+  fetched<copy_read_back> read = run(steps.session_runtime(), statements::read_back_copy,
+                                     {.doc_id = copy.row.new_doc_id}, {.document = &read_back});
   const statement_outcome outcome = read.result.outcome;
   // An interrupt that broke the read-back is the run's one report.
   if (outcome == statement_outcome::failed && interruption::notice() != 0) return false;

@@ -21,7 +21,7 @@ std::optional<statement_result> fetch_document(runtime& rt,
     problems.push_back(messages::no_memory(room));
     return std::nullopt;
   }
-  return execute(rt, s, in, {.document = &document}).result;
+  return run(rt, s, in, {.document = &document}).result;
 }
 
 bool truncated(const statement_result& result) {
@@ -100,7 +100,7 @@ source_snapshot::~source_snapshot() {
   if (!begun_) return;
   std::size_t current = rt_.current_session();
   if (rt_.use_session(session_)) {
-    execute(rt_, statements::end_reading);  // nothing of it to undo or report
+    run(rt_, statements::end_reading);  // nothing of it to undo or report
     rt_.use_session(current);
   }
 }
