@@ -6,6 +6,7 @@
 
 #include "cli/usage.h"
 #include "db/connect_text.h"
+#include "db/host_types.h"
 #include "platform/secrets.h"
 
 namespace eulcp {
@@ -129,7 +130,7 @@ scan_result scan_arguments(std::span<const std::string_view> args) {
   } else {
     for (const capacity_rule& rule : capacity_rules) {
       const std::optional<std::string>& value = o.*(rule.text);
-      if (value && value->size() > static_cast<std::size_t>(rule.capacity)) {
+      if (value && !fits_characters(*value, static_cast<std::size_t>(rule.capacity))) {
         result.verdict = scan_verdict::value_too_long;
         result.too_long_key = rule.key;
         result.too_long_capacity = rule.capacity;

@@ -16,26 +16,42 @@ enum class host_type : std::uint8_t { integer = 3, varchar = 9, long_varraw = 95
 // The most bytes a character takes in UTF-8, which is what the engines exchange texts in.
 inline constexpr std::size_t utf8_most_bytes = 4;
 
-// VARCHAR: a 2-byte length, then the bytes, never NUL-terminated. A fetch may fill the room of
-// Capacity characters of any script; what the program puts in itself stays within Capacity bytes.
+// The characters of a UTF-8 text: every byte that does not continue a sequence begins one. A
+// column's capacity counts these, whatever bytes each takes.
+constexpr std::size_t utf8_characters(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// Whether a text fits a column of `capacity` characters, and the room of its host variable.
+constexpr bool fits_characters(std::string_view text, std::size_t capacity) {
+  return text.size() <= capacity * utf8_most_bytes && utf8_characters(text) <= capacity;
+}
+
+// VARCHAR: a 2-byte length, then the bytes, never NUL-terminated. It holds Capacity characters
+// of any script: room for 4 bytes of UTF-8 each.
 template <std::size_t Capacity>
 struct varchar {
   static constexpr std::size_t capacity = Capacity;
+  static constexpr std::size_t room = Capacity * utf8_most_bytes;
   std::uint16_t len = 0;
-  char arr[Capacity * utf8_most_bytes] = {};
+  char arr[room] = {};
 
   std::string_view view() const { return {arr, len}; }
 
   // Refuses a text that does not fit and then leaves the variable as it was.
   bool assign(std::string_view text) {
-    if (text.size() > Capacity) return false;
+    if (!fits_characters(text, Capacity)) return false;
     if (!text.empty()) std::memcpy(arr, text.data(), text.size());
     len = static_cast<std::uint16_t>(text.size());
     return true;
   }
 
   bool append(std::string_view text) {
-    if (len > Capacity || text.size() > Capacity - len) return false;
+    if (len > room || text.size() > room - len ||
+        utf8_characters(view()) + utf8_characters(text) > Capacity)
+      return false;
     if (!text.empty()) std::memcpy(arr + len, text.data(), text.size());
     len = static_cast<std::uint16_t>(len + text.size());
     return true;

@@ -490,8 +490,11 @@ class sqlite_session final : public session {
         if (null) return db_ok();
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         int n = sqlite3_column_bytes(stmt, column);
-        if (n > var.capacity) return truncated_status();
-        out.text.assign(text, static_cast<std::size_t>(n));
+        // The column's capacity counts characters, as Oracle's does.
+        std::string_view value(text, static_cast<std::size_t>(n));
+        if (!fits_characters(value, static_cast<std::size_t>(var.capacity)))
+          return truncated_status();
+        out.text.assign(value);
         return db_ok();
       }
       case host_type::long_varraw: {

@@ -29,7 +29,7 @@ std::string copy_name(std::string_view source_name, bool replace) {
 
 bool copy_name_fits(std::string_view source_name, bool replace) {
   // A name as long as the source's own always fits: the source's EUL or manifest held it.
-  return replace || source_name.size() + new_suffix.size() <= longest_name;
+  return replace || utf8_characters(source_name) + new_suffix.size() <= longest_name;
 }
 
 statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id) {
