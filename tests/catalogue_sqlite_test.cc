@@ -26,12 +26,11 @@ std::string describe(const workbook_row& r) {
   std::ostringstream s;
   s << r.source_doc_id << '|' << r.doc_name.view() << '|' << r.source_developer_key.view()
     << '|'
-    // a single copy's statements fetch the length as text
-    << (r.source_length_text.len > 0 ? std::string(r.source_length_text.view())
-                                     : std::to_string(r.source_doc_length))
-    << '|' << r.doc_batch << '|' << r.doc_content_type.view() << '|' << r.doc_element_state << '|'
-    << r.doc_created_by.view() << '|' << r.doc_updated_by.view() << '|' << r.notm << '|'
-    << r.new_doc_id << '|' << r.target_eu_id;
+    // the length comes as text, and a set's numbers too
+    << r.source_length_text.view() << '|' << r.doc_batch << '|' << r.doc_content_type.view() << '|'
+    << r.doc_element_state << '|' << r.doc_created_by.view() << '|' << r.doc_updated_by.view()
+    << '|' << r.notm << '|' << r.new_doc_id << '|' << r.target_eu_id << '|' << r.batch_text.view()
+    << '|' << r.element_state_text.view() << '|' << r.notm_text.view();
   return s.str();
 }
 
@@ -41,7 +40,7 @@ workbook_row preset_row() {
   r.source_doc_id = -1;
   r.doc_name.assign("keep name");
   r.source_developer_key.assign("keep key");
-  r.source_doc_length = -2;
+  r.source_length_text.assign("keep length");
   r.doc_batch = -3;
   r.doc_content_type.assign("keep type");
   r.doc_element_state = -4;
@@ -191,7 +190,7 @@ TEST_F(catalogue_on_sqlite, Version3RowColumnByColumn) {
   // name, length, batch, content type, created by, updated by, notm; the rest untouched
   EXPECT_EQ(describe(of<workbook_row>()),
             "-1|Sales|keep key|42|5|application/vnd.oracle-disco.wb|-4|V3MODIFIER|V3MODIFIER|0|-6|"
-            "-7");
+            "-7|||");
 }
 
 TEST_F(catalogue_on_sqlite, Version4RowColumnByColumnWhoeverOwnsIt) {
@@ -203,7 +202,7 @@ TEST_F(catalogue_on_sqlite, Version4RowColumnByColumnWhoeverOwnsIt) {
 
   ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
   EXPECT_EQ(describe(of<workbook_row>()),
-            "10|Sales|KEY10|42|7|application/vnd.oracle-disco.wb|1|CREATOR|UPDATER|3|-6|-7");
+            "10|Sales|KEY10|42|7|application/vnd.oracle-disco.wb|1|CREATOR|UPDATER|3|-6|-7|||");
 }
 
 TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
@@ -296,7 +295,7 @@ TEST_F(catalogue_on_sqlite, InsertColumnByColumnThenCommit) {
   r.new_doc_id = 1234;
   r.doc_name.assign("Sales_NEW");
   r.source_developer_key.assign("not sent");
-  r.source_doc_length = 77;  // the length sent is that of the document read
+  r.source_length_text.assign("77");  // the length sent is that of the document read
   r.doc_batch = 6;
   r.doc_content_type.assign("ct");
   r.doc_created_by.assign("C");
@@ -423,7 +422,7 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
 
   ASSERT_EQ(run(statements::v4_workbook_row), statement_outcome::done) << reports;
   // The length comes as text, empty for NULL: the number stays as it was.
-  EXPECT_EQ(describe(of<workbook_row>()), "20|Bare||-2|0||0|||0|-6|-7");
+  EXPECT_EQ(describe(of<workbook_row>()), "20|Bare|||0||0|||0|-6|-7|||");
 
   of<named_workbook_of_eu_id>().name = "bare";
   of<named_workbook_of_eu_id>().eu_id = 1;

@@ -239,7 +239,6 @@ struct length_case {
   const char* name;
   const char* doc_length;  // SQL value stored as DOC_LENGTH
   std::size_t size;        // bytes actually stored
-  bool fits;
 };
 void PrintTo(const length_case& c, std::ostream* os) {
   *os << c.name;
@@ -247,9 +246,9 @@ void PrintTo(const length_case& c, std::ostream* os) {
 
 class DumpStoredLength : public ::testing::TestWithParam<std::tuple<length_case, eul_version>> {};
 
-// DOC_LENGTH sizes the room for the document: a stored document longer than that is refused, never
-// cut, and never let into the block's spare bytes.
-TEST_P(DumpStoredLength, BoundsTheFetch) {
+// DOC_LENGTH neither sizes nor cuts the read: whatever it says beside a document, right, short,
+// long, NULL, 0 or negative, the file holds the document whole.
+TEST_P(DumpStoredLength, NeverSizesTheFetch) {
   const auto& [c, version] = GetParam();
   source_eul src(version);
   std::string document = every_byte_value(c.size);
@@ -257,24 +256,19 @@ TEST_P(DumpStoredLength, BoundsTheFetch) {
   src.set_every_doc_length(c.doc_length);
   write_file(src.wb(), "an older workbook");
 
-  process_result r = src.dump("scott", "Sales");
-
-  if (c.fits)
-    expect_dumped(r, src, document);
-  else
-    expect_left_empty(r, src,
-                      "\nORACLE error detected:\nORA-01406: fetched column value was truncated \n");
+  expect_dumped(src.dump("scott", "Sales"), src, document);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DumpStoredLength,
-    ::testing::Combine(::testing::Values(length_case{"ExactLength", "4096", 4096, true},
-                                         length_case{"UnderstatedByOne", "4096", 4097, false},
-                                         length_case{"PastTheBlock", "4096", 4101, false},
-                                         length_case{"NegativeWithBytes", "-1", 1, false},
-                                         length_case{"NullWithBytes", "NULL", 1, false},
-                                         length_case{"Overstated", "4098", 4097, true},
-                                         length_case{"LargestInteger", "2147483647", 10, true}),
+    ::testing::Combine(::testing::Values(length_case{"ExactLength", "4096", 4096},
+                                         length_case{"ShortByOne", "4096", 4097},
+                                         length_case{"FarShort", "4096", 40000},
+                                         length_case{"Negative", "-1", 1},
+                                         length_case{"Null", "NULL", 1},
+                                         length_case{"Zero", "0", 5},
+                                         length_case{"Overstated", "4098", 4097},
+                                         length_case{"LargestInteger", "2147483647", 10}),
                        ::testing::Values(eul_version::v3, eul_version::v4)),
     [](const auto& info) {
       return std::get<0>(info.param).name + version_name(std::get<1>(info.param));

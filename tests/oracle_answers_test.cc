@@ -195,10 +195,10 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
        "when upper(EU_USERNAME)\nrow\nint 7\n"
        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 10\ntext " +
            std::string(101, 'x') + "\n"},
-      {"document longer than its length",
+      {"document longer than any may be",
        "when upper(EU_USERNAME)\nrow\nint 7\n"
        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 4000\ntext t\n"
-       "when select DOC_DOCUMENT\nrow\nbytes 4100\n"},
+       "when select DOC_DOCUMENT\nrow\nbytes 10000001\n"},
   };
   for (const truncation_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +208,23 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
     EXPECT_EQ(after_banner(r.out),
               dumping + oracle_report("ORA-01406: fetched column value was truncated"));
     EXPECT_EQ(read_file(client / "wb"), "");
+  }
+}
+
+// The stored length is the server's to tell, not the read's to obey: short, NULL or 0 beside a
+// document of 4100 bytes, the file gets all of them.
+TEST(OracleAnswers, AStoredLengthNeverCutsTheDocument) {
+  for (const char* length : {"int 4000", "null", "int 0"}) {
+    SCOPED_TRACE(length);
+    standin_client client(
+        "when upper(EU_USERNAME)\nrow\nint 7\n"
+        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\n" +
+        std::string(length) +
+        "\ntext t\n"
+        "when select DOC_DOCUMENT\nrow\nbytes 4100\n");
+    process_result r = client.run(dump_v4(client));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file(client / "wb"), every_byte_value(4100));
   }
 }
 

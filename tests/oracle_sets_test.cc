@@ -99,7 +99,8 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
   EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
   EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
   EXPECT_EQ(inserts[1][0], "bind 1 int 501");
-  EXPECT_EQ(inserts[1][4], "bind 5 int 2");
+  // A set's numbers go as text, so that a NULL would stay NULL.
+  EXPECT_EQ(inserts[1][4], "bind 5 vcs \"2\"");
   // Only Sales has a share: its grantee is looked up by name and the share inserted for the
   // copy, its AP_ID from the target's sequence within the statement.
   EXPECT_EQ(binds_of(log, statements::document_shares),

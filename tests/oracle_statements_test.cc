@@ -149,7 +149,7 @@ TEST(OracleStatements, VersionThreeDump) {
                            "1"},
                           {{&eulcp::statements::v3_document_content.untyped,
                             {charz_in("Sales"), name_in("scott")},
-                            {{4004, dty_lvb}}},
+                            {{10000004, dty_lvb}}},
                            "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
   EXPECT_EQ(
@@ -178,7 +178,7 @@ TEST(OracleStatements, VersionFourDump) {
                           {owner_again, "1"},
                           {{&eulcp::statements::v4_document_content.untyped,
                             {charz_in("Sales"), int_in(7)},
-                            {{3004, dty_lvb}}},
+                            {{10000004, dty_lvb}}},
                            "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
   EXPECT_EQ(

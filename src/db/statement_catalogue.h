@@ -208,27 +208,27 @@ inline constexpr typed_statement<workbook_id, workbook_row> v4_set_row{
     ",DOC_UPDATED_BY ,TO_CHAR(DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,NOTM into "
     ":b0,:b1,:b2,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11  from EUL4_DOCUMENTS where DOC_ID=:b12",
     {output<&workbook_row::doc_name>, output<&workbook_row::source_developer_key>,
-     output<&workbook_row::doc_description>, output<&workbook_row::source_doc_length>,
-     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
-     output<&workbook_row::doc_element_state>, output<&workbook_row::doc_created_by>,
+     output<&workbook_row::doc_description>, output<&workbook_row::source_length_text>,
+     output<&workbook_row::batch_text>, output<&workbook_row::doc_content_type>,
+     output<&workbook_row::element_state_text>, output<&workbook_row::doc_created_by>,
      output<&workbook_row::doc_created_date>, output<&workbook_row::doc_updated_by>,
-     output<&workbook_row::doc_updated_date>, output<&workbook_row::notm>,
+     output<&workbook_row::doc_updated_date>, output<&workbook_row::notm_text>,
      input<&workbook_id::doc_id>}};
 inline constexpr typed_statement<workbook_id, fetched_document> v4_set_document{
     "v4_set_document",
     statement_kind::select_into,
     "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
     {output<&fetched_document::document>, input<&workbook_id::doc_id>}};
-// A set's version 3 workbook: a single load's columns, its DOC_LENGTH as a number that sizes the
-// room for the document.
+// A set's version 3 workbook: a single load's columns. As in a single copy, DOC_LENGTH comes as
+// text and is never read: the document tells its own length.
 inline constexpr typed_statement<named_workbook_of_owner, workbook_row> v3_set_row{
     "v3_set_row",
     statement_kind::select_into,
     statement_texts::v3_row_sql,
-    {output<&workbook_row::doc_name>, output<&workbook_row::source_doc_length>,
-     output<&workbook_row::doc_batch>, output<&workbook_row::doc_content_type>,
+    {output<&workbook_row::doc_name>, output<&workbook_row::source_length_text>,
+     output<&workbook_row::batch_text>, output<&workbook_row::doc_content_type>,
      output<&workbook_row::doc_created_by>, output<&workbook_row::doc_updated_by>,
-     output<&workbook_row::notm>, input<&named_workbook_of_owner::name>,
+     output<&workbook_row::notm_text>, input<&named_workbook_of_owner::name>,
      input<&named_workbook_of_owner::owner>}};
 inline constexpr typed_statement<workbook_id, share_row> document_shares{
     "document_shares",
@@ -271,7 +271,8 @@ inline constexpr typed_statement<new_share, no_outputs> insert_share_unless_held
     "(select AP_ID  from EUL4_ACCESS_PRIVS where (GD_DOC_ID=:b4 and AP_EU_ID=:b5))",
     {input<&new_share::ap_type>, input<&new_share::grantee_eu_id>, input<&new_share::doc_id>,
      input<&new_share::priv_level>, input<&new_share::doc_id>, input<&new_share::grantee_eu_id>}};
-// A set's copy carries the description too, so that a folder restores what it holds.
+// A set's copy carries the description too, so that a folder restores what it holds, and its
+// numbers as text, so that a NULL stays NULL.
 inline constexpr typed_statement<workbook_copy, no_outputs> insert_set_document{
     "insert_set_document",
     statement_kind::insert,
@@ -282,10 +283,10 @@ inline constexpr typed_statement<workbook_copy, no_outputs> insert_set_document{
     "(:b0,:b1,:b0,:b3,:b4,:b5,:b6,:b7,:b8,:b9,:b10,:b11,sysdate,sysdate,:b12)",
     {copy_row_input<&workbook_row::new_doc_id>, copy_row_input<&workbook_row::doc_name>,
      copy_row_input<&workbook_row::new_doc_id>, input<&workbook_copy::document_length>,
-     copy_row_input<&workbook_row::doc_batch>, copy_row_input<&workbook_row::doc_content_type>,
+     copy_row_input<&workbook_row::batch_text>, copy_row_input<&workbook_row::doc_content_type>,
      copy_row_input<&workbook_row::doc_created_by>, copy_row_input<&workbook_row::doc_updated_by>,
-     copy_row_input<&workbook_row::notm>, copy_row_input<&workbook_row::target_eu_id>,
-     copy_row_input<&workbook_row::doc_element_state>,
+     copy_row_input<&workbook_row::notm_text>, copy_row_input<&workbook_row::target_eu_id>,
+     copy_row_input<&workbook_row::element_state_text>,
      copy_row_input<&workbook_row::doc_description>, input<&workbook_copy::document>}};
 inline constexpr typed_statement<no_inputs, no_outputs> begin_reading{
     "begin_reading", statement_kind::begin_reading};

@@ -155,7 +155,8 @@ bool one_of(const host_variable_descriptor& v,
 }
 
 // A 100-character content type in the dump, 50 for connect texts, 4000 for a description (as
-// Oracle's longest VARCHAR2), 255 for names, and the document's declared room.
+// Oracle's longest VARCHAR2), 20 for a set's numbers as text, 255 for names, and the document's
+// declared room.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
   for (const statement* s : every_statement) {
     const std::string_view n = s->name;
@@ -177,7 +178,14 @@ TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
                            output<&workbook_row::doc_description>.descriptor})
                   ? 4000
               : one_of(v, {output<&workbook_row::source_length_text>.descriptor}) ? 40
-                                                                                  : 255)
+              : one_of(v, {output<&workbook_row::batch_text>.descriptor,
+                           output<&workbook_row::element_state_text>.descriptor,
+                           output<&workbook_row::notm_text>.descriptor,
+                           input<&workbook_copy::row, &workbook_row::batch_text>.descriptor,
+                           input<&workbook_copy::row, &workbook_row::element_state_text>.descriptor,
+                           input<&workbook_copy::row, &workbook_row::notm_text>.descriptor})
+                  ? 20
+                  : 255)
               << n;
           break;
         case host_type::charz:

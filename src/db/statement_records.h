@@ -17,7 +17,6 @@ struct workbook_row {
   std::int32_t source_doc_id = 0;
   varchar<255> doc_name{};
   varchar<255> source_developer_key{};
-  std::int32_t source_doc_length = 0;
   std::int32_t doc_batch = 0;
   varchar<255> doc_content_type{};
   std::int32_t doc_element_state = 0;
@@ -26,11 +25,16 @@ struct workbook_row {
   std::int32_t notm = 0;
   std::int32_t new_doc_id = 0;
   std::int32_t target_eu_id = 0;
+  // A set keeps a NULL number NULL: its batch, element state and NOTM travel as their decimal
+  // text, empty for NULL. A single copy takes the numbers above, NULL as 0.
+  varchar<20> batch_text{};
+  varchar<20> element_state_text{};
+  varchar<20> notm_text{};
   // What a set's dump writes to its manifest besides the columns a copy inserts.
   varchar<4000> doc_description{};
   varchar<255> doc_created_date{};
   varchar<255> doc_updated_date{};
-  // The source's DOC_LENGTH as a single copy fetches it, and never reads.
+  // The source's DOC_LENGTH as a copy fetches it, and never reads: it may be wrong.
   varchar<40> source_length_text{};
 };
 

@@ -49,12 +49,11 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
     return failed(messages::workbook_not_found());
   if (size.result.outcome != statement_outcome::done) return failed();
 
-  // A negative length leaves no room; the capacity bounds any other.
-  const std::int32_t length = size.row.length;
-  std::int32_t room = length < 0 ? 0 : length > document_capacity ? document_capacity : length;
+  // The stored DOC_LENGTH may be wrong, NULL or 0 beside a document: the fetch tells the
+  // document's length, the block gives it the room any document may take.
   document_block document;
-  if (!document.allocate(static_cast<std::size_t>(room))) return failed(messages::no_memory(room));
-  document.set_length_word(length);
+  if (!document.allocate(static_cast<std::size_t>(document_capacity)))
+    return failed(messages::no_memory(document_capacity));
 
   fetched<fetched_document> content =
       v3 ? run(rt, statements::v3_document_content, source, {.document = &document})

@@ -8,6 +8,7 @@
 #include "transfer/copy/carry_shares.h"
 #include "transfer/folder/set_folder_writer.h"
 #include "transfer/sets/set_member_read.h"
+#include "transfer/sets/set_numbers.h"
 #include "transfer/sets/set_progress.h"
 #include "transfer/sets/set_selection.h"
 #include "transfer/transfer_messages.h"
@@ -26,12 +27,12 @@ manifest_workbook record_of(const set_member& member, const workbook_row& row,
   if (version == eul_version::v4) {
     r.id = member.doc_id;
     r.developer_key = std::string(row.source_developer_key.view());
-    r.element_state = row.doc_element_state;
+    r.element_state = number_of_text(row.element_state_text.view());
     r.created_date = std::string(row.doc_created_date.view());
-    r.notm = row.notm;
+    r.notm = number_of_text(row.notm_text.view());
   }
   r.description = std::string(row.doc_description.view());
-  r.batch = row.doc_batch;
+  r.batch = number_of_text(row.batch_text.view());
   r.content_type = std::string(row.doc_content_type.view());
   r.created_by = std::string(row.doc_created_by.view());
   r.updated_by = std::string(row.doc_updated_by.view());

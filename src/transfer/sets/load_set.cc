@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "transfer/folder/set_folder_reader.h"
+#include "transfer/sets/set_numbers.h"
 #include "transfer/sets/set_selection.h"
 #include "transfer/transfer_messages.h"
 
@@ -15,12 +16,12 @@ std::int32_t as_int(const std::optional<std::int64_t>& n) {
   return static_cast<std::int32_t>(n.value_or(0));
 }
 
-// The columns a copy takes from its record, as a single load takes them from the source row;
-// false when a text is longer than the row can hold.
+// The columns a copy takes from its record, as a single load takes them from the source row, an
+// empty number as NULL; false when a text is longer than the row can hold.
 bool fill_row(const manifest_workbook& r, workbook_row& row) {
-  row.doc_batch = as_int(r.batch);
-  row.doc_element_state = as_int(r.element_state);
-  row.notm = as_int(r.notm);
+  set_number_text(row.batch_text, r.batch);
+  set_number_text(row.element_state_text, r.element_state);
+  set_number_text(row.notm_text, r.notm);
   return row.doc_name.assign(r.name) && row.doc_content_type.assign(r.content_type) &&
          row.doc_created_by.assign(r.created_by) && row.doc_updated_by.assign(r.updated_by) &&
          row.doc_description.assign(r.description);

@@ -28,31 +28,16 @@ bool truncated(const statement_result& result) {
   return result.failed() && result.status.code == ora_truncated_code && interruption::notice() == 0;
 }
 
-// A document longer than its room is fetched once more into a block of the most a document may
-// be: past that it is told as too large, within it refused as longer than its recorded length.
+// The document into a block of the most a document may be: the stored DOC_LENGTH, which may
+// be wrong, NULL or 0, never sizes or cuts the read. Past that room it is told as too large.
 template <class In>
 member_read read_document(runtime& rt, const typed_statement<In, fetched_document>& s, const In& in,
                           const set_member& member, workbook_copy& copy, document_block& document,
-                          std::int32_t room, report& problems) {
-  std::optional<statement_result> found = fetch_document(rt, s, in, document, room, problems);
+                          report& problems) {
+  std::optional<statement_result> found =
+      fetch_document(rt, s, in, document, document_capacity, problems);
   if (!found) return member_read::failed;
-  bool over_limit = false;
   if (truncated(*found)) {
-    if (room < document_capacity) {
-      std::optional<statement_result> again =
-          fetch_document(rt, s, in, document, document_capacity, problems);
-      if (!again) return member_read::failed;
-      if (again->outcome == statement_outcome::done) {
-        found->status = truncated_status();
-      } else {
-        over_limit = truncated(*again);
-        found = std::move(again);
-      }
-    } else {
-      over_limit = true;
-    }
-  }
-  if (over_limit) {
     document.release();
     problems.push_back(messages::member_too_large(member.name, member.owner));
     return member_read::failed;
@@ -83,15 +68,13 @@ member_read read_set_member(runtime& rt, const set_member& member, eul_version v
   workbook_row& row = copy.row;
   row = found.row;
   row.source_doc_id = member.doc_id;
+  // A version 3 EUL has no element state: its copy gets 0, as a single copy's does.
+  if (v3) row.element_state_text.assign("0");
 
-  // The recorded length sizes the room: a stored document longer than it is refused.
-  std::int32_t room = row.source_doc_length < 0                   ? 0
-                      : row.source_doc_length > document_capacity ? document_capacity
-                                                                  : row.source_doc_length;
   return v3 ? read_document(rt, statements::v3_document_content, v3_member, member, copy, document,
-                            room, problems)
+                            problems)
             : read_document(rt, statements::v4_set_document, v4_member, member, copy, document,
-                            room, problems);
+                            problems);
 }
 
 source_snapshot::source_snapshot(runtime& rt) : rt_(rt) {}
