@@ -91,7 +91,7 @@ class catalogue_on_sqlite : public ::testing::Test {
     ASSERT_TRUE(document.allocate(bytes.size()));
     std::memcpy(document.bytes(), bytes.data(), bytes.size());
     document.set_length_word(static_cast<std::int32_t>(bytes.size()));
-    of<workbook_copy>().document_length = static_cast<std::int32_t>(bytes.size());
+    of<workbook_copy>().document_length = static_cast<std::int64_t>(bytes.size());
   }
 
   std::string document_text() {

@@ -67,7 +67,7 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
   ASSERT_EQ(statements.size(), 5u);
   EXPECT_EQ(
       defines_and_binds(statements[4]),
-      (std::vector<std::string>{"pos=1 value_sz=4 dty=3 ind=set rlen=null rcode=set mode=0 = 0",
+      (std::vector<std::string>{"pos=1 value_sz=8 dty=3 ind=set rlen=null rcode=set mode=0 = 0",
                                 "pos=2 value_sz=5004 dty=95 ind=set rlen=null rcode=set mode=0 = 0",
                                 "  bind 1 int 1234",
                                 // the check for a second row, away from the document's block
@@ -92,8 +92,7 @@ TEST(OracleCopyChecks, ACopyThatDiffersOrCannotBeReadIsRolledBack) {
       {"other bytes", "row\nint 5000\nhex 00\n", differs},
       {"the same bytes, another length", "row\nint 2\nbytes 5000\n", differs},
       {"the same bytes, no length", "row\nnull\nbytes 5000\n", differs},
-      {"the same bytes, a length past 32 bits", "row\nint 4294972296\nbytes 5000\n",
-       oracle_report("ORA-01455: converting column overflows integer datatype")},
+      {"the same bytes, a length past 32 bits", "row\nint 4294972296\nbytes 5000\n", differs},
       {"no row", "nodata\n", differs},
       {"the read fails", "error 1013 ORA-01013: user requested cancel of current operation\n",
        oracle_report("ORA-01013: user requested cancel of current operation")},

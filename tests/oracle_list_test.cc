@@ -48,7 +48,7 @@ std::vector<std::string> query_calls(const statement& query, int handle,
 // "value_sz=N dty=D|the value as the stand-in reads it"
 const std::string owner_bind = "value_sz=1022 dty=9|vcs \"Scott\"";
 const std::string name_bind = "value_sz=3 dty=97|avc \"al\"";
-const std::string int_define = "value_sz=4 dty=3";
+const std::string int_define = "value_sz=8 dty=3";
 const std::string text_define = "value_sz=1022 dty=9";
 
 const std::string v4_rows =

@@ -35,13 +35,13 @@ struct statement {
   std::vector<define> defines;
 };
 
-// Texts have room for 4 bytes a character.
-const define int_out{4, dty_int};
+// Numbers are 8 bytes; texts have room for 4 bytes a character.
+const define int_out{8, dty_int};
 const define name_out{1022, dty_vcs};
 const define length_text_out{162, dty_vcs};
 
 bind int_in(int v) {
-  return {4, dty_int, "int " + std::to_string(v)};
+  return {8, dty_int, "int " + std::to_string(v)};
 }
 bind name_in(std::string_view v) {
   return {1022, dty_vcs, "vcs \"" + std::string(v) + "\""};

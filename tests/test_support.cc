@@ -189,13 +189,13 @@ std::string eul_file::dump_all() {
   return all;
 }
 
-void eul_file::add_user(int eu_id, std::string_view name) {
+void eul_file::add_user(std::int64_t eu_id, std::string_view name) {
   run("insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME) values (?1, ?2)",
       {integer(eu_id), text(std::string(name))});
 }
 
-void eul_file::add_v4_document(int doc_id, std::string_view name, int eu_id, std::string_view bytes,
-                               std::optional<int> doc_length) {
+void eul_file::add_v4_document(std::int64_t doc_id, std::string_view name, std::int64_t eu_id,
+                               std::string_view bytes, std::optional<int> doc_length) {
   run("insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH, "
       "DOC_CONTENT_TYPE, DOC_DOCUMENT, DOC_EU_ID, DOC_ELEMENT_STATE, DOC_CREATED_BY, "
       "DOC_CREATED_DATE, DOC_UPDATED_BY, DOC_UPDATED_DATE, NOTM) values (?1, ?2, ?3, ?4, 7, "

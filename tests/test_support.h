@@ -156,10 +156,10 @@ class eul_file {
   // The whole database as text, for "nothing changed" checks.
   std::string dump_all();
 
-  void add_user(int eu_id, std::string_view name);
+  void add_user(std::int64_t eu_id, std::string_view name);
   // A version 4 document; its DOC_LENGTH is the size of `bytes` unless given.
-  void add_v4_document(int doc_id, std::string_view name, int eu_id, std::string_view bytes,
-                       std::optional<int> doc_length = std::nullopt);
+  void add_v4_document(std::int64_t doc_id, std::string_view name, std::int64_t eu_id,
+                       std::string_view bytes, std::optional<int> doc_length = std::nullopt);
   void add_v3_document(std::string_view name, std::string_view owner, std::string_view bytes,
                        std::optional<int> doc_length = std::nullopt);
 

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDATE EUL4_DOCUMENTS SET DOC_LENGTH = NULL WHERE DOC_ID = NEW.DOC_ID", true},
         rewrite_case{"LengthPast32Bits",
                      "UPDATE EUL4_DOCUMENTS SET DOC_LENGTH = 4294972296 WHERE DOC_ID = NEW.DOC_ID",
-                     true, "ORA-01455: converting column overflows integer datatype"},
+                     true},
         rewrite_case{"MovedToAnotherId",
                      "UPDATE EUL4_DOCUMENTS SET DOC_ID = NEW.DOC_ID + 100000 WHERE DOC_ID = "
                      "NEW.DOC_ID",

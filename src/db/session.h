@@ -19,7 +19,7 @@ struct host_variable {
   host_type type;
   // VARCHAR: characters; LONG VARRAW: the bytes the block may carry (never over the block).
   std::int32_t capacity;
-  // INTEGER: std::int32_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
+  // INTEGER: std::int64_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
   // length word first; CHARZ: the NUL-terminated text itself.
   void* address;
 };

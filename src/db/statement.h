@@ -40,7 +40,7 @@ enum class direction : std::uint8_t { in, out };
 template <class T>
 struct host_type_of;
 template <>
-struct host_type_of<std::int32_t> {
+struct host_type_of<std::int64_t> {
   static constexpr host_type type = host_type::integer;
   static constexpr std::int32_t capacity = 0;
 };
@@ -72,7 +72,7 @@ struct host_variable_descriptor {
   direction dir;
   host_type type;
   std::int32_t capacity;  // characters or bytes; 0 for INTEGER and CHARZ
-  // The member itself: an std::int32_t, a varchar, the block pointer of a LONG VARRAW or the
+  // The member itself: an std::int64_t, a varchar, the block pointer of a LONG VARRAW or the
   // const char* of a CHARZ.
   void* (*member)(void* record);
 

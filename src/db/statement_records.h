@@ -1,5 +1,6 @@
 // The records that statements bind and fill: each statement takes one input record and fills one
-// output row, and its host variables are members of those two.
+// output row, and its host variables are members of those two. Every number is 8 bytes: ids,
+// EU_IDs and lengths are NUMBER(10) columns, which pass 2^31.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,17 @@ struct no_outputs {};
 
 // What a source read fetches of a workbook row, and what a copy of it inserts.
 struct workbook_row {
-  std::int32_t source_doc_id = 0;
+  std::int64_t source_doc_id = 0;
   varchar<255> doc_name{};
   varchar<255> source_developer_key{};
-  std::int32_t doc_batch = 0;
+  std::int64_t doc_batch = 0;
   varchar<255> doc_content_type{};
-  std::int32_t doc_element_state = 0;
+  std::int64_t doc_element_state = 0;
   varchar<255> doc_created_by{};
   varchar<255> doc_updated_by{};
-  std::int32_t notm = 0;
-  std::int32_t new_doc_id = 0;
-  std::int32_t target_eu_id = 0;
+  std::int64_t notm = 0;
+  std::int64_t new_doc_id = 0;
+  std::int64_t target_eu_id = 0;
   // A set keeps a NULL number NULL: its batch, element state and NOTM travel as their decimal
   // text, empty for NULL. A single copy takes the numbers above, NULL as 0.
   varchar<20> batch_text{};
@@ -42,7 +43,7 @@ struct workbook_row {
 // document in the caller's block.
 struct workbook_copy {
   workbook_row row{};
-  std::int32_t document_length = 0;
+  std::int64_t document_length = 0;
   const document_block* document = nullptr;
 };
 
@@ -50,25 +51,25 @@ struct workbook_copy {
 struct share_row {
   varchar<255> grantee{};
   varchar<255> ap_type{};
-  std::int32_t priv_level = 0;
+  std::int64_t priv_level = 0;
 };
 
 // A share that a copy is given in the target, its grantee found there.
 struct new_share {
   varchar<255> ap_type{};
-  std::int32_t grantee_eu_id = 0;
-  std::int32_t doc_id = 0;
-  std::int32_t priv_level = 0;
+  std::int64_t grantee_eu_id = 0;
+  std::int64_t doc_id = 0;
+  std::int64_t priv_level = 0;
 };
 
 // One row of a list, as each fetch leaves it; a version 3 list fills owner, name and bytes.
 struct listed_workbook {
-  std::int32_t doc_id = 0;
+  std::int64_t doc_id = 0;
   varchar<255> owner{};
   varchar<255> name{};
   varchar<255> bytes{};  // DOC_LENGTH's decimal text: the column may hold more than 32 bits
   varchar<255> updated{};
-  std::int32_t shares = 0;
+  std::int64_t shares = 0;
 };
 
 // The filters of a list: an empty owner or name keeps every row.
@@ -88,12 +89,12 @@ struct named_workbook_of_owner {
 };
 struct named_workbook_of_eu_id {
   const char* name = "";
-  std::int32_t eu_id = 0;
+  std::int64_t eu_id = 0;
 };
 
 // A workbook by its DOC_ID.
 struct workbook_id {
-  std::int32_t doc_id = 0;
+  std::int64_t doc_id = 0;
 };
 
 // A user or role by its name, as the run was given it (toschema=) or as an EUL holds it.
@@ -106,11 +107,11 @@ struct user_name {
 
 // What a lookup of a user or role finds.
 struct found_eu_id {
-  std::int32_t eu_id = 0;
+  std::int64_t eu_id = 0;
 };
 // A copy's owner as the EUL that receives it holds it: its id, and its name as spelt there.
 struct found_owner {
-  std::int32_t eu_id = 0;
+  std::int64_t eu_id = 0;
   varchar<255> name{};
 };
 
@@ -119,15 +120,15 @@ struct logon {
 };
 
 struct id_count {
-  std::int32_t count = 0;
+  std::int64_t count = 0;
 };
 struct new_id {
-  std::int32_t id = 0;
+  std::int64_t id = 0;
 };
 
 // What a dump learns of the document before it is read.
 struct document_size {
-  std::int32_t length = 0;
+  std::int64_t length = 0;
   varchar<100> content_type{};
 };
 
@@ -138,7 +139,7 @@ struct fetched_document {
 
 // A copy read back: its stored length and its document, into the caller's block.
 struct copy_read_back {
-  std::int32_t length = 0;
+  std::int64_t length = 0;
   document_block* document = nullptr;
 };
 

@@ -48,7 +48,7 @@ constexpr std::size_t most_text_bind = 4000;
 db_status plan_input(const host_variable& var, input_bind& bind) {
   switch (var.type) {
     case host_type::integer:
-      bind = {var.address, sizeof(std::int32_t), oci::sqlt_int};
+      bind = {var.address, sizeof(std::int64_t), oci::sqlt_int};
       break;
     case host_type::varchar: {
       // The length word goes with the characters; an empty text is NULL to Oracle.
@@ -146,7 +146,7 @@ void output_column::store() const {
   bool null = indicator_ == oci::ind_null;
   switch (var_.type) {
     case host_type::integer: {
-      std::int32_t value = null ? 0 : integer_;
+      std::int64_t value = null ? 0 : integer_;
       std::memcpy(var_.address, &value, sizeof value);
       break;
     }

@@ -49,7 +49,7 @@ class output_column {
 
  private:
   const host_variable& var_;
-  std::int32_t integer_ = 0;
+  std::int64_t integer_ = 0;         // SQLT_INT of 8 bytes holds any NUMBER(18)
   std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then 4 bytes a character
   std::int32_t saved_length_ = 0;    // LONG VARRAW: the length word before the fetch
   oci::sb2 indicator_ = 0;

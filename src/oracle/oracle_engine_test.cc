@@ -43,10 +43,10 @@ constexpr std::string_view three_outputs = "select N, T, D into :b0,:b1,:b2  fro
 
 // The outputs of three_outputs with the values an earlier statement left in them.
 struct outputs {
-  std::int32_t number = 111;
+  std::int64_t number = 111;
   varchar<10> text;
   document_block block;
-  std::int32_t key = 5;
+  std::int64_t key = 5;
 
   outputs() {
     text.assign("old");
@@ -211,7 +211,7 @@ TEST_F(OracleEngine, AChangeTellsTheRowsItMade) {
                              "illegal attribute type\n"}) {
     SCOPED_TRACE(script);
     session& s = open(script);
-    std::int32_t key = 5;
+    std::int64_t key = 5;
     std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
     db_status status = s.execute(shape_sql("update T set N=1 where K=:b0"), vars);
     EXPECT_EQ(status.code, 0) << status.message;
@@ -324,7 +324,7 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
 TEST_F(OracleEngine, AChangeEndsTheReadingFirst) {
   session& s = open("");
   ASSERT_EQ(s.begin_reading().code, 0);
-  std::int32_t key = 1;
+  std::int64_t key = 1;
   std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
   EXPECT_EQ(s.execute(shape_sql("delete from U where K=:b0"), vars).code, 0);
   std::string log = calls();
@@ -347,7 +347,7 @@ TEST_F(OracleEngine, AnotherThreadMayOnlyBreakTheCallInProgress) {
   });
   for (int i = 0; i < 1000 && calls().find(" blocks") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::int32_t key = 1;
+  std::int64_t key = 1;
   std::vector<host_variable> vars = {{direction::in, host_type::integer, 0, &key}};
   db_status meanwhile = s.execute(shape_sql("delete from U where K=:b0"), vars);
   s.interrupt();

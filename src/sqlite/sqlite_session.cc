@@ -153,7 +153,7 @@ bool bare_column_list(std::string_view head, const std::vector<std::string_view>
 // One fetched value, held until the whole row is known to fit.
 struct pending_output {
   const host_variable* var = nullptr;
-  std::int32_t integer = 0;
+  std::int64_t integer = 0;
   std::string text;
   std::int32_t byte_count = 0;  // LONG VARRAW: the bytes already copied behind the length word
 };
@@ -287,7 +287,7 @@ class sqlite_session final : public session {
       if (name.starts_with(sequence_parameter)) {
         std::size_t k = std::stoul(std::string(name.substr(sequence_parameter.size())));
         std::int64_t value = 0;
-        std::int32_t rows = 1;
+        std::int64_t rows = 1;
         if (!dialect.level_limit.empty()) {
           const host_variable* limit = input_named(dialect.level_limit, sql, vars);
           if (limit == nullptr || limit->type != host_type::integer) return not_all_bound_status();
@@ -406,7 +406,7 @@ class sqlite_session final : public session {
     int rc = SQLITE_OK;
     switch (var->type) {
       case host_type::integer:
-        rc = sqlite3_bind_int(stmt, index, *static_cast<const std::int32_t*>(var->address));
+        rc = sqlite3_bind_int64(stmt, index, *static_cast<const std::int64_t*>(var->address));
         break;
       case host_type::varchar: {
         std::uint16_t len = 0;
@@ -438,7 +438,7 @@ class sqlite_session final : public session {
 
   // As in Oracle, the advance is not part of any transaction: outside one it is permanent at once.
   // `count` values at once; `value` is the first of them.
-  db_status next_sequence_value(const std::string& name, std::int32_t count, std::int64_t& value) {
+  db_status next_sequence_value(const std::string& name, std::int64_t count, std::int64_t& value) {
     constexpr const char* advance =
         "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + ?2 WHERE SEQUENCE_NAME = ?1 "
         "RETURNING NEXT_VALUE - ?2";
@@ -450,7 +450,7 @@ class sqlite_session final : public session {
     }
     statement_handle stmt(raw);
     sqlite3_bind_text(raw, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
-    sqlite3_bind_int(raw, 2, count);
+    sqlite3_bind_int64(raw, 2, count);
     std::optional<std::int64_t> found;
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) found = sqlite3_column_int64(raw, 0);
@@ -480,10 +480,7 @@ class sqlite_session final : public session {
     bool null = sqlite3_column_type(stmt, column) == SQLITE_NULL;
     switch (var.type) {
       case host_type::integer: {
-        std::int64_t v = null ? 0 : sqlite3_column_int64(stmt, column);
-        if (v < INT32_MIN || v > INT32_MAX)
-          return {-1455, "ORA-01455: converting column overflows integer datatype"};
-        out.integer = static_cast<std::int32_t>(v);
+        out.integer = null ? 0 : sqlite3_column_int64(stmt, column);
         return db_ok();
       }
       case host_type::varchar: {
@@ -520,7 +517,7 @@ class sqlite_session final : public session {
     const host_variable& var = *out.var;
     switch (var.type) {
       case host_type::integer:
-        std::memcpy(var.address, &out.integer, 4);
+        std::memcpy(var.address, &out.integer, sizeof out.integer);
         break;
       case host_type::varchar: {
         auto len = static_cast<std::uint16_t>(out.text.size());

@@ -74,8 +74,9 @@ message input_not_read(std::string_view path) {
   return notes(formatted("Workbook file %.*s could not be read\n", width(p), p.data()));
 }
 
-message inserting(std::int32_t bytes) {
-  return notes(formatted("Inserting discoverer worksheet of %d bytes\n", static_cast<int>(bytes)));
+message inserting(std::int64_t bytes) {
+  return notes(
+      formatted("Inserting discoverer worksheet of %lld bytes\n", static_cast<long long>(bytes)));
 }
 
 message upload_connected(std::string_view user) {
@@ -105,10 +106,10 @@ message workbook_count(long count) {
     return notes(formatted("%ld workbooks\n", count));
 }
 
-message verified(std::int32_t bytes, std::string_view name) {
+message verified(std::int64_t bytes, std::string_view name) {
   std::string n = shown(name);
-  return notes(
-      formatted("Verified %d bytes of %.*s\n", static_cast<int>(bytes), width(n), n.data()));
+  return notes(formatted("Verified %lld bytes of %.*s\n", static_cast<long long>(bytes), width(n),
+                         n.data()));
 }
 
 message copy_differs(std::string_view name) {
@@ -136,13 +137,13 @@ void add_failure(report& problems, const statement_result& result) {
 
 // Sets of workbooks (-all).
 
-message dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
+message dumped(std::string_view name, std::string_view owner, std::int64_t bytes,
                std::string_view file) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
   std::string f = shown(file);
-  return notes(formatted("Dumped %.*s of %.*s: %d bytes to %.*s\n", width(n), n.data(), width(o),
-                         o.data(), static_cast<int>(bytes), width(f), f.data()));
+  return notes(formatted("Dumped %.*s of %.*s: %lld bytes to %.*s\n", width(n), n.data(), width(o),
+                         o.data(), static_cast<long long>(bytes), width(f), f.data()));
 }
 
 message dumped_count(long count) {
@@ -153,14 +154,14 @@ message dumped_count(long count) {
 }
 
 message copied(std::string_view name, std::string_view owner, std::string_view copy_name,
-               std::string_view copy_owner, std::int32_t bytes) {
+               std::string_view copy_owner, std::int64_t bytes) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
   std::string cn = shown(copy_name);
   std::string co = shown_owner(copy_owner);
-  return notes(formatted("Copied %.*s of %.*s to %.*s of %.*s: %d bytes\n", width(n), n.data(),
+  return notes(formatted("Copied %.*s of %.*s to %.*s of %.*s: %lld bytes\n", width(n), n.data(),
                          width(o), o.data(), width(cn), cn.data(), width(co), co.data(),
-                         static_cast<int>(bytes)));
+                         static_cast<long long>(bytes)));
 }
 
 message copied_count(long count) {

@@ -19,13 +19,13 @@ message no_memory(std::int64_t bytes);
 message input_too_large(std::string_view path);
 message unable_to_open(std::string_view path);
 message input_not_read(std::string_view path);
-message inserting(std::int32_t bytes);
+message inserting(std::int64_t bytes);
 message upload_connected(std::string_view user);
 message not_in_source(std::string_view workbook);
 message owner_not_in_target(std::string_view owner);
 message name_too_long(std::string_view name);
 message workbook_count(long count);
-message verified(std::int32_t bytes, std::string_view name);
+message verified(std::int64_t bytes, std::string_view name);
 message copy_differs(std::string_view name);
 message file_status_problem();  // the perror line, on standard error
 
@@ -35,11 +35,11 @@ message oracle_error(const db_status& status);
 void add_failure(report& problems, const statement_result& result);
 
 // Sets of workbooks (-all).
-message dumped(std::string_view name, std::string_view owner, std::int32_t bytes,
+message dumped(std::string_view name, std::string_view owner, std::int64_t bytes,
                std::string_view file);
 message dumped_count(long count);
 message copied(std::string_view name, std::string_view owner, std::string_view copy_name,
-               std::string_view copy_owner, std::int32_t bytes);
+               std::string_view copy_owner, std::int64_t bytes);
 message copied_count(long count);
 message set_rolled_back();
 message folder_not_written();

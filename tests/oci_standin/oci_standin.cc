@@ -371,9 +371,16 @@ std::optional<std::string> bound_value(const bound& b) {
   const auto* p = static_cast<const unsigned char*>(b.value);
   switch (b.type) {
     case sqlt_int: {
-      if (b.size != 4) return std::nullopt;
-      std::int32_t v = 0;
-      std::memcpy(&v, p, 4);
+      std::int64_t v = 0;
+      if (b.size == 8) {
+        std::memcpy(&v, p, 8);
+      } else if (b.size == 4) {
+        std::int32_t n = 0;
+        std::memcpy(&n, p, 4);
+        v = n;
+      } else {
+        return std::nullopt;
+      }
       return "int " + std::to_string(v);
     }
     case sqlt_vcs: {
@@ -418,12 +425,16 @@ int deliver_row(handle* stmt, handle* err, const row& r) {
     std::size_t written = 0;
     if (d.type == sqlt_int) {
       if (v.type != value::kind::integer) return fail(err, 1722, "ORA-01722: invalid number");
-      if (d.size != 4) return fail(err, 932, "ORA-00932: inconsistent datatypes");
-      if (v.integer < INT32_MIN || v.integer > INT32_MAX)
+      if (d.size != 4 && d.size != 8) return fail(err, 932, "ORA-00932: inconsistent datatypes");
+      if (d.size == 4 && (v.integer < INT32_MIN || v.integer > INT32_MAX))
         return fail(err, 1455, "ORA-01455: converting column overflows integer datatype");
-      auto n = static_cast<std::int32_t>(v.integer);
-      std::memcpy(d.value, &n, 4);
-      written = 4;
+      if (d.size == 8) {
+        std::memcpy(d.value, &v.integer, 8);
+      } else {
+        auto n = static_cast<std::int32_t>(v.integer);
+        std::memcpy(d.value, &n, 4);
+      }
+      written = static_cast<std::size_t>(d.size);
     } else if (d.type == sqlt_vcs || d.type == sqlt_lvb) {
       std::string bytes = v.type == value::kind::integer ? std::to_string(v.integer) : v.bytes;
       std::size_t prefix = d.type == sqlt_vcs ? 2 : 4;

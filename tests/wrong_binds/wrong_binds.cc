@@ -5,7 +5,7 @@
 namespace eulcp {
 
 struct other_record {
-  std::int32_t id = 0;
+  std::int64_t id = 0;
   const char* text = "";
 };
 

@@ -5,7 +5,7 @@
 
 namespace eulcp {
 
-bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
+bool read_source_shares(runtime& rt, std::int64_t doc_id, std::vector<source_share>& shares,
                         report& problems) {
   shares.clear();
   statement_result result = run_query<workbook_id, share_row>(
@@ -29,7 +29,7 @@ void missing_grantees::tell(const run_output& out) {
   untold_.clear();
 }
 
-bool carry_shares(load_steps& steps, std::int32_t copy_id, const std::vector<source_share>& shares,
+bool carry_shares(load_steps& steps, std::int64_t copy_id, const std::vector<source_share>& shares,
                   bool unless_held, missing_grantees& missing) {
   for (const source_share& s : shares) {
     // A share whose user or role the source itself no longer has names nobody to look for.

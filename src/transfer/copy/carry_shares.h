@@ -19,12 +19,12 @@ namespace eulcp {
 struct source_share {
   std::string grantee;
   std::string ap_type;
-  std::int32_t priv_level = 0;
+  std::int64_t priv_level = 0;
 };
 
 // The shares of the source workbook `doc_id`, read on the current session; false when the query
 // failed, its report added to `problems`.
-bool read_source_shares(runtime& rt, std::int32_t doc_id, std::vector<source_share>& shares,
+bool read_source_shares(runtime& rt, std::int64_t doc_id, std::vector<source_share>& shares,
                         report& problems);
 
 // The grantees that the target lacks, each named once in a run: after the copy that first names
@@ -44,7 +44,7 @@ class missing_grantees {
 // session's EUL knows, its AP_ID from that EUL's sequence; a grantee it lacks is noted in
 // `missing`. With `unless_held`, a grantee that the copy is shared with already gets no second
 // share. False when a statement failed (reported, and the work rolled back through `steps`).
-bool carry_shares(load_steps& steps, std::int32_t copy_id, const std::vector<source_share>& shares,
+bool carry_shares(load_steps& steps, std::int64_t copy_id, const std::vector<source_share>& shares,
                   bool unless_held, missing_grantees& missing);
 
 }  // namespace eulcp

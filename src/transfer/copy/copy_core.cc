@@ -32,7 +32,7 @@ bool copy_name_fits(std::string_view source_name, bool replace) {
   return replace || utf8_characters(source_name) + new_suffix.size() <= longest_name;
 }
 
-statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id) {
+statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int64_t& eu_id) {
   found_eu_id found;
   statement_outcome outcome = look_up_owner(steps, statements::target_owner, owner, found);
   if (outcome == statement_outcome::done) eu_id = found.eu_id;

@@ -22,7 +22,7 @@ bool copy_name_fits(std::string_view source_name, bool replace);
 // Looks the copy's owner up in the current session's EUL, its EU_ID into `eu_id`; an owner the
 // EUL lacks is named. Failed when the statement failed (reported, and the work rolled back
 // through `steps`).
-statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int32_t& eu_id);
+statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int64_t& eu_id);
 // The same lookup for a set, which shows each copy's owner as that EUL spells it: its EU_ID and
 // its name into `found`.
 statement_outcome find_target_owner(load_steps& steps, const char* owner, found_owner& found);

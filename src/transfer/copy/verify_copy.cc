@@ -11,7 +11,7 @@ namespace eulcp {
 
 bool verify_copy(load_steps& steps, const workbook_copy& copy) {
   report& problems = steps.problems();
-  const std::int32_t length = copy.document_length;
+  const std::int64_t length = copy.document_length;
   const std::string_view name = copy.row.doc_name.view();
   // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
   document_block read_back;

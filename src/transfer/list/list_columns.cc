@@ -14,7 +14,7 @@ list_cells::list_cells(const listed_workbook& w, eul_version version)
               w.bytes.view(),         w.updated.view(), decimal(shares_, w.shares)};
 }
 
-std::string_view list_cells::decimal(number_text& room, std::int32_t value) {
+std::string_view list_cells::decimal(number_text& room, std::int64_t value) {
   auto [end, error] = std::to_chars(room.data(), room.data() + room.size(), value);
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }

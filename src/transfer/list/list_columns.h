@@ -42,8 +42,8 @@ class list_cells {
   std::span<const std::string_view> texts() const { return {texts_.data(), count_}; }
 
  private:
-  using number_text = std::array<char, 12>;  // room for any 32-bit value and its sign
-  static std::string_view decimal(number_text& room, std::int32_t value);
+  using number_text = std::array<char, 20>;  // room for any 64-bit value and its sign
+  static std::string_view decimal(number_text& room, std::int64_t value);
 
   number_text id_{};
   number_text shares_{};

@@ -108,7 +108,7 @@ class set_copier {
  private:
   // An owner of the set as the target knows it: its id, and its name as spelt there.
   struct owner_in_target {
-    std::int32_t eu_id = 0;
+    std::int64_t eu_id = 0;
     std::string name;
   };
 
@@ -127,7 +127,7 @@ class set_copier {
     ids_.clear();
     if (wanted == 0) return true;
     statement_result result = run_query<id_count, new_id>(
-        rt_, statements::v4_new_ids, {.count = static_cast<std::int32_t>(wanted)},
+        rt_, statements::v4_new_ids, {.count = static_cast<std::int64_t>(wanted)},
         [&](const new_id& id) {
           ids_.push_back(id.id);
           return ids_.size() < wanted;
@@ -158,7 +158,7 @@ class set_copier {
   const owner_in_target& target_owner(const set_copy& c) {
     return owners_[std::string(owner_of(c))];
   }
-  std::int32_t target_eu_id(const set_copy& c) { return target_owner(c).eu_id; }
+  std::int64_t target_eu_id(const set_copy& c) { return target_owner(c).eu_id; }
 
   // With the shares kept, the workbooks of one name and one target owner hand theirs to the copy
   // of that name and owner: two such copies could not tell which takes them. Owners are told
@@ -166,7 +166,7 @@ class set_copier {
   bool shares_have_one_heir() {
     if (!request_.replace || !request_.keepshares) return true;
     bool fit = true;
-    std::set<std::pair<std::string, std::int32_t>> seen;
+    std::set<std::pair<std::string, std::int64_t>> seen;
     std::set<std::string> told;
     for (const set_copy& c : copies_) {
       if (c.empty) continue;
@@ -216,9 +216,9 @@ class set_copier {
   const std::vector<set_copy>& copies_;
   const run_output& out_;
   load_steps steps_;
-  std::vector<std::int32_t> ids_;
+  std::vector<std::int64_t> ids_;
   std::size_t next_id_ = 0;                                  // the next copy's, in ids_
-  std::set<std::pair<std::string, std::int32_t>> replaced_;  // names and owners' EU_IDs
+  std::set<std::pair<std::string, std::int64_t>> replaced_;  // names and owners' EU_IDs
   std::map<std::string, owner_in_target> owners_;            // by the owner's name as it was given
   std::set<std::string> missing_;
   missing_grantees missing_grantees_;

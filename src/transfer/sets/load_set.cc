@@ -12,8 +12,8 @@
 namespace eulcp {
 namespace {
 
-std::int32_t as_int(const std::optional<std::int64_t>& n) {
-  return static_cast<std::int32_t>(n.value_or(0));
+std::int64_t as_int(const std::optional<std::int64_t>& n) {
+  return n.value_or(0);
 }
 
 // The columns a copy takes from its record, as a single load takes them from the source row, an

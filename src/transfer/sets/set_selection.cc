@@ -33,7 +33,7 @@ transfer_result select_set(runtime& rt, const list_filters& filters, eul_version
   const bool v4 = version == eul_version::v4;
   // A users table that repeats an EU_ID lists its workbooks once per row: each is one member,
   // with the owner that the list shows first.
-  std::unordered_set<std::int32_t> ids;
+  std::unordered_set<std::int64_t> ids;
   statement_result result = run_query<list_filters, listed_workbook>(
       rt, v4 ? statements::v4_list : statements::v3_list, filters, [&](const listed_workbook& row) {
         if (v4 && !ids.insert(row.doc_id).second) return true;

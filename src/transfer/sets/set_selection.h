@@ -14,10 +14,10 @@
 namespace eulcp {
 
 struct set_member {
-  std::int32_t doc_id = 0;  // 0 in a version 3 EUL, which has no ids
+  std::int64_t doc_id = 0;  // 0 in a version 3 EUL, which has no ids
   std::string owner;        // as the list shows it: empty when the owner is missing
   std::string name;
-  std::int32_t shares = 0;
+  std::int64_t shares = 0;
 };
 
 // Runs the list's query on the current session with its filters; a failure is reported.
