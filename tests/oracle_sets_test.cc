@@ -138,9 +138,9 @@ TEST(OracleSets, AFailedInsertRollsTheTargetBackAndCommitsNothing) {
                         "when insert into EUL4_DOCUMENTS\nerror 20001 ORA-20001: refused\n");
   process_result r = client.run(both_all({}));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(
-      text_after(r.out, "Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"),
-      oracle_report("ORA-20001: refused") + "The run was rolled back: no workbook was copied\n");
+  EXPECT_EQ(text_after(r.out, "Copied Sales of SCOTT to Sales_NEW of SCOTT: 3000 bytes\n"),
+            oracle_report("ORA-20001: refused") +
+                "In workbook Budget of KING\nThe run was rolled back: no workbook was copied\n");
   std::vector<std::string> log = client.calls();
   // The rollback comes first; the run's closing commit then finds nothing open.
   std::vector<std::string> ends = calls_named(log, {"OCITransCommit", "OCITransRollback"});

@@ -235,7 +235,8 @@ TEST_F(set_both, AFailureHalfWayRollsTheWholeSetBack) {
                                             "Copied Kings of KING to Kings of KING: 10 bytes\n"
                                             "Verified 6 bytes of Budget\n"
                                             "Copied Budget of SCOTT to Budget of scott: 6 bytes\n" +
-                                            oracle_report("the third is refused") + rolled_back);
+                                            oracle_report("the third is refused") +
+                                            "In workbook Sales of SCOTT\n" + rolled_back);
   EXPECT_EQ(dump_all_but_sequences(t), before);
 }
 

@@ -62,9 +62,9 @@ TEST(SetDumpFullDisk, LeavesNoFolderAndNoHiddenFolder) {
   if (!small.mounted()) GTEST_SKIP() << "a small file system needs root to mount it";
   process_result r = setup.euls.run(setup.dump("disk/backup"));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(
-      r.out.ends_with("The output file could not be written\n"
-                      "The folder was not written: no workbook was dumped\n"))
+  EXPECT_TRUE(r.out.find("The output file could not be written\nIn workbook ") !=
+                  std::string::npos &&
+              r.out.ends_with("The folder was not written: no workbook was dumped\n"))
       << r.out;
   EXPECT_EQ(names_in(disk), std::vector<std::string>{});
 }

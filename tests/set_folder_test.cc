@@ -273,7 +273,8 @@ TEST_F(set_folder, ATamperedFileRollsTheWholeSetBack) {
                 "Copied Kings of KING to Kings of KING: 10 bytes\n"
                 "Copied Budget of SCOTT to Budget of SCOTT: 6 bytes\n"
                 "Copied Q1/Q2: plan of SCOTT to Q1/Q2: plan of SCOTT: 4 bytes\n"
-                "The file SCOTT/Sales.dis does not match workbooks.csv\n" +
+                "The file SCOTT/Sales.dis does not match workbooks.csv\n"
+                "In workbook Sales of SCOTT\n" +
                 rolled_back);
   EXPECT_EQ(dump_all_but_sequences(euls.target()), before);
 }
@@ -299,7 +300,8 @@ TEST(SetFolderLarge, ATriggerThatRefusesThe500thInsertLeavesTheTargetAsItWas) {
                                "action=load", "-all", "file=books"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with("Copied Book 0499 of SCOTT to Book 0499_NEW of SCOTT: 20 bytes\n" +
-                              oracle_report("not the 500th") + rolled_back))
+                              oracle_report("not the 500th") + "In workbook Book 0500 of SCOTT\n" +
+                              rolled_back))
       << text_after(r.out, "Book 0498_NEW");
   EXPECT_EQ(dump_all_but_sequences(euls.target()), before);
 }

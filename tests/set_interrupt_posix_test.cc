@@ -44,9 +44,11 @@ TEST(SetInterrupted, InTheMiddleOfAnOracleSetNothingIsCommitted) {
   EXPECT_EQ(r.err, "Interrupted\n");
   EXPECT_NE(r.out.find("Copied Sales of SCOTT to Sales_NEW of SCOTT: 3 bytes\n"), std::string::npos)
       << r.out;
-  // Reported once: no error report, no line about the rollback, no count.
+  // Reported once, and the lines of what was undone say so: no error report, no workbook named,
+  // no count, the rollback line last.
   EXPECT_EQ(r.out.find("ORACLE error"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("rolled back"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("In workbook"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("The run was rolled back: no workbook was copied\n")) << r.out;
   EXPECT_EQ(r.out.find("workbooks copied"), std::string::npos) << r.out;
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(calls_named(log, {"OCITransCommit"}), std::vector<std::string>{});

@@ -123,6 +123,7 @@ TEST(DroppedInsert, IsReportedAndRollsBack) {
   };
   const std::string source = "fromuser=" + sqlite_connect_text("scott", "pw", "src.db");
   const std::string target = "touser=" + sqlite_connect_text("blake", "pw", "dst.db");
+  const std::string in_budget = "In workbook Budget of FINANCE\n";
   for (const run_case& c : {
            run_case{"a single copy",
                     {source, target, "action=both", "workbook=Budget", "fromschema=FINANCE",
@@ -132,10 +133,10 @@ TEST(DroppedInsert, IsReportedAndRollsBack) {
                     true},
            run_case{"a set",
                     {source, target, "action=both", "-all", "-replace"},
-                    to_blake + "The workbook Budget was not inserted\n" + rolled_back},
+                    to_blake + "The workbook Budget was not inserted\n" + in_budget + rolled_back},
            run_case{"a set keeping the shares",
                     {source, target, "action=both", "-all", "-replace", "-keepshares"},
-                    to_blake + "The workbook Budget was not inserted\n" + rolled_back},
+                    to_blake + "The workbook Budget was not inserted\n" + in_budget + rolled_back},
        }) {
     SCOPED_TRACE(c.what);
     two_owners f;
@@ -227,14 +228,15 @@ TEST(SetWithoutDocuments, ADocumentTooLargeEndsTheSet) {
         {w.source, w.target, "action=both", "-all", "-replace", filter, "toschema=SCOTT"});
     EXPECT_EQ(b.status, 1) << b.out;
     EXPECT_TRUE(b.out.ends_with(std::string("Workbook ") + name +
-                                " of SCOTT is larger than 10000000 bytes\n" + rolled_back))
+                                " of SCOTT is larger than 10000000 bytes\nIn workbook " + name +
+                                " of SCOTT\n" + rolled_back))
         << b.out;
     EXPECT_EQ(dump_all_but_sequences(w.euls.target()), before);
     process_result d = w.euls.run({w.source, "action=dump", "-all", "file=big", filter});
     EXPECT_EQ(d.status, 1) << d.out;
     EXPECT_TRUE(d.out.ends_with(std::string("Workbook ") + name +
-                                " of SCOTT is larger than 10000000 bytes\n"
-                                "The folder was not written: no workbook was dumped\n"))
+                                " of SCOTT is larger than 10000000 bytes\nIn workbook " + name +
+                                " of SCOTT\nThe folder was not written: no workbook was dumped\n"))
         << d.out;
     EXPECT_FALSE(std::filesystem::exists(w.euls / "big"));
   }

@@ -175,6 +175,12 @@ message set_rolled_back() {
   return notes(std::string("The run was rolled back: no workbook was copied\n"));
 }
 
+message in_workbook(std::string_view name, std::string_view owner) {
+  std::string n = shown(name);
+  std::string o = shown_owner(owner);
+  return notes(formatted("In workbook %.*s of %.*s\n", width(n), n.data(), width(o), o.data()));
+}
+
 message folder_not_written() {
   return notes(std::string("The folder was not written: no workbook was dumped\n"));
 }

@@ -42,6 +42,8 @@ message copied(std::string_view name, std::string_view owner, std::string_view c
                std::string_view copy_owner, std::int64_t bytes);
 message copied_count(long count);
 message set_rolled_back();
+// Which member of a set a failure was met in, right after its report.
+message in_workbook(std::string_view name, std::string_view owner);
 message folder_not_written();
 message no_owner(std::string_view workbook);
 message repeated_name(std::string_view name);

@@ -237,8 +237,28 @@ bool is_inside_folder(std::string_view file) {
 
 namespace {
 
+// One spelling for each file: "." and empty components dropped, so that "SCOTT/./a.dis" and
+// "SCOTT//a.dis" are the "SCOTT/a.dis" that they open. False when nothing is left.
+bool spell_plainly(std::string& file) {
+  std::string plain;
+  for (std::size_t start = 0; start <= file.size();) {
+    std::size_t end = std::min(file.find('/', start), file.size());
+    std::string_view part = std::string_view(file).substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      if (!plain.empty()) plain.push_back('/');
+      plain.append(part);
+    }
+    start = end + 1;
+  }
+  if (plain.empty()) return false;
+  file = std::move(plain);
+  return true;
+}
+
 bool check_workbook(manifest_workbook& record, std::size_t line, manifest_problem& p) {
   if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
+  const std::string as_written = record.file;
+  if (!spell_plainly(record.file)) return refuse_outside(as_written, line, p);
   if (record.sha256.empty()) {
     p.line = line;
     p.what = "sha256 is empty";
@@ -258,6 +278,8 @@ bool read_shares(csv_reader& reader, const std::function<bool(std::string_view)>
   records.clear();
   auto check = [&](manifest_share& record, std::size_t line, manifest_problem& p) {
     if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
+    const std::string as_written = record.file;
+    if (!spell_plainly(record.file)) return refuse_outside(as_written, line, p);
     if (!is_workbook_file(record.file)) {
       p.line = line;
       p.what = "the file " + record.file + " is not in workbooks.csv";

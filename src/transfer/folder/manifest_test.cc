@@ -208,6 +208,14 @@ TEST(Manifest, RefusesABadWorkbooksManifestWithItsLineAndFault) {
        header + good + record("SCOTT/Other.dis", "5", sha_a) +
            record("SCOTT/Sales.dis", "7", sha_b),
        4, "", "SCOTT/Sales.dis", 2},
+      // A second spelling of one file is that file named twice.
+      {"NamedTwiceWithADot", header + good + record("SCOTT/./Sales.dis", "5", sha_a), 3, "",
+       "SCOTT/Sales.dis", 2},
+      {"NamedTwiceWithAnEmptyPart", header + good + record("SCOTT//Sales.dis/", "5", sha_a), 3, "",
+       "SCOTT/Sales.dis", 2},
+      {"NamedTwiceFromItsFolder", header + record("./SCOTT/Sales.dis", "5", sha_a) + good, 3, "",
+       "SCOTT/Sales.dis", 2},
+      {"OnlyDots", header + record("./.", "1", sha_a), 2, "", "./."},
   };
   for (const bad_case& c : cases) {
     std::vector<manifest_workbook> records;
@@ -266,6 +274,23 @@ TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {
     EXPECT_EQ(problem.outside, c.what.empty()) << c.name;
     EXPECT_EQ(problem.file, c.file) << c.name;
   }
+}
+
+// Each file has one spelling, whichever way a manifest wrote it: shares.csv's finds the record
+// of workbooks.csv that names it otherwise.
+TEST(Manifest, ReadsEachFileInItsPlainSpelling) {
+  std::vector<manifest_workbook> workbooks;
+  manifest_problem problem;
+  ASSERT_TRUE(read_workbooks_manifest(header + record("SCOTT//./Sales.dis", "5", sha_a), workbooks,
+                                      problem));
+  ASSERT_EQ(workbooks.size(), 1u);
+  EXPECT_EQ(workbooks[0].file, "SCOTT/Sales.dis");
+  std::vector<manifest_share> shares;
+  ASSERT_TRUE(
+      read_shares_manifest("file,grantee,ap_type,priv_level\r\n./SCOTT/Sales.dis,KING,GD,1\r\n",
+                           workbooks, shares, problem));
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares[0].file, "SCOTT/Sales.dis");
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ class set_copier {
       steps_.say(messages::upload_connected(connect_user_name(*request_.touser)));
     }
     target_ = rt_.current_session();
-    // A set refused on its owners takes no ids; the missing owners are named all the same.
-    if ((owners_known && !take_ids()) || !find_owners() || !owners_known || !shares_have_one_heir())
-      return failed();
+    // Every refusal comes before the first id is taken: a refused set leaves the target's
+    // sequence as it was. The missing owners are named all the same.
+    if (!find_owners() || !owners_known || !shares_have_one_heir() || !take_ids()) return failed();
 
     set_progress progress(out_.progress, copies_.size());
     std::vector<source_share> shares;
@@ -84,14 +84,14 @@ class set_copier {
                              ? member_read::no_document
                              : source(k, copy_, document_, request_.copyshares ? &shares : nullptr,
                                       steps_.problems());
-      if (read == member_read::failed || !to_target()) return failed(progress);
+      if (read == member_read::failed || !to_target()) return failed(progress, &c);
       if (read == member_read::no_document) {
         progress.make_room();
         out_.say(messages::skipped(c.name, c.owner));
         progress.done(0);
         continue;
       }
-      if (insert(k, shares, progress) != copy_put::in) return failed(progress);
+      if (insert(k, shares, progress) != copy_put::in) return failed(progress, &c);
       out_.say(messages::copied(c.name, c.owner, copy_.row.doc_name.view(), target_owner(c).name,
                                 copy_.document_length));
       missing_grantees_.tell(out_);
@@ -197,13 +197,16 @@ class set_copier {
 
   transfer_result failed() {
     // A check or a statement that failed before any change: nothing to undo but the source's
-    // reads.
-    if (interruption::notice() == 0) steps_.problems().push_back(messages::set_rolled_back());
+    // reads. An interrupted set says so too, after the lines of what it undid.
+    steps_.problems().push_back(messages::set_rolled_back());
     return steps_.failure();
   }
 
-  transfer_result failed(set_progress& progress) {
+  // A failure while the member `in_hand` was read, written, inserted or verified names it.
+  transfer_result failed(set_progress& progress, const set_copy* in_hand = nullptr) {
     progress.clear_into(steps_.problems());
+    if (in_hand != nullptr && interruption::notice() == 0)
+      steps_.problems().push_back(messages::in_workbook(in_hand->name, in_hand->owner));
     document_.release();
     // A statement that failed in the target rolled its work back already.
     if (!steps_.ended() && rt_.use_session(target_)) steps_.roll_back();

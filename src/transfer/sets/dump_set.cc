@@ -56,7 +56,8 @@ transfer_result failed(set_folder_writer& writer, report& problems,
   if (!writer.in_place()) {
     writer.abandon();
     take_problems(problems, writer);
-    if (interruption::notice() == 0) problems.push_back(messages::folder_not_written());
+    // An interrupted set says so too, after the lines of what it dumped.
+    problems.push_back(messages::folder_not_written());
   }
   return {transfer_result::failed, std::move(problems)};
 }
@@ -70,11 +71,17 @@ bool write_members(runtime& rt, const std::vector<set_member>& members, eul_vers
   // One block for every member's document, one row for its columns.
   document_block document;
   workbook_copy copy;
+  // A failure while a member is read or written names it, right after its report.
+  auto failed_in = [&](const set_member& m) {
+    take_problems(problems, writer);
+    if (interruption::notice() == 0) problems.push_back(messages::in_workbook(m.name, m.owner));
+    return false;
+  };
   for (const set_member& m : members) {
     progress.begin(m.name);
     copy = workbook_copy{};
     member_read read = read_set_member(rt, m, version, copy, document, problems);
-    if (read == member_read::failed) return false;
+    if (read == member_read::failed) return failed_in(m);
     if (read == member_read::no_document) {
       document.release();
       progress.make_room();
@@ -86,12 +93,13 @@ bool write_members(runtime& rt, const std::vector<set_member>& members, eul_vers
     auto length = static_cast<std::size_t>(copy.document_length);
     bool written = writer.add(record, document.bytes(), length);
     document.release();
-    if (!written) return false;
+    if (!written) return failed_in(m);
     // The list counted them: most workbooks need no query.
     if (m.shares > 0) {
-      if (!read_source_shares(rt, m.doc_id, shares, problems)) return false;
+      if (!read_source_shares(rt, m.doc_id, shares, problems)) return failed_in(m);
       for (const source_share& s : shares)
-        if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level})) return false;
+        if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level}))
+          return failed_in(m);
     }
     progress.make_room();
     out.say(messages::dumped(m.name, m.owner, copy.document_length, record.file));
