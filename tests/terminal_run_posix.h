@@ -26,15 +26,15 @@ namespace eulcp::testing {
 // The program on a terminal of its own: a pseudo-terminal whose other end the test holds, reading
 // what the terminal shows and typing, as a person at it would. The terminal is the program's
 // controlling terminal, and its standard input unless told otherwise; standard output goes to a
-// file, and standard error too unless told to go to the terminal. A terminal given `columns` is
-// that wide; else it tells no width.
+// file unless told to go to the terminal, and standard error too unless told to go there. A
+// terminal given `columns` is that wide; else it tells no width.
 class terminal_run {
  public:
   enum class errors_to { file, terminal };
 
   terminal_run(const std::vector<std::string>& args, const process_options& options,
                bool input_from_terminal = true, errors_to errors = errors_to::file,
-               unsigned short columns = 0) {
+               unsigned short columns = 0, bool output_to_terminal = false) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
       throw std::runtime_error("no pseudo-terminal");
@@ -55,7 +55,9 @@ class terminal_run {
       ::setsid();
       int tty = ::open(terminal.c_str(), O_RDWR);  // a session leader's first: its terminal
       int in = input_from_terminal ? tty : ::open("/dev/null", O_RDONLY);
-      int out = ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out = output_to_terminal
+                    ? tty
+                    : ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = errors == errors_to::terminal
                     ? tty
                     : ::open((capture_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -116,7 +118,8 @@ class terminal_run {
     read_shown(0);
     process_result r;
     r.status = WIFEXITED(raw_status_) ? WEXITSTATUS(raw_status_) : 128 + WTERMSIG(raw_status_);
-    r.out = read_file(capture_ / "stdout");
+    r.out = std::filesystem::exists(capture_ / "stdout") ? read_file(capture_ / "stdout")
+                                                         : std::string();
     r.err = std::filesystem::exists(capture_ / "stderr") ? read_file(capture_ / "stderr")
                                                          : std::string();
     return r;

@@ -44,12 +44,16 @@ eul_version source_version(const run_options& o) {
 
 // The dump empties its file first and then replaces it, so the file must be no EUL of the run:
 // not the source, not touser='s EUL (the target of both, where there is one).
-transfer_result dump(run_context& c) {
+transfer_result dump_keeping(run_context& c, document_block* written) {
   const run_options& o = c.options;
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
   if (is_an_eul_of_run(*o.file, euls))
     return {transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
-  return dump_workbook(c.rt, c.source, *o.file, source_version(o), c.out);
+  return dump_workbook(c.rt, c.source, *o.file, source_version(o), c.out, written);
+}
+
+transfer_result dump(run_context& c) {
+  return dump_keeping(c, nullptr);
 }
 
 copy_request copy_request_of(const run_options& o) {
@@ -79,10 +83,12 @@ transfer_result load_of_set(run_context& c) {
   return load_set(c.rt, c.filters, c.connect, *c.options.file, copy_request_of(c.options), c.out);
 }
 
-// The load reads what the dump wrote, so it runs only after a dump that wrote a workbook.
+// The load takes the bytes the dump wrote, so it runs only after a dump that wrote a workbook.
 transfer_result both(run_context& c) {
-  transfer_result r = dump(c);
-  return r == transfer_result::done ? load(c) : r;
+  document_block written;
+  transfer_result r = dump_keeping(c, &written);
+  if (r != transfer_result::done) return r;
+  return load_document(c.rt, c.source, c.connect, written, copy_request_of(c.options), c.out);
 }
 
 struct action_entry {
@@ -141,10 +147,11 @@ exit_status list(run_context& c) {
   const run_options& o = c.options;
   if (o.fromschema) c.filters.owner.assign(*o.fromschema);  // its length was checked
   if (o.csv) platform::write_unchanged(stdout);
-  transfer_result r = list_workbooks(
-      c.rt, c.filters,
-      {.source = source_version(o), .format = o.csv ? list_format::csv : list_format::table},
-      c.out);
+  transfer_result r = list_workbooks(c.rt, c.filters,
+                                     {.source = source_version(o),
+                                      .format = o.csv ? list_format::csv : list_format::table,
+                                      .csv_onto_terminal = o.csv && platform::is_terminal(stdout)},
+                                     c.out);
   print_report(c.out, r.problems);
   return r == transfer_result::done ? exit_ok : exit_failed;
 }

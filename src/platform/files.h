@@ -87,6 +87,17 @@ struct output_target {
   bool keeps_group = false;
 };
 
+// Which file a descriptor or a name reaches: device and inode, or volume and file index.
+struct file_id {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const file_id&) const = default;
+};
+
+// Whether `path` names the file `id` is, a link at its end not followed: a name that another user
+// has moved a file of their own under, or a link, names another file.
+bool names_file(const std::string& path, const file_id& id);
+
 // A file the dump writes; closed when the object goes.
 class output_file {
  public:
@@ -125,6 +136,8 @@ class output_file {
   // Makes what was written reach the disk before anything else happens to the file; false when
   // the platform says it did not.
   bool flush_to_disk();
+  // Which file it is; false when that cannot be read.
+  bool identity(file_id& id) const;
   // False when the file was not open or the close failed.
   bool close();
   bool is_open() const { return handle_ != closed; }

@@ -297,6 +297,20 @@ bool output_file::flush_to_disk() {
   return is_open() && ::fsync(static_cast<int>(handle_)) == 0;
 }
 
+bool output_file::identity(file_id& id) const {
+  struct stat st {};
+  if (!is_open() || ::fstat(static_cast<int>(handle_), &st) != 0) return false;
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool names_file(const std::string& path, const file_id& id) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         file_id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} ==
+             id;
+}
+
 bool output_file::close() {
   if (!is_open()) return false;
   int fd = static_cast<int>(handle_);

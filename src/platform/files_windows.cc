@@ -274,6 +274,35 @@ bool output_file::flush_to_disk() {
   return is_open() && FlushFileBuffers(handle_of(handle_)) != 0;
 }
 
+namespace {
+
+file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool output_file::identity(file_id& id) const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!is_open() || GetFileInformationByHandle(handle_of(handle_), &info) == 0) return false;
+  id = id_of(info);
+  return true;
+}
+
+bool names_file(const std::string& path, const file_id& id) {
+  HANDLE h =
+      CreateFileW(long_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && id_of(info) == id;
+}
+
 bool output_file::close() {
   if (!is_open()) return false;
   HANDLE h = handle_of(handle_);

@@ -46,6 +46,11 @@ message output_not_written() {
   return notes(std::string("The output file could not be written\n"));
 }
 
+message output_file_changed(std::string_view path) {
+  return notes(
+      formatted("The output file %.*s was changed by someone else\n", width(path), path.data()));
+}
+
 message workbook_not_found() {
   return notes(formatted("%s\n", "Workbook not found!"));
 }
@@ -125,8 +130,12 @@ message file_status_problem() {
 }
 
 message oracle_error(const db_status& status) {
-  // The client's area holds 70 characters of a message and ends it at a NUL within them.
-  return notes(formatted("\nORACLE error detected:\n%.70s \n", status.message.c_str()));
+  // The client's area holds 70 characters of a message and ends it at a NUL within them. The text
+  // is the database's, and a trigger or a procedure words it as it likes: it is shown as names
+  // are.
+  std::string_view text(status.message.c_str());
+  std::string t = shown(text.substr(0, 70));
+  return notes(formatted("\nORACLE error detected:\n%.*s \n", width(t), t.data()));
 }
 
 void add_failure(report& problems, const statement_result& result) {

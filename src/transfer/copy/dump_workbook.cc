@@ -25,7 +25,8 @@ fetched<Out> by_owner(runtime& rt, const typed_statement<user_name, found_eu_id>
 }  // namespace
 
 transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
-                              std::string_view path, eul_version version, const run_output& out) {
+                              std::string_view path, eul_version version, const run_output& out,
+                              document_block* written) {
   const bool v3 = version == eul_version::v3;
   report problems;
   auto failed = [&](std::optional<message> m = std::nullopt) {
@@ -69,11 +70,20 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
   // taken for one.
   std::int32_t delivered = document.length_word();
   if (delivered <= 0) return failed(messages::no_document());
-  bool written = file.write(document.bytes(), static_cast<std::size_t>(delivered));
-  document.release();
+  bool wrote = file.write(document.bytes(), static_cast<std::size_t>(delivered));
+  if (written == nullptr) document.release();
   // An interrupted dump leaves the file as the open made it: nothing is put in place.
   if (interruption::notice() != 0) return failed();
-  if (!written || !file.commit()) return failed(messages::output_not_written());
+  if (!wrote) return failed(messages::output_not_written());
+  switch (file.commit()) {
+    case workbook_file_writer::committed::done:
+      break;
+    case workbook_file_writer::committed::not_written:
+      return failed(messages::output_not_written());
+    case workbook_file_writer::committed::changed:
+      return failed(messages::output_file_changed(path));
+  }
+  if (written != nullptr) *written = std::move(document);
   return transfer_result::done;
 }
 

@@ -99,6 +99,12 @@ transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source
   transfer_result r = read_workbook_file(document, file);
   if (r != transfer_result::done) return r;
   for (const message& m : r.problems) out.say(m);
+  return load_document(rt, source, connect, document, request, out);
+}
+
+transfer_result load_document(runtime& rt, const named_workbook_of_owner& source, logon& connect,
+                              document_block& document, const copy_request& request,
+                              const run_output& out) {
   workbook_copy copy{.document_length = document.length_word(), .document = &document};
   out.say(messages::inserting(copy.document_length));
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/host_types.h"
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
@@ -17,6 +18,12 @@ namespace eulcp {
 // run's connect variable.
 transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source, logon& connect,
                               const std::string& file, const copy_request& request,
+                              const run_output& out);
+
+// The same with a document read already: the bytes that a dump of this run wrote into its file,
+// never the file read back by its name, which others who may write beside it can replace.
+transfer_result load_document(runtime& rt, const named_workbook_of_owner& source, logon& connect,
+                              document_block& document, const copy_request& request,
                               const run_output& out);
 
 }  // namespace eulcp

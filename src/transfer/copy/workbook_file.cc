@@ -52,16 +52,26 @@ bool workbook_file_writer::write(const unsigned char* bytes, std::size_t count) 
   return file_.write_all(bytes, count);
 }
 
-bool workbook_file_writer::commit() {
-  if (temporary_.empty()) return file_.close();
+workbook_file_writer::committed workbook_file_writer::commit() {
+  if (temporary_.empty()) return file_.close() ? committed::done : committed::not_written;
   // Whole on the disk before it takes the old file's place, so that a power cut leaves the one
   // or the other.
-  if (!file_.flush_to_disk()) return false;
+  if (!file_.flush_to_disk()) return committed::not_written;
   file_.set_permissions(target_);
-  if (!file_.close()) return false;
-  if (!platform::replace_file(temporary_, target_.replaced)) return false;
+  platform::file_id written;
+  if (!file_.identity(written)) return committed::not_written;
+  if (!file_.close()) return committed::not_written;
+  // Whoever may write in the folder may rename another file under the hidden name; whatever is
+  // there then is not the dump's to put in place, nor to remove.
+  if (!platform::names_file(temporary_, written)) {
+    temporary_.clear();
+    return committed::changed;
+  }
+  if (!platform::replace_file(temporary_, target_.replaced)) return committed::not_written;
   temporary_.clear();
-  return platform::flush_folder(platform::folder_of(target_.replaced));
+  if (!platform::names_file(target_.replaced, written)) return committed::changed;
+  return platform::flush_folder(platform::folder_of(target_.replaced)) ? committed::done
+                                                                       : committed::not_written;
 }
 
 }  // namespace eulcp

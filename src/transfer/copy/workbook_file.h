@@ -19,6 +19,14 @@ namespace eulcp {
 // removes the new file.
 class workbook_file_writer {
  public:
+  enum class committed {
+    done,
+    not_written,
+    // Another user moved a file of their own, or a link, under the new file's name before the
+    // rename, or under the target's right after it: the file at file= is not the one written.
+    changed,
+  };
+
   workbook_file_writer() = default;
   workbook_file_writer(const workbook_file_writer&) = delete;
   workbook_file_writer& operator=(const workbook_file_writer&) = delete;
@@ -31,8 +39,9 @@ class workbook_file_writer {
   bool writes_directly() const { return target_.direct; }
   // False at the first failure.
   bool write(const unsigned char* bytes, std::size_t count);
-  // Flushes, closes and puts the document in place; false when any of it failed.
-  bool commit();
+  // Flushes, closes and puts the document in place, checking that the names lead to the file
+  // written on either side of the rename.
+  committed commit();
 
  private:
   void discard();

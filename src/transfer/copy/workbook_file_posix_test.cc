@@ -62,7 +62,7 @@ TEST_P(HiddenFile, IsReadableByItsOwnerOnlyUntilTheRename) {
   const unsigned char bytes[] = {'d', 'o', 'c'};
   ASSERT_TRUE(writer.write(bytes, sizeof bytes));
   EXPECT_EQ(mode_of(hidden), 0600u);
-  ASSERT_TRUE(writer.commit());
+  ASSERT_EQ(writer.commit(), workbook_file_writer::committed::done);
 
   EXPECT_EQ(read_file(dir / "wb"), "doc");
   EXPECT_EQ(mode_of(target), replaces ? 0644u : 0666u);

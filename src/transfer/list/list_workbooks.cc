@@ -9,6 +9,7 @@
 #include "transfer/folder/csv_record.h"
 #include "transfer/list/list_columns.h"
 #include "transfer/list/list_table.h"
+#include "transfer/text/terminal_text.h"
 #include "transfer/transfer_messages.h"
 
 namespace eulcp {
@@ -37,10 +38,22 @@ const typed_statement<list_filters, listed_workbook>& list_statement(eul_version
   return version == eul_version::v3 ? statements::v3_list : statements::v4_list;
 }
 
+// A record as a terminal is to show it: what a field holds that the terminal would act on, or
+// show as something else, is shown as names are.
+std::string shown_record(std::span<const std::string_view> cells) {
+  std::array<std::string, most_list_columns> shown;
+  std::array<std::string_view, most_list_columns> texts{};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    append_shown(shown[i], cells[i]);
+    texts[i] = shown[i];
+  }
+  return csv_record(std::span(texts.data(), cells.size()));
+}
+
 // The header goes out with the first record, or at the end, so that a query that fails at once
 // leaves standard output empty.
 transfer_result list_as_csv(runtime& rt, const list_filters& filters, eul_version version,
-                            const run_output& out) {
+                            bool onto_terminal, const run_output& out) {
   std::span<const list_column> columns = list_columns(version);
   bool header_written = false;
   auto write_header = [&] {
@@ -52,7 +65,8 @@ transfer_result list_as_csv(runtime& rt, const list_filters& filters, eul_versio
   statement_result listed = run_query<list_filters, listed_workbook>(
       rt, list_statement(version), filters, [&](const listed_workbook& row) {
         if (!header_written) write_header();
-        write(out, csv_record(list_cells(row, version).texts()));
+        list_cells cells(row, version);
+        write(out, onto_terminal ? shown_record(cells.texts()) : csv_record(cells.texts()));
         return !output_failed(out);
       });
   if (listed.failed()) return failed(listed);
@@ -92,8 +106,9 @@ transfer_result list_as_table(runtime& rt, const list_filters& filters, eul_vers
 
 transfer_result list_workbooks(runtime& rt, const list_filters& filters,
                                const list_request& request, const run_output& out) {
-  return request.format == list_format::csv ? list_as_csv(rt, filters, request.source, out)
-                                            : list_as_table(rt, filters, request.source, out);
+  return request.format == list_format::csv
+             ? list_as_csv(rt, filters, request.source, request.csv_onto_terminal, out)
+             : list_as_table(rt, filters, request.source, out);
 }
 
 }  // namespace eulcp

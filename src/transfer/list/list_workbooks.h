@@ -17,6 +17,8 @@ enum class list_format {
 struct list_request {
   eul_version source = eul_version::v4;
   list_format format = list_format::table;
+  // CSV onto a terminal shows each field as names are shown; a file or a pipe gets every byte.
+  bool csv_onto_terminal = false;
 };
 
 // Lists the workbooks of the current session's EUL that `filters` keep (fromschema= and the

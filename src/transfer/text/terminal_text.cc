@@ -12,8 +12,9 @@ namespace {
 
 using character = utf8_character;
 
-bool is_control(char32_t c) {
-  return is_control_character(c);
+// What a terminal would act on, or show as something else: it is shown as '?'.
+bool is_hidden(char32_t c) {
+  return is_control_character(c) || is_invisible_or_direction(c);
 }
 
 bool listed(std::span<const unicode_widths::code_range> ranges, char32_t c) {
@@ -24,7 +25,7 @@ bool listed(std::span<const unicode_widths::code_range> ranges, char32_t c) {
 
 // A character that is shown as '?' takes the one column of the '?'.
 std::size_t columns_of(const character& ch) {
-  if (!ch.valid || is_control(ch.code)) return 1;
+  if (!ch.valid || is_hidden(ch.code)) return 1;
   if (ch.code < 0x7F) return 1;  // ASCII, the common case, without a search
   if (listed(unicode_widths::zero_columns, ch.code)) return 0;
   if (listed(unicode_widths::two_columns, ch.code)) return 2;
@@ -46,7 +47,7 @@ std::size_t display_width(std::string_view text) {
 void append_shown(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     character ch = decode_utf8(text, i);
-    if (!ch.valid || is_control(ch.code))
+    if (!ch.valid || is_hidden(ch.code))
       out.push_back('?');
     else
       out.append(text.substr(i, ch.length));

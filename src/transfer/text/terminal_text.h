@@ -12,9 +12,10 @@ namespace eulcp {
 // format characters none, everything else one.
 std::size_t display_width(std::string_view text);
 
-// Appends the text as it is shown: a control character (C0, DEL, C1) and every byte that is not
-// part of a UTF-8 character become '?', so that a line break or an escape sequence in a name
-// never reaches the terminal.
+// Appends the text as it is shown: a control character (C0, DEL, C1), an invisible or
+// direction-changing character and every byte that is not part of a UTF-8 character become '?',
+// so that a line break or an escape sequence in a name never reaches the terminal, and a name
+// never shows as another.
 void append_shown(std::string& out, std::string_view text);
 
 // The text as it is shown, in at most `columns` columns: cut after a whole character, with "..."

@@ -22,4 +22,12 @@ inline bool is_control_character(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Characters that show nothing or turn the direction of what follows, so that a name shows as
+// another ("rlo\u202Eslx.exe" as "rloexe.xls"): zero-width spaces and joiners, the direction
+// marks, embeddings, overrides and isolates, the invisible operators, the byte-order mark.
+inline bool is_invisible_or_direction(char32_t c) {
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 }  // namespace eulcp
