@@ -354,7 +354,8 @@ TEST(DumpFile, LinkPlantedInASharedFolderIsNotFollowed) {
   }
 
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(text_after(r.out, dumping), "The output file was not opened\n");
+  EXPECT_EQ(text_after(r.out, dumping),
+            "The file shared/wb is a link or FIFO that another user put in a shared folder\n");
   EXPECT_EQ(read_file(run.dir / "precious"), "the victim's own data");
   EXPECT_EQ(tree(run.dir.path()), before);
 }

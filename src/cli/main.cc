@@ -7,14 +7,16 @@
 #include "cli/run_secrets.h"
 #include "db/interruption.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/libraries.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
   // The run has its own boundary; this one is for the command line's scan before it.
   try {
-    eulcp::platform::limit_library_search();  // before anything loads a library by name
-    eulcp::run_secrets secrets;               // before anything copies a password
+    eulcp::platform::note_inherited_descriptors();  // before the run opens any of its own
+    eulcp::platform::limit_library_search();        // before anything loads a library by name
+    eulcp::run_secrets secrets;                     // before anything copies a password
     eulcp::platform::console_session console;
     eulcp::platform::ignore_broken_pipes();
     // What eulcp loads later is never searched for there; what the system loaded at the start was.

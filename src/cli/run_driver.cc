@@ -13,6 +13,7 @@
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
 #include "transfer/copy/load_workbook.h"
@@ -66,7 +67,10 @@ copy_request copy_request_of(const run_options& o) {
           .copyshares = o.copyshares};
 }
 
+// A load never reads what the run writes itself: its own output would be waited on for ever.
 transfer_result load(run_context& c) {
+  if (platform::names_run_descriptor(*c.options.file, true))
+    return {transfer_result::failed, {messages::output_is_an_eul(*c.options.file)}};
   return load_workbook(c.rt, c.source, c.connect, *c.options.file, copy_request_of(c.options),
                        c.out);
 }
@@ -179,6 +183,13 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   };
 
   print_banner(notes);
+  // SQLite would play a journal left beside an EUL into it at its first read, even a list's.
+  std::array<std::string_view, 2> euls{*options.fromuser,
+                                       options.touser ? std::string_view(*options.touser) : ""};
+  if (std::string journal = foreign_journal(euls); !journal.empty()) {
+    print_report(out, {messages::journal_not_owners(journal)});
+    return exit_failed;
+  }
   connect.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
   if (!reported(run(rt, statements::source_connect, connect))) return exit_failed;
   print_download_connected(connect_user_name(connect.connect_string.view()), notes);

@@ -81,6 +81,8 @@ struct output_target {
   std::string replaced;
   // The open made it, empty, where nothing was.
   bool created = false;
+  // The open was refused: file= was a link or a FIFO that another user put in a shared folder.
+  bool planted = false;
   // POSIX: the permission bits the finished file gets, and the group where it is to be kept.
   std::uint32_t mode = 0;
   std::uint32_t group = 0;
@@ -97,6 +99,23 @@ struct file_id {
 // Whether `path` names the file `id` is, a link at its end not followed: a name that another user
 // has moved a file of their own under, or a link, names another file.
 bool names_file(const std::string& path, const file_id& id);
+
+// Whether the file SQLite would play into the embedded EUL `eul` at its next read (its -journal
+// or -wal, `journal`) may be trusted: there is none, or it is a file (no link) that the EUL file's
+// owner or the administrator (root) owns. Whoever may write in an EUL's folder may put one there.
+bool journal_belongs_with(const std::string& eul, const std::string& journal);
+
+// Whether `path` names a symbolic link or a FIFO that a user other than the running one (the
+// administrator aside) put in a folder that others may write, as the kernel's protections of
+// shared folders would refuse it: it is never written or read through.
+bool planted_in_shared_folder(const std::string& path);
+
+// Notes which descriptors the process was started with, before it opens any of its own.
+void note_inherited_descriptors();
+// Whether `path` reaches a descriptor of the run's own (one it opened itself: an interrupt's
+// pipe, an EUL's file, a client's socket) rather than one it was given; with `reading`, also
+// its own standard output and standard error, which a load would wait on for ever.
+bool names_run_descriptor(const std::string& path, bool reading);
 
 // A file the dump writes; closed when the object goes.
 class output_file {

@@ -50,33 +50,52 @@ bool file_status(const std::string& path, file_facts& facts) {
   return true;
 }
 
-std::FILE* open_for_reading(const std::string& path) {
-  return std::fopen(path.c_str(), "rb");
+bool journal_belongs_with(const std::string& eul, const std::string& journal) {
+  struct stat js {};
+  // Where there is none, or it cannot be seen, SQLite's own open says what it finds.
+  if (::lstat(journal.c_str(), &js) != 0) return true;
+  if (S_ISLNK(js.st_mode)) return false;
+  struct stat es {};
+  if (::stat(eul.c_str(), &es) != 0) return true;
+  return js.st_uid == es.st_uid || js.st_uid == 0;
+}
+
+bool planted_in_shared_folder(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode) && !S_ISFIFO(st.st_mode)) return false;
+  if (st.st_uid == ::geteuid() || st.st_uid == 0) return false;
+  struct stat folder {};
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return true;
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 namespace {
 
-// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names;
-// -1 for any other path.
-int named_descriptor(std::string_view path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(prefix)) continue;
-    std::string_view digits = path.substr(prefix.size());
-    if (digits.empty() || digits.size() > 9) return -1;
-    int n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
-    }
-    return n;
-  }
-  return -1;
+// Whether what the open reached is what the name led to when it was checked: a name that another
+// user turned into a link or a FIFO between the check and the open, or back again after it,
+// leads elsewhere now.
+bool opened_as_checked(int fd, const std::string& path) {
+  if (named_descriptor(path) >= 0) return true;
+  if (planted_in_shared_folder(path)) return false;
+  struct stat named {};
+  struct stat opened {};
+  if (::lstat(path.c_str(), &named) != 0 || ::fstat(fd, &opened) != 0) return false;
+  if (S_ISLNK(named.st_mode)) return true;  // followed by the system, the link not planted
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 }  // namespace
+
+std::FILE* open_for_reading(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f != nullptr && !opened_as_checked(::fileno(f), path)) {
+    std::fclose(f);
+    errno = EPERM;
+    return nullptr;
+  }
+  return f;
+}
 
 bool input_stream::open(const std::string& path) {
   close();
@@ -84,6 +103,10 @@ bool input_stream::open(const std::string& path) {
     handle_ = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
   else
     handle_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle_ != closed && !opened_as_checked(static_cast<int>(handle_), path)) {
+    close();
+    errno = EPERM;
+  }
   return handle_ != closed;
 }
 
@@ -217,6 +240,12 @@ bool output_file::open_target(const std::string& path, output_target& target) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     close();
+    return false;
+  }
+  if (!opened_as_checked(fd, path)) {
+    close();
+    target.planted = true;
+    errno = EPERM;
     return false;
   }
   if (!S_ISREG(st.st_mode)) {

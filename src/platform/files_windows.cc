@@ -1,6 +1,8 @@
 // Files on Windows, built with MinGW-w64. Every name crosses the edge as UTF-16 through the wide
 // API; inside the program it is UTF-8.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -43,6 +45,65 @@ bool file_status(const std::string& path, file_facts& facts) {
   facts.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                          info.nFileSizeLow);
   return true;
+}
+
+namespace {
+
+// The security descriptor of a file, with its owner; freed when the object goes.
+class file_owner {
+ public:
+  explicit file_owner(const std::wstring& name) {
+    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner_,
+                              nullptr, nullptr, nullptr, &descriptor_) != ERROR_SUCCESS)
+      owner_ = nullptr;
+  }
+  ~file_owner() {
+    if (descriptor_ != nullptr) LocalFree(descriptor_);
+  }
+  file_owner(const file_owner&) = delete;
+  file_owner& operator=(const file_owner&) = delete;
+  PSID sid() const { return owner_; }
+
+ private:
+  PSID owner_ = nullptr;
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+bool is_administrators_or_system(PSID sid) {
+  return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
+}
+
+}  // namespace
+
+bool journal_belongs_with(const std::string& eul, const std::string& journal) {
+  std::wstring name = long_path(journal);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  file_owner of_journal(name);
+  file_owner of_eul(long_path(eul));
+  if (of_journal.sid() == nullptr || of_eul.sid() == nullptr) return true;
+  return EqualSid(of_journal.sid(), of_eul.sid()) || is_administrators_or_system(of_journal.sid());
+}
+
+// A link at file= is replaced by the dump rather than written through, and a FIFO is no file of a
+// Windows folder: the load alone would read through another account's link.
+bool planted_in_shared_folder(const std::string& path) {
+  std::wstring name = long_path(path);
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
+  file_owner of_link(name);
+  if (of_link.sid() == nullptr) return false;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  bool known = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) != 0;
+  CloseHandle(token);
+  if (!known) return false;
+  PSID running = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+  return !EqualSid(of_link.sid(), running) && !is_administrators_or_system(of_link.sid());
 }
 
 std::FILE* open_for_reading(const std::string& path) {

@@ -51,6 +51,19 @@ message output_file_changed(std::string_view path) {
       formatted("The output file %.*s was changed by someone else\n", width(path), path.data()));
 }
 
+message planted_file(std::string_view path) {
+  std::string p = shown(path);
+  return notes(
+      formatted("The file %.*s is a link or FIFO that another user put in a shared folder\n",
+                width(p), p.data()));
+}
+
+message journal_not_owners(std::string_view journal) {
+  std::string j = shown(journal);
+  return notes(
+      formatted("The journal %.*s does not belong to the EUL's owner\n", width(j), j.data()));
+}
+
 message workbook_not_found() {
   return notes(formatted("%s\n", "Workbook not found!"));
 }

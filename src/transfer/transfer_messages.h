@@ -14,6 +14,8 @@ message output_not_opened();
 message output_is_an_eul(std::string_view path);
 message output_not_written();
 message output_file_changed(std::string_view path);
+message planted_file(std::string_view path);
+message journal_not_owners(std::string_view journal);
 message workbook_not_found();
 message no_document();
 message no_memory(std::int64_t bytes);

@@ -6,6 +6,7 @@
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
+#include "platform/files.h"
 #include "transfer/copy/workbook_file.h"
 #include "transfer/transfer_messages.h"
 
@@ -33,8 +34,12 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
     if (m) problems.push_back(std::move(*m));
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
+  // Another user's link or FIFO is never written through, nor waited on.
+  if (platform::planted_in_shared_folder(std::string(path)))
+    return failed(messages::planted_file(path));
   workbook_file_writer file;
   if (!file.open(path)) {
+    if (file.found_planted()) return failed(messages::planted_file(path));
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.
     if (interruption::notice() == 0) return failed(messages::output_not_opened());
     return failed();

@@ -70,6 +70,9 @@ transfer_result read_stream(document_block& document, const std::string& path) {
 
 // Reads the whole file into the document block; false when the load must end.
 transfer_result read_workbook_file(document_block& document, const std::string& path) {
+  // Another user's link or FIFO is never read through, nor waited on.
+  if (platform::planted_in_shared_folder(path))
+    return {transfer_result::failed, {messages::planted_file(path)}};
   platform::file_facts facts;
   if (platform::file_status(path, facts) && facts.kind == platform::file_kind::other)
     return read_stream(document, path);

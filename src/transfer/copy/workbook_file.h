@@ -34,6 +34,8 @@ class workbook_file_writer {
 
   // False when the path cannot be written; nothing is created then.
   bool open(std::string_view path);
+  // After a failed open: file= was a link or a FIFO that another user put in a shared folder.
+  bool found_planted() const { return target_.planted; }
   // The document goes straight into file= (a pipe, /dev/stdout), where what the run said before
   // must go ahead of it.
   bool writes_directly() const { return target_.direct; }
