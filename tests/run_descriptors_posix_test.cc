@@ -37,14 +37,16 @@ struct one_workbook {
   eul_pair euls{eul_version::v4};
 };
 
-// The program is given standard input, output and error alone: 3 and 4 are the pipe that it
-// makes to hear of interrupts.
+// Given standard input, output and error alone, the program's 3 and 4 are the pipe that it makes
+// to hear of interrupts.
 TEST(RunDescriptors, TheRunsOwnPipeIsAnEulOfTheRun) {
   one_workbook setup;
   for (const char* action : {"dump", "both"}) {
     for (const char* file : {"/proc/self/fd/4", "/dev/fd/4", "/proc/thread-self/fd/3"}) {
       SCOPED_TRACE(std::string(action) + " " + file);
-      process_result r = run_eulcp(setup.args(action, file), setup.options());
+      process_result r = run_eulcp_prepared(setup.args(action, file), setup.options(), [] {
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      });
       EXPECT_EQ(r.status, 1) << r.out;
       EXPECT_TRUE(
           r.out.ends_with("The output file " + std::string(file) + " is an EUL of this run\n"))
