@@ -39,7 +39,9 @@ manifest_workbook full_record() {
 manifest_workbook version3_record() {
   manifest_workbook w;
   w.file = "%00/a.dis";
-  w.name = "a";
+  // Moved in rather than assigned: MinGW's GCC 12 sees a false overlap in assigning a short
+  // literal.
+  w.name = std::string("a");
   w.bytes = 0;
   w.sha256 = sha_a;
   return w;
