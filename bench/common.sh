@@ -70,13 +70,14 @@ SQL
   sync "$2" "$1"
 }
 
-# Runs OPERATION's two sides ("eulcp_OP" and "shell_OP", each through measure_once) RUNS times
-# each, taking turns and changing places every run so that drift hits both alike; the first run
-# of each side is checked.
+# Runs OPERATION's sides ("eulcp_OP", "shell_OP" and any others that $sides names, each through
+# measure_once) RUNS times each, taking turns and starting each run one side further on so that
+# drift hits all alike; the first run of each side is checked.
+sides="eulcp shell"
 alternate() {
   run=1
   while [ "$run" -le "$2" ]; do
-    if [ $((run % 2)) -eq 1 ]; then order="eulcp shell"; else order="shell eulcp"; fi
+    order=$(echo "$sides" | awk -v r="$run" '{ for (i = 0; i < NF; ++i) printf "%s ", $((r - 1 + i) % NF + 1) }')
     for side in $order; do
       measure_once "${side}_$1"
       if [ "$run" -eq 1 ]; then check "${side}_$1"; fi
@@ -101,8 +102,8 @@ EOF
   echo "$wall $rss" >>"$1.results"
 }
 
-# The median of eulcp/shell for OPERATION, the n-th runs of both sides sat side by side, so each
-# ratio compares runs made under the same load.
+# The median of eulcp/OTHER (the shell unless named) for OPERATION, the n-th runs of both sides sat
+# side by side, so each ratio compares runs made under the same load.
 median_ratio() {
-  paste -d ' ' "eulcp_$1.results" "shell_$1.results" | awk '{ print $1 / $3 }' | median
+  paste -d ' ' "eulcp_$1.results" "${2:-shell}_$1.results" | awk '{ print $1 / $3 }' | median
 }

@@ -2,9 +2,12 @@
 # The memory of action=load -all over a folder whose workbooks.csv its author made to cost a
 # reader memory: sparse files that take almost nothing on the disk and read as gigabytes of NULs.
 # eulcp's peak memory must stay under 64 MiB in each case, and every run must end with exit 1 and
-# its message. Usage: bench/manifests.sh [BUILD]   (BUILD is build/ by default; everything goes to
-# BUILD/bench/manifests/). EULCP names another eulcp to measure in place of the Release build made
-# here; JOBS the build's parallel jobs (2).
+# its message. Then manifests dense with records: a workbooks.csv of about 1 GiB of short records
+# (some 9 million), and a shares.csv of about 1 GiB of shares of one workbook, each read and checked
+# whole before the load stops at the first file, which is missing. Usage: bench/manifests.sh [BUILD]
+# (BUILD is build/ by default; everything goes to BUILD/bench/manifests/). DENSE_BYTES sets the
+# size of the dense manifests (1073676288); EULCP names another eulcp to measure in place of the
+# Release build made here; JOBS the build's parallel jobs (2).
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -50,6 +53,42 @@ perl -e '
   }
 ' many_records/workbooks.csv "$header" "$sha"
 
+# Dense: records as short as a manifest's rules let them be.
+dense_bytes=${DENSE_BYTES:-1073676288}
+require_free $((2 * dense_bytes / 1024 + 1048576)) "the dense manifests"
+mkdir dense_workbooks dense_shares
+perl -e '
+  my ($path, $header, $sha, $size) = @ARGV;
+  open(my $f, ">", $path) or die "$path: $!";
+  binmode $f;
+  print $f "$header\r\n";
+  my ($at, $i) = (length($header) + 2, 1);
+  while (1) {
+    my $r = "SCOTT/$i.dis,SCOTT,$i,1,$sha\r\n";
+    last if $at + length($r) > $size;
+    print $f $r;
+    $at += length($r);
+    $i++;
+  }
+' dense_workbooks/workbooks.csv "file,owner,name,bytes,sha256" "$sha" "$dense_bytes"
+printf 'file,owner,name,bytes,sha256\r\nSCOTT/1.dis,SCOTT,1,1,%s\r\n' "$sha" \
+  >dense_shares/workbooks.csv
+perl -e '
+  my ($path, $size) = @ARGV;
+  open(my $f, ">", $path) or die "$path: $!";
+  binmode $f;
+  my $header = "file,grantee,ap_type,priv_level\r\n";
+  print $f $header;
+  my ($at, $i) = (length($header), 1);
+  while (1) {
+    my $r = "SCOTT/1.dis,G$i,GD,1\r\n";
+    last if $at + length($r) > $size;
+    print $f $r;
+    $at += length($r);
+    $i++;
+  }
+' dense_shares/shares.csv "$dense_bytes"
+
 failed=0
 report() {
   # NAME EXPECTED
@@ -76,4 +115,6 @@ EOT
 report over_a_gib "workbooks.csv is larger than 1073741824 bytes"
 report one_long_line "workbooks.csv line 2: a record is longer than 1048576 bytes"
 report many_records "The record of SCOTT/1.dis in workbooks.csv holds a text longer than its column"
+report dense_workbooks "unable to open dense_workbooks/SCOTT/1.dis"
+report dense_shares "unable to open dense_shares/SCOTT/1.dis"
 exit $failed

@@ -44,13 +44,21 @@ eulcp_load() {
   "$measure" "$1" "$eulcp" fromuser=bench/x@sqlite:load.db "workbook=Bench Workbook" \
     toschema=BENCH file=document.bin action=load
 }
+# The shell takes its id from the EUL's sequence inside the load's transaction, as eulcp does.
 shell_load() {
-  "$measure" "$1" sqlite3 load.db "INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME,
+  "$measure" "$1" sqlite3 load.db "BEGIN; INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME,
     DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH, DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY,
     NOTM, DOC_EU_ID, DOC_ELEMENT_STATE, DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT)
-    VALUES (1000, 'Bench Workbook_NEW', 1000, 10000000, 0, 'application/vnd.oracle-disco.wb',
-    'BENCH', 'BENCH', 7, 100, 0, datetime('now', 'localtime'), datetime('now', 'localtime'),
-    readfile('document.bin'))"
+    VALUES ((SELECT NEXT_VALUE FROM EUL_SEQUENCES WHERE SEQUENCE_NAME = 'EUL4_ID_SEQ'),
+    'Bench Workbook_NEW', 1000, length(readfile('document.bin')), 0,
+    'application/vnd.oracle-disco.wb', 'BENCH', 'BENCH', 7, 100, 0, datetime('now', 'localtime'),
+    datetime('now', 'localtime'), readfile('document.bin'));
+    UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + 1 WHERE SEQUENCE_NAME = 'EUL4_ID_SEQ';
+    COMMIT;"
+}
+# The floor: bench/floor.c, the file read and inserted with its id in one transaction.
+floor_load() {
+  "$measure" "$1" "$work/runner/floor" one load.db document.bin
 }
 
 # Brings the files to the state that every run of an operation starts from (not timed).
@@ -75,7 +83,7 @@ check() {
       copy=check.bin
       rm -f "$copy"
       sqlite3 load.db "SELECT writefile('check.bin', DOC_DOCUMENT) FROM EUL4_DOCUMENTS
-        WHERE DOC_NAME = 'Bench Workbook_NEW' AND DOC_LENGTH = 10000000" >/dev/null
+        WHERE DOC_NAME = 'Bench Workbook_NEW' AND DOC_LENGTH = $document_bytes" >/dev/null
       ;;
   esac
   if ! cmp -s "$copy" document.bin; then
@@ -89,7 +97,6 @@ for operation in dump load unflushed; do
   echo "Running $operation $runs times on each side"
   alternate "$operation" "$runs"
 done
-
 floor=$("$measure" floor.log /bin/true | awk '{ printf "%.1f", $2 / 1024 }')
 limit=$(awk -v n="$document_bytes" 'BEGIN { printf "%.1f", (2.5 * n + 8 * 1048576) / 1048576 }')
 
@@ -111,6 +118,24 @@ awk -v e="$(median_ms eulcp_unflushed.results)" -v s="$(median_ms shell_unflushe
 echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."
 echo "Goals: ratio at most 1.10; eulcp's peak at most 2.5 x the document + 8 MiB = $limit MiB."
 echo "A process that does nothing peaks at $floor MiB under the runner."
+
+
+# A single load of a small workbook, where the fixed costs of a run show: eulcp beside the shell
+# and the floor, each taking its id inside the load's transaction.
+document_bytes=5000
+mkdir -p small
+cd small
+head -c "$document_bytes" /dev/urandom >document.bin
+make_single_eul eul.db document.bin
+sides="eulcp shell floor"
+echo "Running a load of $document_bytes bytes $runs times on each side"
+alternate load "$runs"
+awk -v e="$(median_ms eulcp_load.results)" -v s="$(median_ms shell_load.results)" \
+  -v f="$(median_ms floor_load.results)" -v rs="$(median_ratio load shell)" \
+  -v rf="$(median_ratio load floor)" 'BEGIN {
+    printf "load of 5000 bytes: eulcp %.2f ms, shell %.2f ms, floor %.2f ms; eulcp/shell %.3f %s," \
+      " eulcp/floor %.3f\n", e, s, f, rs, rs <= 1.10 ? "met" : "MISS", rf }'
+cd ..
 
 if [ "${LARGE:-1}" != 0 ]; then
   echo

@@ -1,25 +1,31 @@
 #!/bin/sh
-# Sets of workbooks: action=both -all, dump -all and load -all on embedded EULs of 2,000 and 20,000
-# workbooks of 50,000 bytes, eulcp beside the sqlite3 shell doing the same work, and eulcp's peak
-# memory. Usage: bench/sets.sh [BUILD]   (BUILD is build/ by default; everything goes to
-# BUILD/bench/sets/, where each EUL is made once and kept for as long as schema/eul4.sql and the
-# recipe below stay the same). SIZES names the sizes ("2000 20000"; SIZES=2000 leaves out the
-# large one, 1 GB), RUNS the runs of each side of each case (7); EULCP names another eulcp to
-# measure in place of the Release build made here; JOBS the build's parallel jobs (2); FLUSH=1 has
-# the shell's dump flush its files to the disk at the end, as eulcp's dump does (the goal is set
-# against the shell without it). Relative paths start at the project folder. A missed goal is
-# reported, not an error; a failed run is.
+# Sets of workbooks: action=both -all, dump -all and load -all on embedded EULs, eulcp beside two
+# baselines doing the same work: the sqlite3 shell with openssl (coreutils' sha256sum does not use
+# libcrypto and runs at a quarter of its speed), and the floor, bench/floor.c, a small C program on
+# the libraries eulcp uses (blob read, libcrypto's SHA-256, write; ATTACH and INSERT ... SELECT).
+# Then eulcp's peak memory against the set's count. Usage: bench/sets.sh [BUILD]   (BUILD is build/
+# by default; everything goes to BUILD/bench/sets/, where each EUL is made once and kept for as
+# long as schema/eul4.sql and the recipe below stay the same). CASES names the cases, each
+# COUNTxBYTES ("2000x50000 20000x50000 200x5000000 200000x1000", about 1 GB each but the first);
+# RUNS the runs of each side of each case (7); EULCP names another eulcp to measure in place of the
+# Release build made here; JOBS the build's parallel jobs (2); FLUSH=1 has the shell's dump flush
+# its files to the disk at the end, as eulcp's dump and the floor's do (the goal is set against the
+# shell without it). Relative paths start at the project folder. A missed goal is reported, not an
+# error; a failed run is.
 set -eu
 
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/common.sh
 . bench/common.sh
 
-sizes=${SIZES:-2000 20000}
+cases=${CASES:-2000x50000 20000x50000 200x5000000 200000x1000}
 runs=${RUNS:-7}
 flush=${FLUSH:-0}
-document_bytes=50000
-limit=$(awk -v n="$document_bytes" 'BEGIN { printf "%.1f", (2 * n + 16 * 1048576) / 1048576 }')
+floor=$work/runner/floor
+command -v openssl >/dev/null || {
+  echo "bench: openssl is missing; run make deps first" >&2
+  exit 1
+}
 sets=$work/sets
 mkdir -p "$sets"
 
@@ -29,7 +35,7 @@ mkdir -p "$sets"
 # document compresses or repeats.
 recipe() {
   echo "$(sha256sum "$root/schema/eul4.sql" | cut -d ' ' -f 1) workbooks=$1" \
-    "bytes=$document_bytes owners=50 shares=2/4"
+    "bytes=$document_bytes owners=50 shares=2/4 v2"
 }
 make_euls() {
   rm -f source.db source.db-journal empty.db stamp
@@ -89,30 +95,41 @@ shell_both() {
     WHERE q.SEQUENCE_NAME = 'EUL4_ID_SEQ' ORDER BY d.DOC_ID;
     COMMIT;"
 }
+floor_both() {
+  "$measure" "$1" "$floor" both source.db target.db
+}
 
 # The shell's dump: writefile makes each owner's folder as it writes the first file there, inside
-# the timed part as eulcp's own folders are; then the sums, as eulcp's manifest holds them; with
-# FLUSH=1 every file and folder is then flushed.
+# the timed part as eulcp's own folders are; then openssl's sums, as eulcp's manifest holds them;
+# with FLUSH=1 every file and folder is then flushed. The floor flushes its file system at the end,
+# as eulcp does.
 eulcp_dump() {
   "$measure" "$1" "$eulcp" fromuser=$from action=dump -all file=dump_eulcp
 }
 # shellcheck disable=SC2016 # the inner shell expands its arguments
 shell_dump() {
   "$measure" "$1" sh -c 'sqlite3 -bail source.db "$1" && cd dump_shell &&
-    sha256sum -- */*.dis >SHA256SUMS && { [ "$2" != 1 ] || sync -- */*.dis SHA256SUMS */ . ..; }' \
+    find ./* -name "*.dis" -type f -print0 | xargs -0 openssl dgst -sha256 -r |
+    sed "s| \*\./| *|" >SHA256SUMS &&
+    { [ "$2" != 1 ] || sync -f .; }' \
     sh "SELECT writefile('dump_shell/' || u.EU_USERNAME || '/' || d.DOC_NAME || '.dis',
     d.DOC_DOCUMENT) FROM EUL4_DOCUMENTS d JOIN EUL4_EUL_USERS u ON u.EU_ID = d.DOC_EU_ID" "$flush"
 }
+floor_dump() {
+  "$measure" "$1" "$floor" dump source.db dump_floor
+}
 
-# Both load the folder of eulcp's last dump. The shell checks the files against the sums of
-# its manifest (folder.sums, made from workbooks.csv before the runs), then inserts them with the
-# manifest's columns, which it imports as eulcp reads them.
+# All load the folder of eulcp's last dump. The shell checks the files against the sums of its
+# manifest (folder.sums, made from workbooks.csv before the runs) with openssl's, then inserts
+# them with the manifest's columns, which it imports as eulcp reads them.
 eulcp_load() {
   "$measure" "$1" "$eulcp" fromuser=$from touser=$to action=load -all file=folder
 }
 # shellcheck disable=SC2016 # the inner shell expands its arguments
 shell_load() {
-  "$measure" "$1" sh -c 'sha256sum -c --quiet folder.sums && sqlite3 -bail target.db "$1" "$2"' \
+  "$measure" "$1" sh -c 'find folder -name "*.dis" -type f -print0 |
+    xargs -0 openssl dgst -sha256 -r | sort | cmp -s - folder.sums &&
+    sqlite3 -bail target.db "$1" "$2"' \
     sh ".import --csv --schema temp folder/workbooks.csv m" "$(take_ids)
     BEGIN;
     INSERT INTO EUL4_DOCUMENTS ($columns)
@@ -123,12 +140,19 @@ shell_load() {
     WHERE q.SEQUENCE_NAME = 'EUL4_ID_SEQ' ORDER BY m.rowid;
     COMMIT;"
 }
+floor_load() {
+  "$measure" "$1" "$floor" load target.db folder
+}
 
 # Brings the files to the state that every run starts from (not timed). Nothing either side wrote
 # is left for the kernel to write back during the next run.
 prepare() {
   case $1 in
     *_dump) rm -rf "dump_${1%_dump}" .dump_eulcp.eulcp-* ;;
+    *_one)
+      rm -f one.db one.db-journal
+      cp one_base.db one.db
+      ;;
     *)
       rm -f target.db target.db-journal
       cp empty.db target.db
@@ -137,11 +161,11 @@ prepare() {
   sync
 }
 
-# The lines that sha256sum -c reads, of FOLDER's workbooks.csv (no name of the recipe holds a
+# The lines of "SHA256 *FILE" that openssl dgst -r writes, of FOLDER's workbooks.csv (no name of the recipe holds a
 # comma or a quote, so the fields need no more than their quotes taken off).
 manifest_sums() {
   awk -F , 'NR == 1 && ($1 != "file" || $5 != "sha256") { exit 1 }
-    NR > 1 { gsub(/"|\r/, ""); print $5 "  " $1 }' "$1/workbooks.csv"
+    NR > 1 { gsub(/"|\r/, ""); print $5 " *" $1 }' "$1/workbooks.csv"
 }
 
 fail() {
@@ -164,10 +188,10 @@ check() {
       (cd dump_eulcp && sha256sum -c --quiet ../manifest.sums) ||
         fail "$1" "the files do not match workbooks.csv"
       ;;
-    shell_dump)
-      # eulcp's files are then the source's documents, as the shell wrote them.
-      sort dump_shell/SHA256SUMS | cmp -s - manifest.sums ||
-        fail "$1" "eulcp's dump and the shell's hold other documents"
+    shell_dump | floor_dump)
+      # eulcp's files are then the source's documents, as the others wrote them.
+      sort "dump_${1%_dump}/SHA256SUMS" | cmp -s - manifest.sums ||
+        fail "$1" "eulcp's dump and this one hold other documents"
       ;;
     *)
       copies=$(sqlite3 target.db "ATTACH 'source.db' AS s;
@@ -218,56 +242,65 @@ else
   echo "load -all: skipped, it loads the folder that dump -all writes"
 fi
 
-# One line of the table: CASE GOAL, of the results in the current folder.
+sides="eulcp shell floor"
+# One line of the table: CASE, of the results in the current folder. The goal is against the
+# faster of the two baselines: the larger of the two ratios.
 table=$sets/table
+peaks=$sets/peaks
 : >"$table"
+: >"$peaks"
 add_row() {
-  awk -v c="$1" -v n="$n" -v goal="$2" -v e="$(median_ms "eulcp_$1.results")" \
-    -v s="$(median_ms "shell_$1.results")" -v r="$(median_ratio "$1")" \
-    -v m="$(peak_mib "eulcp_$1.results")" -v limit="$limit" 'BEGIN {
-      printf "%-5s %6s %9.1f %9.1f %6.3f %5.2f %9.1f %6.1f %s\n", c, n, e, s, r, goal, m, limit,
-        r <= goal && m <= limit ? "PASS" : "OVER" }' >>"$table"
+  awk -v c="$1" -v n="$n" -v b="$document_bytes" -v e="$(median_ms "eulcp_$1.results")" \
+    -v s="$(median_ms "shell_$1.results")" -v f="$(median_ms "floor_$1.results")" \
+    -v rs="$(median_ratio "$1" shell)" -v rf="$(median_ratio "$1" floor)" \
+    -v m="$(peak_mib "eulcp_$1.results")" 'BEGIN {
+      r = rs > rf ? rs : rf
+      printf "%-5s %7s %8s %9.1f %9.1f %9.1f %6.3f %6.3f %9.1f %s\n", c, n, b, e, s, f, rs, rf, m,
+        r <= 1.10 ? "met" : "MISS" }' >>"$table"
+  echo "$1 $n $document_bytes $(peak_mib "eulcp_$1.results")" >>"$peaks"
 }
 skip_row() {
-  printf '%-5s %6s  skipped: %s\n' "$1" "$n" "$2" >>"$table"
+  printf '%-5s %7s %8s  skipped: %s\n' "$1" "$n" "$document_bytes" "$2" >>"$table"
 }
 
-for n in $sizes; do
-  mkdir -p "$sets/$n"
-  cd "$sets/$n"
-  kib=$((n * document_bytes / 1024))
+for case in $cases; do
+  n=${case%x*}
+  document_bytes=${case#*x}
+  mkdir -p "$sets/$case"
+  cd "$sets/$case"
+  kib=$((n * (document_bytes + 1000) / 1024))
   if [ ! -f source.db ] || [ ! -f empty.db ] || [ "$(cat stamp 2>/dev/null)" != "$(recipe "$n")" ]; then
     require_free $((4 * kib)) "an EUL of $n workbooks and its copies"
-    echo "Making an EUL of $n workbooks of $document_bytes bytes (once; kept in $sets/$n)"
+    echo "Making an EUL of $n workbooks of $document_bytes bytes (once; kept in $sets/$case)"
     make_euls "$n"
     recipe "$n" >stamp
   fi
   require_free $((3 * kib)) "the copies of $n workbooks"
-  rm -rf ./*.results target.db target.db-journal dump_eulcp dump_shell folder
+  rm -rf ./*.results target.db target.db-journal dump_eulcp dump_shell dump_floor folder
   sqlite3 -bail source.db "UPDATE EUL_SEQUENCES SET NEXT_VALUE = 100000
     WHERE SEQUENCE_NAME = 'EUL4_ID_SEQ'"
-  # Both sides' first runs find the source in the page cache, as every later run does.
+  # Every side's first run finds the source in the page cache, as every later run does.
   cat source.db >/dev/null
 
-  echo "Running both -all of $n workbooks $runs times on each side"
+  echo "Running both -all of $n x $document_bytes bytes $runs times on each side"
   alternate both "$runs"
-  add_row both 1.25
+  add_row both
 
   if [ "$dump_runs" = yes ]; then
-    echo "Running dump -all of $n workbooks $runs times on each side"
+    echo "Running dump -all of $n x $document_bytes bytes $runs times on each side"
     alternate dump "$runs"
-    add_row dump 1.10
-    rm -rf dump_shell
+    add_row dump
+    rm -rf dump_shell dump_floor
     mv dump_eulcp folder
-    manifest_sums folder | sed 's|  |  folder/|' >folder.sums
+    (cd folder && manifest_sums .) | sed 's| \*| *folder/|' | sort >folder.sums
   else
     skip_row dump "this eulcp does not run it"
   fi
 
   if [ "$load_runs" = yes ]; then
-    echo "Running load -all of $n workbooks $runs times on each side"
+    echo "Running load -all of $n x $document_bytes bytes $runs times on each side"
     alternate load "$runs"
-    add_row load 1.10
+    add_row load
   else
     skip_row load "this eulcp does not run it"
   fi
@@ -275,13 +308,21 @@ for n in $sizes; do
 done
 
 echo
-echo "Sets of workbooks of $document_bytes bytes, $runs runs of each side; wall time: medians;" \
-  "memory: eulcp's peak RSS"
-printf '%-5s %6s %9s %9s %6s %5s %9s %6s %s\n' case size "eulcp ms" "shell ms" ratio goal \
-  "peak MiB" limit ""
+echo "Sets, $runs runs of each side; wall time: medians; memory: eulcp's peak RSS"
+printf '%-5s %7s %8s %9s %9s %9s %6s %6s %9s %s\n' case count bytes "eulcp ms" "shell ms" \
+  "floor ms" /shell /floor "peak MiB" "1.10"
 cat "$table"
-echo "ratio: the median of eulcp/shell over the pairs of runs made one after the other."
-echo "limit: twice the largest document + 16 MiB. OVER: a ratio over its goal or a peak over it."
-echo "The shell: both, ATTACH and one INSERT ... SELECT; dump, writefile() and sha256sum; load,"
-echo "sha256sum -c and readfile() in one transaction. The shell's dump flushes its files:" \
+echo "/shell, /floor: the median of eulcp/that side over the runs made in the same turn; the goal"
+echo "is against the faster of the two. The shell: both, ATTACH and one INSERT ... SELECT; dump,"
+echo "writefile() and openssl dgst; load, openssl dgst and readfile() in one transaction. The"
+echo "floor: bench/floor.c. The shell's dump flushes its files:" \
   "$([ "$flush" = 1 ] && echo yes || echo "no (FLUSH=1 has it do so)")."
+# Peak memory against the count: the largest count's peak beside the smallest's, per operation.
+echo
+echo "Peak memory against the count, of the cases of documents up to 50,000 bytes (goal: the"
+echo "largest count within 4 MiB of the smallest):"
+awk '$3 <= 50000' "$peaks" | sort -k1,1 -k2,2n | awk '
+  { if (!($1 in low)) { low[$1] = $4; lown[$1] = $2 } high[$1] = $4; highn[$1] = $2 }
+  END { for (op in low) printf "%-5s %7s: %6.1f MiB, %7s: %6.1f MiB, growth %5.1f MiB %s\n",
+    op, lown[op], low[op], highn[op], high[op], high[op] - low[op],
+    high[op] - low[op] <= 4 ? "met" : "MISS" }'

@@ -213,6 +213,7 @@ TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
   EXPECT_EQ(of<new_id>().id, 500);
   ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(of<new_id>().id, 501);
+  ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
   EXPECT_EQ(v3.scalar("select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL_ID_SEQ'"),
             "502");
 
@@ -221,21 +222,27 @@ TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
   EXPECT_EQ(of<new_id>().id, 1000);
 }
 
-TEST_F(catalogue_on_sqlite, ASequenceAdvanceIsPermanentAtOnceAndSurvivesARollback) {
+// An id is taken inside the work it is for: its advance costs no commit of its own, and a
+// rollback of that work takes it back; a commit keeps it.
+TEST_F(catalogue_on_sqlite, ASequenceAdvanceJoinsTheWorkItIsFor) {
   eul_file eul(dir / "a.db", eul_version::v4);
   const std::string next = "select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL4_ID_SEQ'";
   connect_to(eul.path());
   ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(of<new_id>().id, 1000);
-  EXPECT_EQ(eul.scalar(next), "1001") << "seen by another connection before any commit";
 
   of<workbook_copy>().row.doc_name.assign("Rolled");
   put_document("abc");
   ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
   ASSERT_EQ(run(statements::rollback_work), statement_outcome::done) << reports;
   EXPECT_EQ(eul.scalar("select count(*) from EUL4_DOCUMENTS"), "0");
-  EXPECT_EQ(eul.scalar(next), "1001");
+  EXPECT_EQ(eul.scalar(next), "1000");
 
+  ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
+  EXPECT_EQ(of<new_id>().id, 1000);
+  ASSERT_EQ(run(statements::insert_document), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
+  EXPECT_EQ(eul.scalar(next), "1001");
   ASSERT_EQ(run(statements::v4_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(of<new_id>().id, 1001);
 }

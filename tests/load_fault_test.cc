@@ -50,8 +50,9 @@ class LoadFault : public ::testing::Test {
     return euls.run(args);
   }
 
-  // Only the target's sequence may have moved: an id once read is never handed out again.
-  void expect_unchanged(bool id_spent) {
+  // Nothing moved, the target's sequence neither: the id of a load rolled back is not spent. A
+  // load refused after it took its id, with nothing to roll back, has spent it.
+  void expect_unchanged(bool id_spent = false) {
     EXPECT_EQ(euls.source().dump_all(), source_before);
     if (id_spent) {
       EXPECT_EQ(dump_all_but_sequences(euls.target()), target_rows_before);
@@ -79,7 +80,7 @@ TEST_P(LoadRefusedInsert, KeepsEveryWorkbookItWouldHaveReplaced) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading),
             inserting + to_blake + oracle_report("new workbooks are refused"));
-  expect_unchanged(true);
+  expect_unchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutReplace, LoadRefusedInsert, ::testing::Bool(),
@@ -93,7 +94,7 @@ TEST_F(LoadFault, TargetLockedByAnotherConnection) {
   euls.target().exec("ROLLBACK");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + oracle_report("database is locked"));
-  expect_unchanged(false);
+  expect_unchanged();
 }
 
 // Going on would run the deletes of -replace on the source session.
@@ -104,7 +105,7 @@ TEST_F(LoadFault, MissingTargetEndsTheRun) {
   EXPECT_EQ(text_after(r.out, loading),
             inserting + oracle_report("unable to open database file: gone.db"));
   EXPECT_FALSE(std::filesystem::exists(euls / "gone.db"));
-  expect_unchanged(false);
+  expect_unchanged();
 }
 
 TEST_F(LoadFault, SourceNameMatchingTwoWorkbooks) {
@@ -115,7 +116,7 @@ TEST_F(LoadFault, SourceNameMatchingTwoWorkbooks) {
   EXPECT_EQ(text_after(r.out, loading),
             inserting +
                 oracle_report("ORA-01422: exact fetch returns more than requested number of rows"));
-  expect_unchanged(false);
+  expect_unchanged();
 }
 
 TEST_F(LoadFault, OwnerMissingFromTheTarget) {
@@ -133,7 +134,7 @@ TEST_F(LoadFault, WorkbookMissingFromTheSource) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading),
             inserting + "Workbook Budget not found in the source EUL\n");
-  expect_unchanged(false);
+  expect_unchanged();
 }
 
 // In a version 3 EUL the owner is part of the match.

@@ -140,9 +140,11 @@ TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
   set_folder_reader reader;
   ASSERT_EQ(said(reader, [&] { EXPECT_TRUE(reader.open(out())); }), "");
   ASSERT_EQ(reader.workbook_count(), set.size());
+  std::vector<std::vector<manifest_share>> shares;
   for (std::size_t i = 0; i < set.size(); ++i) {
     manifest_workbook r;
-    ASSERT_TRUE(reader.workbook(i, r));
+    ASSERT_EQ(reader.next_workbook(r, true), set_folder_reader::next::record);
+    shares.push_back(reader.shares());
     EXPECT_EQ(r.file, records[i].file);
     EXPECT_EQ(r.owner, set[i].owner);
     EXPECT_EQ(r.name, set[i].name);
@@ -154,15 +156,42 @@ TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()), set[i].document.size()),
               set[i].document);
   }
-  ASSERT_EQ(reader.shares().size(), 3u);
-  std::vector<manifest_share> of_first = reader.shares_of(records[0].file);
+  manifest_workbook r;
+  EXPECT_EQ(reader.next_workbook(r, true), set_folder_reader::next::end);
+  const std::vector<manifest_share>& of_first = shares[0];
   ASSERT_EQ(of_first.size(), 2u);
   EXPECT_EQ(of_first[0].grantee, "SALES_ROLE");
   EXPECT_EQ(of_first[0].priv_level, 1);
   EXPECT_EQ(of_first[1].grantee, "ADAMS");
-  ASSERT_EQ(reader.shares_of(records[2].file).size(), 1u);
-  EXPECT_EQ(reader.shares_of(records[2].file)[0].ap_type, "U");
-  EXPECT_TRUE(reader.shares_of(records[1].file).empty());
+  ASSERT_EQ(shares[2].size(), 1u);
+  EXPECT_EQ(shares[2][0].ap_type, "U");
+  EXPECT_TRUE(shares[1].empty());
+}
+
+// Shares in the order of workbooks.csv, as a dump writes them, are read beside the records;
+// in any other order they are held. Either way each workbook gets its own, at every pass.
+TEST_F(SetFolder, GivesEachWorkbookItsSharesInEitherOrder) {
+  const std::vector<std::vector<manifest_share>> orders{
+      {{"0", "A", "U", 1}, {"0", "B", "U", 2}, {"2", "C", "G", 3}},
+      {{"2", "C", "G", 3}, {"0", "A", "U", 1}, {"0", "B", "U", 2}},
+  };
+  for (const std::vector<manifest_share>& order : orders) {
+    fs::remove_all(dir_ / "out");
+    write_set({{"SCOTT", "a", "1"}, {"SCOTT", "b", "2"}, {"SCOTT", "c", "3"}}, order);
+    set_folder_reader reader;
+    ASSERT_EQ(said(reader, [&] { EXPECT_TRUE(reader.open(out())); }), "");
+    for (int pass = 0; pass < 2; ++pass) {
+      reader.rewind();
+      std::vector<std::string> grantees;
+      manifest_workbook r;
+      while (reader.next_workbook(r, true) == set_folder_reader::next::record) {
+        std::string of_record;
+        for (const manifest_share& s : reader.shares()) of_record += s.grantee;
+        grantees.push_back(of_record);
+      }
+      EXPECT_EQ(grantees, (std::vector<std::string>{"AB", "", "C"})) << order[0].grantee;
+    }
+  }
 }
 
 TEST_F(SetFolder, TakesThePlaceOfAnEmptyFolderNamedWithASeparatorBehind) {
@@ -266,7 +295,8 @@ TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
   set_folder_reader reader;
   ASSERT_TRUE(reader.open(out()));
   manifest_workbook r;
-  ASSERT_TRUE(reader.workbook(1, r));
+  ASSERT_EQ(reader.next_workbook(r, false), set_folder_reader::next::record);
+  reader.rewind();
   std::string manifest = read_file(dir_ / "out" / "workbooks.csv");
   std::size_t at = manifest.find("SCOTT/b.dis");
   ASSERT_NE(at, std::string::npos);
@@ -274,13 +304,15 @@ TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
   write_file(dir_ / "out" / "workbooks.csv", manifest);
   if (read_file(dir_ / "out" / "workbooks.csv") != manifest) {
     // Windows: the reader holds the manifest so that nobody may write it meanwhile.
-    EXPECT_TRUE(reader.workbook(1, r));
+    EXPECT_EQ(reader.next_workbook(r, false), set_folder_reader::next::record);
+    EXPECT_EQ(reader.next_workbook(r, false), set_folder_reader::next::record);
     EXPECT_EQ(r.file, "SCOTT/b.dis");
     return;
   }
-  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.workbook(1, r)); }),
-            "The folder's workbooks.csv changed while it was loaded\n");
-  EXPECT_TRUE(reader.workbook(0, r));
+  EXPECT_EQ(
+      said(reader,
+           [&] { EXPECT_EQ(reader.next_workbook(r, false), set_folder_reader::next::failed); }),
+      "The folder's workbooks.csv changed while it was loaded\n");
 }
 
 TEST_F(SetFolder, SaysWhenTheFolderHoldsNoManifest) {

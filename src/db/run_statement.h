@@ -50,6 +50,14 @@ requires(!std::same_as<Out, no_outputs>) fetched<Out> run(runtime& rt,
   return r;
 }
 
+// The same into the caller's `row`, of which only the outputs are written: a large row is neither
+// copied nor cleared for each run.
+template <class In, class Out>
+requires(!std::same_as<Out, no_outputs>) statement_result
+    run_into(runtime& rt, const typed_statement<In, Out>& s, const In& in, Out& row) {
+  return execute_untyped(rt, s.untyped, &in, &row);
+}
+
 // Runs a query of many rows: each row is handed to `each_row` as it is fetched, and its false
 // ends the query there. Done also when no row was found.
 template <class In, class Row>

@@ -436,9 +436,13 @@ class sqlite_session final : public session {
     return rc == SQLITE_OK ? db_ok() : error();
   }
 
-  // As in Oracle, the advance is not part of any transaction: outside one it is permanent at once.
-  // `count` values at once; `value` is the first of them.
+  // The ids are taken inside the work they are for: outside a transaction the advance begins the
+  // one that the change then goes in, so that a change rolled back takes no id and the ids cost
+  // no commit of their own. `count` values at once; `value` is the first of them.
   db_status next_sequence_value(const std::string& name, std::int64_t count, std::int64_t& value) {
+    if (sqlite3_get_autocommit(db_.get()) != 0) {
+      if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
+    }
     constexpr const char* advance =
         "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + ?2 WHERE SEQUENCE_NAME = ?1 "
         "RETURNING NEXT_VALUE - ?2";

@@ -142,7 +142,8 @@ transfer_result load_document(runtime& rt, const named_workbook_of_owner& source
     out.say(messages::upload_connected(connect_user_name(*request.touser)));
   }
   // The id comes from the EUL that receives the row, whichever version the source is: another
-  // EUL's ids collide with the target's own.
+  // EUL's ids collide with the target's own. An embedded EUL takes it inside the load's
+  // transaction: a load rolled back there takes none.
   fetched<new_id> id = steps.fetch(statements::v4_new_id);
   if (id.result.failed()) return steps.failure();
   row.new_doc_id = id.row.id;

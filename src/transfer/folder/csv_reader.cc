@@ -16,6 +16,11 @@ csv_reader::csv_reader(std::string_view text) : text_(text) {
   started_ = true;
 }
 
+csv_reader::csv_reader(std::string_view part, std::size_t first_line)
+    : text_(part), line_(first_line) {
+  started_ = true;
+}
+
 csv_reader::csv_reader(csv_source source, std::size_t longest_record)
     : source_(std::move(source)), longest_(longest_record), ended_(false) {}
 

@@ -33,6 +33,9 @@ class csv_reader {
  public:
   // A text held whole in memory.
   explicit csv_reader(std::string_view text);
+  // A part of a text that begins with a whole record on line `first_line`: no byte order mark is
+  // looked for.
+  csv_reader(std::string_view part, std::size_t first_line);
   // A text read from `source` as far as the records need it: no more than one record, at most
   // `longest_record` bytes, is held at a time, so that whatever the text's size the memory stays
   // bounded. A longer record is a fault, and so is a source that fails.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <random>
 #include <span>
-#include <unordered_set>
+#include <unordered_map>
 #include <variant>
 
 #include "transfer/folder/csv_reader.h"
@@ -273,128 +274,133 @@ bool check_workbook(manifest_workbook& record, std::size_t line, manifest_proble
   return true;
 }
 
-bool read_shares(csv_reader& reader, const std::function<bool(std::string_view)>& is_workbook_file,
-                 std::vector<manifest_share>& records, manifest_problem& problem) {
-  records.clear();
-  auto check = [&](manifest_share& record, std::size_t line, manifest_problem& p) {
-    if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
-    const std::string as_written = record.file;
-    if (!spell_plainly(record.file)) return refuse_outside(as_written, line, p);
-    if (!is_workbook_file(record.file)) {
-      p.line = line;
-      p.what = "the file " + record.file + " is not in workbooks.csv";
-      return false;
-    }
-    return true;
-  };
-  std::vector<const column<S>*> order;
-  return read_manifest<S>(
-      shares_manifest_name, share_columns, reader, order, problem, check,
-      [&](manifest_share&& r, std::size_t, std::size_t, std::string_view, manifest_problem&) {
-        records.push_back(std::move(r));
-        return true;
-      });
-}
-
-// FNV-1a: it tells a changed record from the one checked, which is all it is for.
-std::uint64_t checksum_of(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-// One record from its bytes, checked by every rule of the first reading but the file's being
-// named once, which needs the other records.
-bool make_record(const std::vector<const column<W>*>& order, std::string_view bytes,
-                 manifest_workbook& record) {
-  csv_reader reader(bytes);
-  csv_row row;
+// A record's fields into `record`, checked as on the first reading but for what needs the other
+// records.
+template <class Record, class Check>
+bool remake(const std::vector<const column<Record>*>& order, const csv_row& row, Record& record,
+            Check check) {
   record = {};
+  csv_row fields = row;
   std::string what;
   manifest_problem problem;
-  return reader.next(row) && reader.offset() == bytes.size() && row.fields.size() == order.size() &&
-         fill_record(order, row, record, what) && check_workbook(record, row.line, problem);
+  return fields.fields.size() == order.size() && fill_record(order, fields, record, what) &&
+         check(record, row.line, problem);
 }
 
-std::vector<const column<W>*> columns_of(const std::vector<std::size_t>& order) {
-  std::vector<const column<W>*> columns;
-  for (std::size_t c : order) columns.push_back(&workbook_columns[c]);
-  return columns;
+template <class Record>
+std::vector<const column<Record>*> columns_of(std::span<const column<Record>> columns,
+                                              const std::vector<std::size_t>& order) {
+  std::vector<const column<Record>*> chosen;
+  for (std::size_t c : order) chosen.push_back(&columns[c]);
+  return chosen;
+}
+
+template <class Record>
+std::vector<std::size_t> places_of(std::span<const column<Record>> columns,
+                                   const std::vector<const column<Record>*>& order) {
+  std::vector<std::size_t> places;
+  for (const column<Record>* c : order)
+    places.push_back(static_cast<std::size_t>(c - columns.data()));
+  return places;
+}
+
+std::uint64_t drawn_seed() {
+  std::random_device device;
+  return (std::uint64_t{device()} << 32) ^ device();
+}
+
+bool check_share(manifest_share& record, std::size_t line, manifest_problem& p) {
+  if (!is_inside_folder(record.file)) return refuse_outside(record.file, line, p);
+  const std::string as_written = record.file;
+  if (!spell_plainly(record.file)) return refuse_outside(as_written, line, p);
+  return true;
+}
+
+void changed_while_read(std::string_view manifest, std::size_t line, manifest_problem& p) {
+  p = {manifest, line, "the file changed while it was read", false, {}};
 }
 
 }  // namespace
 
-bool workbooks_manifest::make(std::size_t k, std::string_view bytes,
-                              manifest_workbook& record) const {
-  if (bytes.size() != length(k) || checksum_of(bytes) != checksums_[k]) return false;
-  if (!make_record(columns_of(order_), bytes, record)) return false;
-  // Still the file it was checked for: no other record's.
-  auto [first, last] = by_file_.equal_range(checksum_of(record.file));
-  return std::any_of(first, last, [k](const auto& entry) { return entry.second == k; });
+std::uint32_t workbooks_manifest::file_hash(std::string_view file) const {
+  std::uint64_t h = manifest_checksum(file, 14695981039346656037ull ^ seed_);
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  return static_cast<std::uint32_t>(h >> 32);
 }
 
-bool workbooks_manifest::record_names(std::size_t k, std::string_view file,
-                                      const manifest_fetch& fetch) const {
-  std::string bytes;
-  manifest_workbook record;
-  return fetch(start(k), length(k), bytes) && make(k, bytes, record) && record.file == file;
+bool workbooks_manifest::may_name(std::string_view file) const {
+  return std::binary_search(file_hashes_.begin(), file_hashes_.end(), file_hash(file));
 }
 
-bool workbooks_manifest::names_file(std::string_view file, const manifest_fetch& fetch) const {
-  auto [first, last] = by_file_.equal_range(checksum_of(file));
-  return std::any_of(first, last,
-                     [&](const auto& entry) { return record_names(entry.second, file, fetch); });
+workbooks_manifest::records::step workbooks_manifest::records::next(const manifest_fetch& fetch,
+                                                                    manifest_workbook& record) {
+  switch (rereader_.next(fetch, row_)) {
+    case manifest_rereader::step::end:
+      return step::end;
+    case manifest_rereader::step::changed:
+      return step::changed;
+    case manifest_rereader::step::row:
+      break;
+  }
+  std::span<const column<W>> columns(workbook_columns);
+  return remake(columns_of(columns, manifest_->order_), row_, record, check_workbook)
+             ? step::record
+             : step::changed;
 }
 
 bool read_workbooks_manifest(const csv_source& source, const manifest_fetch& fetch,
                              workbooks_manifest& manifest, manifest_problem& problem) {
   manifest = {};
+  manifest.seed_ = drawn_seed();
   std::vector<const column<W>*> order;
   csv_reader reader(source, longest_manifest_record);
   auto keep = [&](manifest_workbook&& record, std::size_t start, std::size_t line,
-                  std::string_view bytes, manifest_problem& p) {
-    std::uint64_t file_checksum = checksum_of(record.file);
-    auto [first, last] = manifest.by_file_.equal_range(file_checksum);
-    for (auto at = first; at != last; ++at) {
-      // The earlier record is read again to be sure, and is then checked again too.
-      std::size_t k = at->second;
-      std::string earlier;
-      manifest_workbook other;
-      if (!fetch(manifest.starts_[k], manifest.starts_[k + 1] - manifest.starts_[k], earlier) ||
-          !make_record(order, earlier, other) || checksum_of(earlier) != manifest.checksums_[k]) {
-        p.line = line;
-        p.what = "the file changed while it was read";
-        return false;
-      }
-      if (other.file == record.file) {
-        p.line = line;
-        p.file.clear();
-        append_shown(p.file, record.file);
-        p.also_on = manifest.lines_[k];
-        return false;
-      }
-    }
-    if (manifest.starts_.empty()) manifest.starts_.push_back(start);
-    manifest.starts_.push_back(start + bytes.size());
-    manifest.lines_.push_back(line);
-    manifest.checksums_.push_back(checksum_of(bytes));
-    manifest.by_file_.emplace(file_checksum, manifest.lines_.size() - 1);
+                  std::string_view bytes, manifest_problem&) {
+    manifest.chunks_.add(start, line, bytes);
+    manifest.file_hashes_.push_back(manifest.file_hash(record.file));
+    ++manifest.count_;
     return true;
   };
-  if (!read_manifest<W>(workbooks_manifest_name, workbook_columns, reader, order, problem,
-                        check_workbook, keep)) {
-    manifest = {};
-    return false;
+  bool read = read_manifest<W>(workbooks_manifest_name, workbook_columns, reader, order, problem,
+                               check_workbook, keep);
+  manifest.chunks_.close();
+  manifest.order_ = places_of<W>(workbook_columns, order);
+  std::sort(manifest.file_hashes_.begin(), manifest.file_hashes_.end());
+  manifest.file_hashes_.shrink_to_fit();
+
+  // A file named twice: the records whose files share a hash are read again to tell, the first
+  // fault of the manifest reported, whether that or the one that stopped the reading.
+  std::vector<std::uint32_t> shared;
+  for (std::size_t i = 1; i < manifest.file_hashes_.size(); ++i)
+    if (manifest.file_hashes_[i] == manifest.file_hashes_[i - 1] &&
+        (shared.empty() || shared.back() != manifest.file_hashes_[i]))
+      shared.push_back(manifest.file_hashes_[i]);
+  if (!shared.empty()) {
+    std::unordered_map<std::string, std::size_t> lines;
+    workbooks_manifest::records records(manifest);
+    manifest_workbook record;
+    for (;;) {
+      workbooks_manifest::records::step step = records.next(fetch, record);
+      if (step == workbooks_manifest::records::step::end) break;
+      if (step == workbooks_manifest::records::step::changed) {
+        changed_while_read(workbooks_manifest_name, records.line(), problem);
+        read = false;
+        break;
+      }
+      if (!std::binary_search(shared.begin(), shared.end(), manifest.file_hash(record.file)))
+        continue;
+      auto [at, first] = lines.emplace(record.file, records.line());
+      if (!first) {
+        problem = {workbooks_manifest_name, records.line(), {}, false, {}, at->second};
+        append_shown(problem.file, record.file);
+        read = false;
+        break;
+      }
+    }
   }
-  for (const column<W>* c : order)
-    manifest.order_.push_back(static_cast<std::size_t>(c - workbook_columns));
-  manifest.starts_.shrink_to_fit();
-  manifest.lines_.shrink_to_fit();
-  manifest.checksums_.shrink_to_fit();
-  return true;
+  if (!read) manifest = {};
+  return read;
 }
 
 namespace {
@@ -418,42 +424,201 @@ manifest_fetch fetch_of(std::string_view text) {
 
 }  // namespace
 
-bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
-                             manifest_problem& problem) {
-  return read_workbooks_manifest(source_of(text), fetch_of(text), manifest, problem);
-}
-
 bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
                              manifest_problem& problem) {
   records.clear();
   workbooks_manifest manifest;
-  if (!read_workbooks_manifest(text, manifest, problem)) return false;
-  for (std::size_t k = 0; k < manifest.size(); ++k) {
-    manifest_workbook record;
-    if (!manifest.make(k, text.substr(manifest.start(k), manifest.length(k)), record)) {
-      records.clear();
-      return false;
-    }
+  manifest_fetch fetch = fetch_of(text);
+  if (!read_workbooks_manifest(source_of(text), fetch, manifest, problem)) return false;
+  workbooks_manifest::records again(manifest);
+  manifest_workbook record;
+  workbooks_manifest::records::step step;
+  while ((step = again.next(fetch, record)) == workbooks_manifest::records::step::record)
     records.push_back(std::move(record));
-  }
-  return true;
+  if (step == workbooks_manifest::records::step::changed) records.clear();
+  return step == workbooks_manifest::records::step::end;
 }
 
-bool read_shares_manifest(const csv_source& source,
-                          const std::function<bool(std::string_view)>& is_workbook_file,
-                          std::vector<manifest_share>& records, manifest_problem& problem) {
+bool shares_manifest::make(const csv_row& row, manifest_share& share) const {
+  std::span<const column<S>> columns(share_columns);
+  return remake(columns_of(columns, order_), row, share, check_share);
+}
+
+void shares_manifest::shares_by_workbook::rewind() {
+  rereader_.rewind();
+  pending_.reset();
+  ended_ = false;
+}
+
+bool shares_manifest::shares_by_workbook::read_pending(const manifest_fetch& fetch) {
+  if (pending_ || ended_) return true;
+  switch (rereader_.next(fetch, row_)) {
+    case manifest_rereader::step::end:
+      ended_ = true;
+      return true;
+    case manifest_rereader::step::changed:
+      return false;
+    case manifest_rereader::step::row:
+      break;
+  }
+  pending_.emplace();
+  return manifest_->make(row_, *pending_);
+}
+
+shares_manifest::shares_by_workbook::step shares_manifest::shares_by_workbook::next(
+    const manifest_fetch& fetch, std::string_view file, std::vector<manifest_share>& shares) {
+  shares.clear();
+  if (!manifest_->in_step_) {
+    const std::vector<manifest_share>& held = manifest_->held_;
+    auto at =
+        std::lower_bound(held.begin(), held.end(), file,
+                         [](const manifest_share& s, std::string_view f) { return s.file < f; });
+    for (; at != held.end() && at->file == file; ++at) shares.push_back(*at);
+    return step::shares;
+  }
+  for (;;) {
+    if (!read_pending(fetch)) return step::changed;
+    if (!pending_ || pending_->file != file) return step::shares;
+    shares.push_back(std::move(*pending_));
+    pending_.reset();
+  }
+}
+
+bool read_shares_manifest(const csv_source& source, const workbooks_manifest& workbooks,
+                          const manifest_fetch& workbooks_fetch, const manifest_fetch& fetch,
+                          shares_manifest& manifest, manifest_problem& problem) {
+  manifest = {};
+  // The shares are first taken to come in the order of workbooks.csv: each is matched with the
+  // first record from the last one matched on that names its file.
+  workbooks_manifest::records records(workbooks);
+  manifest_workbook current;
+  bool current_read = false;
+  bool workbooks_changed = false;
+  std::size_t changed_line = 0;
+  auto in_step_with = [&](std::string_view file) {
+    while (!current_read || current.file != file) {
+      workbooks_manifest::records::step step = records.next(workbooks_fetch, current);
+      current_read = step == workbooks_manifest::records::step::record;
+      if (step == workbooks_manifest::records::step::changed) {
+        workbooks_changed = true;
+        changed_line = records.line();
+      }
+      if (!current_read) return false;
+    }
+    return true;
+  };
+  auto check = [&](manifest_share& record, std::size_t line, manifest_problem& p) {
+    if (!check_share(record, line, p)) return false;
+    if (!workbooks.may_name(record.file)) {
+      p.line = line;
+      p.what = "the file " + record.file + " is not in workbooks.csv";
+      return false;
+    }
+    return true;
+  };
+  auto keep = [&](manifest_share&& record, std::size_t start, std::size_t line,
+                  std::string_view bytes, manifest_problem& p) {
+    manifest.chunks_.add(start, line, bytes);
+    if (manifest.in_step_ && !in_step_with(record.file)) {
+      if (workbooks_changed) {
+        changed_while_read(workbooks_manifest_name, changed_line, p);
+        return false;
+      }
+      manifest.in_step_ = false;
+    }
+    return true;
+  };
+  std::vector<const column<S>*> order;
   csv_reader reader(source, longest_manifest_record);
-  return read_shares(reader, is_workbook_file, records, problem);
+  bool read =
+      read_manifest<S>(shares_manifest_name, share_columns, reader, order, problem, check, keep);
+  manifest.chunks_.close();
+  manifest.order_ = places_of<S>(share_columns, order);
+  if (manifest.in_step_ || workbooks_changed) {
+    if (!read) manifest = {};
+    return read;
+  }
+
+  // In another order, the shares are held, and each file is looked for among the records: the
+  // hash that let a share through may be another file's.
+  std::vector<std::size_t> lines;
+  {
+    manifest_rereader shares_again(manifest.chunks_);
+    csv_row row;
+    manifest_rereader::step step;
+    while ((step = shares_again.next(fetch, row)) == manifest_rereader::step::row) {
+      manifest.held_.emplace_back();
+      if (!manifest.make(row, manifest.held_.back())) break;
+      lines.push_back(row.line);
+    }
+    if (step != manifest_rereader::step::end) {
+      changed_while_read(shares_manifest_name, row.line, problem);
+      manifest = {};
+      return false;
+    }
+  }
+  std::vector<std::size_t> by_file(manifest.held_.size());
+  for (std::size_t i = 0; i < by_file.size(); ++i) by_file[i] = i;
+  std::stable_sort(by_file.begin(), by_file.end(), [&](std::size_t a, std::size_t b) {
+    return manifest.held_[a].file < manifest.held_[b].file;
+  });
+  std::vector<bool> named(manifest.held_.size(), false);
+  records.rewind();
+  for (;;) {
+    workbooks_manifest::records::step step = records.next(workbooks_fetch, current);
+    if (step == workbooks_manifest::records::step::end) break;
+    if (step == workbooks_manifest::records::step::changed) {
+      changed_while_read(workbooks_manifest_name, records.line(), problem);
+      manifest = {};
+      return false;
+    }
+    auto at = std::lower_bound(
+        by_file.begin(), by_file.end(), current.file,
+        [&](std::size_t i, const std::string& f) { return manifest.held_[i].file < f; });
+    for (; at != by_file.end() && manifest.held_[*at].file == current.file; ++at) named[*at] = true;
+  }
+  auto unnamed = std::find(named.begin(), named.end(), false);
+  if (unnamed != named.end()) {
+    const manifest_share& share = manifest.held_[static_cast<std::size_t>(unnamed - named.begin())];
+    problem = {shares_manifest_name,
+               lines[static_cast<std::size_t>(unnamed - named.begin())],
+               "the file " + share.file + " is not in workbooks.csv",
+               false,
+               {}};
+    read = false;
+  }
+  if (!read) {
+    manifest = {};
+    return false;
+  }
+  std::vector<manifest_share> ordered;
+  ordered.reserve(by_file.size());
+  for (std::size_t i : by_file) ordered.push_back(std::move(manifest.held_[i]));
+  manifest.held_ = std::move(ordered);
+  return true;
 }
 
 bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
                           std::vector<manifest_share>& records, manifest_problem& problem) {
-  std::unordered_set<std::string> files;
-  for (const manifest_workbook& w : workbooks) files.insert(w.file);
-  csv_reader reader(source_of(text), longest_manifest_record);
-  return read_shares(
-      reader, [&](std::string_view file) { return files.contains(std::string(file)); }, records,
-      problem);
+  records.clear();
+  std::string workbooks_text = workbooks_header();
+  for (const manifest_workbook& w : workbooks) workbooks_text += workbook_record(w);
+  workbooks_manifest checked;
+  manifest_fetch workbooks_fetch = fetch_of(workbooks_text);
+  if (!read_workbooks_manifest(source_of(workbooks_text), workbooks_fetch, checked, problem))
+    return false;
+  shares_manifest manifest;
+  manifest_fetch fetch = fetch_of(text);
+  if (!read_shares_manifest(source_of(text), checked, workbooks_fetch, fetch, manifest, problem))
+    return false;
+  // In the order of shares.csv.
+  manifest_rereader again(manifest.chunks_);
+  csv_row row;
+  while (again.next(fetch, row) == manifest_rereader::step::row) {
+    records.emplace_back();
+    if (!manifest.make(row, records.back())) return false;
+  }
+  return true;
 }
 
 }  // namespace eulcp

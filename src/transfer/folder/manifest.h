@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "transfer/folder/csv_reader.h"
+#include "transfer/folder/manifest_chunks.h"
 
 namespace eulcp {
 
@@ -58,41 +58,48 @@ struct manifest_problem {
 
 // The longest record a manifest may hold, and the largest manifest: a record of the longest
 // texts a workbook's columns hold takes a few kilobytes, and whatever a folder's author wrote, a
-// load holds no more than one record of a manifest at a time.
+// load holds no more than a chunk of records of a manifest at a time.
 inline constexpr std::size_t longest_manifest_record = 1 << 20;
 inline constexpr std::int64_t largest_manifest = 1073741824;
 
-// Gives `length` bytes of a manifest's text from offset `start` into `bytes`; false when they
-// cannot be read.
-using manifest_fetch =
-    std::function<bool(std::size_t start, std::size_t length, std::string& bytes)>;
-
-// A workbooks.csv checked whole, of which only where each record lies is kept, with a checksum
-// of its bytes: a record is made again from those bytes when it is needed, so that a folder of
-// many workbooks costs little memory. A record whose bytes changed since the check, or that
-// breaks a rule of the check, is refused.
+// A workbooks.csv checked whole, of which only a few bytes per record are kept: where its chunks
+// of records lie, with checksums of their bytes, and a hash of each record's file. The records
+// are read again from the manifest's bytes when they are needed, one chunk at a time, so that
+// whatever the manifest holds a load holds little of it. A chunk whose bytes changed since the
+// check is refused, and a record read again is checked again by every rule of the first reading.
 class workbooks_manifest {
  public:
-  std::size_t size() const { return lines_.size(); }
-  // Where record k lies in the manifest's text, and the line it begins on.
-  std::size_t start(std::size_t k) const { return starts_[k]; }
-  std::size_t length(std::size_t k) const { return starts_[k + 1] - starts_[k]; }
-  std::size_t line(std::size_t k) const { return lines_[k]; }
-  // Record k from its bytes; false when they are not those that were checked.
-  bool make(std::size_t k, std::string_view bytes, manifest_workbook& record) const;
-  // Whether a record names `file`, their bytes fetched to be sure.
-  bool names_file(std::string_view file, const manifest_fetch& fetch) const;
+  std::size_t size() const { return count_; }
+  // False when no record names `file`; true when one does (and, very rarely, when none does).
+  bool may_name(std::string_view file) const;
+
+  // The records, read again from the first.
+  class records {
+   public:
+    enum class step { record, end, changed };
+    explicit records(const workbooks_manifest& manifest)
+        : manifest_(&manifest), rereader_(manifest.chunks_) {}
+    void rewind() { rereader_.rewind(); }
+    step next(const manifest_fetch& fetch, manifest_workbook& record);
+    // The line on which the record that next() gave last begins.
+    std::size_t line() const { return row_.line; }
+
+   private:
+    const workbooks_manifest* manifest_;
+    manifest_rereader rereader_;
+    csv_row row_;
+  };
 
  private:
   friend bool read_workbooks_manifest(const csv_source& source, const manifest_fetch& fetch,
                                       workbooks_manifest& manifest, manifest_problem& problem);
-  bool record_names(std::size_t k, std::string_view file, const manifest_fetch& fetch) const;
+  std::uint32_t file_hash(std::string_view file) const;
 
-  std::vector<std::size_t> starts_;       // each record's start, then the text's end
-  std::vector<std::size_t> lines_;        // the line each record begins on
-  std::vector<std::uint64_t> checksums_;  // of each record's bytes
-  std::vector<std::size_t> order_;        // which column each field of a record fills
-  std::unordered_multimap<std::uint64_t, std::size_t> by_file_;  // a checksum of the file: k
+  std::size_t count_ = 0;
+  std::vector<std::size_t> order_;  // which column each field of a record fills
+  manifest_chunks chunks_;
+  std::uint64_t seed_ = 0;                  // of the file hashes, drawn for each reading
+  std::vector<std::uint32_t> file_hashes_;  // of every record's file, in their order as numbers
 };
 
 // A whole manifest read and checked: a header of known column names (each once; the required
@@ -100,17 +107,64 @@ class workbooks_manifest {
 // numbers where numbers belong and within what their columns hold, a sha256 of 64 hex digits,
 // every file a path inside the folder and named by one record only. False, with the first
 // problem, when anything is wrong; the records are then unusable. From a source the text is read
-// a piece at a time, and `fetch` gives back a record's bytes that were read before.
+// a piece at a time, and `fetch` gives back bytes that were read before.
 bool read_workbooks_manifest(const csv_source& source, const manifest_fetch& fetch,
                              workbooks_manifest& manifest, manifest_problem& problem);
-bool read_workbooks_manifest(std::string_view text, workbooks_manifest& manifest,
-                             manifest_problem& problem);
 bool read_workbooks_manifest(std::string_view text, std::vector<manifest_workbook>& records,
                              manifest_problem& problem);
-// The same for shares.csv, whose every file must be one that `is_workbook_file` knows.
-bool read_shares_manifest(const csv_source& source,
-                          const std::function<bool(std::string_view)>& is_workbook_file,
-                          std::vector<manifest_share>& records, manifest_problem& problem);
+
+// A shares.csv checked whole. Its shares are read again beside the records of workbooks.csv,
+// each workbook's in turn: where they come in the order of workbooks.csv, each workbook's
+// together, as a dump writes them, a chunk of the manifest at a time; in any other order they are
+// held in memory.
+class shares_manifest {
+ public:
+  // The shares come in the order of workbooks.csv.
+  bool in_step() const { return in_step_; }
+
+  // The shares of each record of workbooks.csv, from its first record.
+  class shares_by_workbook {
+   public:
+    enum class step { shares, changed };
+    explicit shares_by_workbook(const shares_manifest& manifest)
+        : manifest_(&manifest), rereader_(manifest.chunks_) {}
+    void rewind();
+    // The shares of the record of workbooks.csv that comes after the last one asked for, which
+    // names `file`, into `shares`.
+    step next(const manifest_fetch& fetch, std::string_view file,
+              std::vector<manifest_share>& shares);
+
+   private:
+    bool read_pending(const manifest_fetch& fetch);
+
+    const shares_manifest* manifest_;
+    manifest_rereader rereader_;
+    csv_row row_;
+    std::optional<manifest_share> pending_;
+    bool ended_ = false;
+  };
+
+ private:
+  friend bool read_shares_manifest(const csv_source& source, const workbooks_manifest& workbooks,
+                                   const manifest_fetch& workbooks_fetch,
+                                   const manifest_fetch& fetch, shares_manifest& manifest,
+                                   manifest_problem& problem);
+  friend bool read_shares_manifest(std::string_view text,
+                                   const std::vector<manifest_workbook>& workbooks,
+                                   std::vector<manifest_share>& records, manifest_problem& problem);
+  bool make(const csv_row& row, manifest_share& share) const;
+
+  std::vector<std::size_t> order_;
+  manifest_chunks chunks_;
+  bool in_step_ = true;
+  std::vector<manifest_share> held_;  // when not in step: every share, ordered by file
+};
+
+// The same for shares.csv, whose every file must be one that workbooks.csv names; `fetch` gives
+// back its bytes, `workbooks_fetch` those of workbooks.csv.
+bool read_shares_manifest(const csv_source& source, const workbooks_manifest& workbooks,
+                          const manifest_fetch& workbooks_fetch, const manifest_fetch& fetch,
+                          shares_manifest& manifest, manifest_problem& problem);
 bool read_shares_manifest(std::string_view text, const std::vector<manifest_workbook>& workbooks,
                           std::vector<manifest_share>& records, manifest_problem& problem);
 

@@ -239,16 +239,66 @@ TEST(Manifest, ChecksARecordReadAgainByEveryRule) {
   const std::string tail = ",SCOTT,Sales,5," + sha_a + ",,,";
   const std::string checked = "aaaa.dis" + tail + "0950523e4ee74bb4,,,,,,,,\r\n";
   const std::string swapped = "../x.dis" + tail + "281ca119cc6591c3,,,,,,,,\r\n";
+  ASSERT_EQ(swapped.size(), checked.size());
+  ASSERT_EQ(manifest_checksum(swapped), manifest_checksum(checked));
+  std::string text = header + checked;
+  auto source = [&, at = std::size_t{0}](char* into, std::size_t most) mutable {
+    std::size_t n = std::min(most, text.size() - at);
+    text.copy(into, n, at);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+  auto fetch = [&](std::size_t start, std::size_t length, std::string& bytes) {
+    if (start > text.size() || length > text.size() - start) return false;
+    bytes = text.substr(start, length);
+    return true;
+  };
   workbooks_manifest manifest;
   manifest_problem problem;
-  std::string text = header + checked;
-  ASSERT_TRUE(read_workbooks_manifest(text, manifest, problem)) << problem.what;
+  ASSERT_TRUE(read_workbooks_manifest(source, fetch, manifest, problem)) << problem.what;
   ASSERT_EQ(manifest.size(), 1u);
+  workbooks_manifest::records records(manifest);
   manifest_workbook record;
-  ASSERT_TRUE(manifest.make(0, checked, record));
+  ASSERT_EQ(records.next(fetch, record), workbooks_manifest::records::step::record);
   EXPECT_EQ(record.file, "aaaa.dis");
-  ASSERT_EQ(swapped.size(), checked.size());
-  EXPECT_FALSE(manifest.make(0, swapped, record));
+  text = header + swapped;
+  records.rewind();
+  EXPECT_EQ(records.next(fetch, record), workbooks_manifest::records::step::changed);
+}
+
+// The checked manifest is kept as chunks of whole records and a hash of each file: a manifest of
+// many chunks reads back record for record, and a file named twice is found however far apart,
+// before a fault that comes later in the manifest.
+TEST(Manifest, ReadsBackAManifestOfManyChunksAndFindsAFileNamedTwiceAnywhere) {
+  std::string text = header;
+  const std::size_t count = 40'000;  // about 4 MiB
+  for (std::size_t i = 0; i < count; ++i)
+    text += "SCOTT/w" + std::to_string(i) + ".dis,SCOTT,w" + std::to_string(i) + ",1," + sha_a +
+            ",," + std::string(i % 7, 'k') + ",,,,,,,,,\r\n";
+  std::vector<manifest_workbook> records;
+  manifest_problem problem;
+  ASSERT_TRUE(read_workbooks_manifest(text, records, problem)) << problem.what;
+  ASSERT_EQ(records.size(), count);
+  for (std::size_t i : {std::size_t{0}, std::size_t{9'999}, std::size_t{25'001}, count - 1}) {
+    EXPECT_EQ(records[i].file, "SCOTT/w" + std::to_string(i) + ".dis");
+    EXPECT_EQ(records[i].developer_key, std::string(i % 7, 'k'));
+  }
+
+  std::string twice = text + "SCOTT/w3.dis,SCOTT,again,1," + sha_a + ",,,,,,,,,,,\r\n";
+  EXPECT_FALSE(read_workbooks_manifest(twice, records, problem));
+  EXPECT_EQ(problem.line, count + 2);
+  EXPECT_EQ(problem.file, "SCOTT/w3.dis");
+  EXPECT_EQ(problem.also_on, 5u);
+  EXPECT_TRUE(records.empty());
+
+  // The fault that comes first in the manifest is the one told.
+  EXPECT_FALSE(read_workbooks_manifest(twice + "bad\r\n", records, problem));
+  EXPECT_EQ(problem.line, count + 2);
+  EXPECT_EQ(problem.also_on, 5u);
+  EXPECT_FALSE(
+      read_workbooks_manifest(text + "bad\r\n" + twice.substr(text.size()), records, problem));
+  EXPECT_EQ(problem.line, count + 2);
+  EXPECT_EQ(problem.what, "1 field where 16 were expected");
 }
 
 TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,9 @@
 
 namespace eulcp {
 
-// The manifests are read and checked whole at open; each workbook's file is read when asked for
-// and checked against its record. Nothing inside the folder is reached through a link.
+// The manifests are read and checked whole at open, in bounded memory; their records are then
+// read again one by one, each workbook's file when asked for and checked against its record.
+// Nothing inside the folder is reached through a link.
 //
 // The disk is reached only through `Files`; the steps are in set_folder_reader_body.h, made once
 // for the program's files in set_folder_reader.cc.
@@ -36,13 +38,14 @@ class basic_set_folder_reader {
   // than a manifest can be or bad.
   bool open(std::string_view folder);
 
-  // The records of workbooks.csv, in its order, each read again from the manifest when asked
-  // for. False, with its message, when the manifest changed since it was checked.
+  // The records of workbooks.csv, in its order, from the first again after rewind(), and with
+  // `with_shares` the shares of each, in the order of shares.csv, into shares(). Failed, with its
+  // message, when a manifest changed since it was checked.
+  enum class next { record, end, failed };
   std::size_t workbook_count() const { return workbooks_.size(); }
-  bool workbook(std::size_t k, manifest_workbook& record);
+  void rewind();
+  next next_workbook(manifest_workbook& record, bool with_shares);
   const std::vector<manifest_share>& shares() const { return shares_; }
-  // The shares of one workbook's file, in the order of shares.csv.
-  std::vector<manifest_share> shares_of(std::string_view file) const;
 
   // The record's document into the block, sized for it and its length word set. False, with its
   // message, when it cannot be read or its length or SHA-256 differ from the record.
@@ -56,11 +59,13 @@ class basic_set_folder_reader {
 
   Files files_;
   std::string folder_;
-  input manifest_;  // workbooks.csv, open while its records are read
+  input manifest_;         // workbooks.csv, open while its records are read
+  input shares_manifest_;  // shares.csv, when there is one
   workbooks_manifest workbooks_;
-  std::string record_text_;  // one record's bytes, read again
+  shares_manifest shares_manifest_records_;
+  std::optional<workbooks_manifest::records> records_;
+  std::optional<shares_manifest::shares_by_workbook> shares_by_workbook_;
   std::vector<manifest_share> shares_;
-  std::vector<std::size_t> shares_by_file_;  // indexes of shares_, ordered by file
   report problems_;
 };
 

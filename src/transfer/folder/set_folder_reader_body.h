@@ -84,8 +84,9 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   using namespace set_folder_reading;
   folder_ = folder.empty() ? std::string(".") : std::string(folder);
   workbooks_ = {};
-  shares_.clear();
-  shares_by_file_.clear();
+  shares_manifest_records_ = {};
+  records_.reset();
+  shares_by_workbook_.reset();
 
   bool missing = false;
   bool unreadable = false;
@@ -103,49 +104,42 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
       problems_.push_back(problem_message(problem));
     return false;
   }
+  records_.emplace(workbooks_);
 
-  input shares_file;
-  if (!open_manifest(shares_manifest_name, shares_file, missing)) return missing;
-  auto is_workbook_file = [&](std::string_view file) { return workbooks_.names_file(file, fetch); };
-  if (!read_shares_manifest(manifest_pieces<input>{shares_file, unreadable}, is_workbook_file,
-                            shares_, problem)) {
+  if (!open_manifest(shares_manifest_name, shares_manifest_, missing)) return missing;
+  if (!read_shares_manifest(manifest_pieces<input>{shares_manifest_, unreadable}, workbooks_, fetch,
+                            fetch_from(shares_manifest_), shares_manifest_records_, problem)) {
     if (unreadable)
       problems_.push_back(messages::input_not_read(path_of(shares_manifest_name)));
     else
       problems_.push_back(problem_message(problem));
     return false;
   }
-  shares_by_file_.resize(shares_.size());
-  for (std::size_t i = 0; i < shares_.size(); ++i) shares_by_file_[i] = i;
-  std::stable_sort(
-      shares_by_file_.begin(), shares_by_file_.end(),
-      [this](std::size_t a, std::size_t b) { return shares_[a].file < shares_[b].file; });
+  shares_by_workbook_.emplace(shares_manifest_records_);
   return true;
 }
 
 template <readable_folder Files>
-bool basic_set_folder_reader<Files>::workbook(std::size_t k, manifest_workbook& record) {
-  record_text_.resize(workbooks_.length(k));
-  std::size_t got = 0;
-  bool read = manifest_.seek(static_cast<std::int64_t>(workbooks_.start(k))) &&
-              manifest_.read(reinterpret_cast<unsigned char*>(record_text_.data()),
-                             record_text_.size(), got);
-  if (!read || !workbooks_.make(k, std::string_view(record_text_).substr(0, got), record)) {
-    problems_.push_back(messages::manifest_changed());
-    return false;
-  }
-  return true;
+void basic_set_folder_reader<Files>::rewind() {
+  if (records_) records_->rewind();
+  if (shares_by_workbook_) shares_by_workbook_->rewind();
 }
 
 template <readable_folder Files>
-std::vector<manifest_share> basic_set_folder_reader<Files>::shares_of(std::string_view file) const {
-  auto first =
-      std::lower_bound(shares_by_file_.begin(), shares_by_file_.end(), file,
-                       [this](std::size_t i, std::string_view f) { return shares_[i].file < f; });
-  std::vector<manifest_share> found;
-  for (auto at = first; at != shares_by_file_.end() && shares_[*at].file == file; ++at)
-    found.push_back(shares_[*at]);
-  return found;
+typename basic_set_folder_reader<Files>::next basic_set_folder_reader<Files>::next_workbook(
+    manifest_workbook& record, bool with_shares) {
+  using set_folder_reading::fetch_from;
+  shares_.clear();
+  auto step = records_ ? records_->next(fetch_from(manifest_), record)
+                       : workbooks_manifest::records::step::end;
+  if (step == workbooks_manifest::records::step::end) return next::end;
+  bool changed = step == workbooks_manifest::records::step::changed;
+  if (!changed && with_shares && shares_by_workbook_)
+    changed = shares_by_workbook_->next(fetch_from(shares_manifest_), record.file, shares_) ==
+              shares_manifest::shares_by_workbook::step::changed;
+  if (!changed) return next::record;
+  problems_.push_back(messages::manifest_changed());
+  return next::failed;
 }
 
 template <readable_folder Files>

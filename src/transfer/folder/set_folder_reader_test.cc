@@ -47,15 +47,15 @@ std::string read_set(fake_disk& disk, int& documents_read) {
   fake_reader reader(std::in_place, disk);
   return said(reader, [&] {
     if (!reader.open(folder)) return;
-    for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
-      manifest_workbook r;
+    manifest_workbook r;
+    while (reader.next_workbook(r, true) == fake_reader::next::record) {
       document_block block;
-      if (!reader.workbook(k, r) || !reader.read(r, block)) return;
+      if (!reader.read(r, block)) return;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()),
                             static_cast<std::size_t>(block.length_word())),
                 "document " + r.name);
       if (r.name == "a") {
-        EXPECT_EQ(reader.shares_of(r.file).size(), 1u);
+        EXPECT_EQ(reader.shares().size(), 1u);
       }
       ++documents_read;
     }
@@ -131,7 +131,7 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
     fake_reader reader(std::in_place, disk);
     ASSERT_TRUE(reader.open(folder));
     manifest_workbook r;
-    ASSERT_TRUE(reader.workbook(0, r));
+    ASSERT_EQ(reader.next_workbook(r, false), fake_reader::next::record);
     bool changed = false;
     disk.meanwhile = [&](fake_step step, const std::string& name) {
       if (changed || step != fake_step::read || name != r.file) return;
@@ -150,8 +150,9 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
   ASSERT_TRUE(reader.open(folder));
   disk.faults = {{fake_step::seek, "workbooks", 1, EIO}};
   manifest_workbook r;
-  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.workbook(1, r)); }),
-            "The folder's workbooks.csv changed while it was loaded\n");
+  EXPECT_EQ(
+      said(reader, [&] { EXPECT_EQ(reader.next_workbook(r, false), fake_reader::next::failed); }),
+      "The folder's workbooks.csv changed while it was loaded\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "transfer/sets/both_set.h"
 
+#include <string>
 #include <utility>
 
 #include "transfer/sets/set_member_read.h"
@@ -15,26 +16,30 @@ transfer_result both_set(runtime& rt, const list_filters& filters, logon& connec
   source_snapshot snapshot(rt);
   report not_begun;
   if (!snapshot.begin(not_begun)) return {transfer_result::failed, std::move(not_begun)};
-  std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, filters, request.source, members);
-      r != transfer_result::done)
-    return r;
-  std::vector<set_copy> copies;
-  copies.reserve(members.size());
-  for (const set_member& m : members) copies.push_back({m.name, m.owner});
-
   const std::size_t source_session = rt.current_session();
+  set_members members;
+  std::string name;  // the member in hand's, apart from its row, which the copy renames
   return copy_set(
-      rt, connect, request, copies,
-      [&](std::size_t k, workbook_copy& copy, document_block& document,
+      rt, connect, request,
+      [&](const std::function<void(const set_copy&)>& each) {
+        return select_set(rt, filters, request.source, members,
+                          [&](std::string_view listed, std::string_view owner) {
+                            each({listed, owner});
+                            return true;
+                          });
+      },
+      [&](std::size_t k, set_copy& c, workbook_copy& copy, document_block& document,
           std::vector<source_share>* shares, report& problems) {
-        const set_member& m = members[k];
+        const set_member m = members[k];
         rt.use_session(source_session);
+        copy.row.doc_name.assign("");  // a row that could not be read leaves it so
         member_read read = read_set_member(rt, m, request.source, copy, document, problems);
+        name.assign(!copy.row.doc_name.view().empty() ? copy.row.doc_name.view() : m.name);
+        c = {name, m.owner};
         if (read != member_read::read || shares == nullptr) return read;
         shares->clear();
         // The list counted them: most workbooks need no query.
-        if (m.shares == 0 || read_source_shares(rt, m.doc_id, *shares, problems))
+        if (!m.shared || read_source_shares(rt, m.doc_id, *shares, problems))
           return member_read::read;
         return member_read::failed;
       },

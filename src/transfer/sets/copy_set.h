@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/runtime.h"
@@ -21,24 +22,29 @@ namespace eulcp {
 
 // A copy as the set knows it before its document is read.
 struct set_copy {
-  std::string name;
-  std::string owner;   // empty when the source workbook has none
-  bool empty = false;  // known to hold no document: passed over, never read
+  std::string_view name;
+  std::string_view owner;  // empty when the source workbook has none
+  bool empty = false;      // known to hold no document: it takes no id, and is never read
 };
 
-// Puts copy k's columns into copy.row, its document into `document` (the one block of the set,
-// copy.document and copy.document_length then saying so) and, when `shares` is given, its
-// source's shares there. Any session may be left current. Failed when the set must end: the
-// reason is reported.
-using copy_source =
-    std::function<member_read(std::size_t k, workbook_copy& copy, document_block& document,
-                              std::vector<source_share>* shares, report& problems)>;
+// Goes over the set's copies in their order, before anything is copied, handing each to `each`;
+// the set is not held meanwhile, one copy at a time. Anything but done ends the set, with what
+// went wrong.
+using copy_walk = std::function<transfer_result(const std::function<void(const set_copy&)>& each)>;
+
+// Copy k of those the walk handed over, asked for in their order: its name and owner into `c`
+// (in the source's keeping until the next call), its columns into copy.row, its document into
+// `document` (the one block of the set, copy.document and copy.document_length then saying so)
+// and, when `shares` is given, its source's shares there. Any session may be left current.
+// Failed when the set must end: the reason is reported.
+using copy_source = std::function<member_read(std::size_t k, set_copy& c, workbook_copy& copy,
+                                              document_block& document,
+                                              std::vector<source_share>* shares, report& problems)>;
 
 // Runs on the current session, the source's, until the target's connect, which logs on with
 // `connect`, the run's connect variable. Prints a line per copy and the count; a failure rolls
 // the whole set back and says so.
 transfer_result copy_set(runtime& rt, logon& connect, const copy_request& request,
-                         const std::vector<set_copy>& copies, const copy_source& source,
-                         const run_output& out);
+                         const copy_walk& walk, const copy_source& source, const run_output& out);
 
 }  // namespace eulcp

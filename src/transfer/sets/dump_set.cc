@@ -1,6 +1,8 @@
 #include "transfer/sets/dump_set.h"
 
 #include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,25 +21,23 @@ namespace {
 // What the manifest keeps of the row the member's read left. A version 3 EUL has no ids,
 // developer keys, element states, creation dates or NOTM; its content type and creator are
 // those a copy of it gets.
-manifest_workbook record_of(const set_member& member, const workbook_row& row,
-                            eul_version version) {
-  manifest_workbook r;
-  r.owner = member.owner;
-  r.name = std::string(row.doc_name.view());
-  if (version == eul_version::v4) {
-    r.id = member.doc_id;
-    r.developer_key = std::string(row.source_developer_key.view());
-    r.element_state = number_of_text(row.element_state_text.view());
-    r.created_date = std::string(row.doc_created_date.view());
-    r.notm = number_of_text(row.notm_text.view());
-  }
-  r.description = std::string(row.doc_description.view());
+void record_of(const set_member& member, const workbook_row& row, eul_version version,
+               manifest_workbook& r) {
+  // Assigned in place, the texts keep their storage from member to member.
+  const bool v4 = version == eul_version::v4;
+  r.owner.assign(member.owner);
+  r.name.assign(row.doc_name.view());
+  r.id = v4 ? std::optional<std::int64_t>(member.doc_id) : std::nullopt;
+  r.developer_key.assign(v4 ? row.source_developer_key.view() : std::string_view());
+  r.element_state = v4 ? number_of_text(row.element_state_text.view()) : std::nullopt;
+  r.created_date.assign(v4 ? row.doc_created_date.view() : std::string_view());
+  r.notm = v4 ? number_of_text(row.notm_text.view()) : std::nullopt;
+  r.description.assign(row.doc_description.view());
   r.batch = number_of_text(row.batch_text.view());
-  r.content_type = std::string(row.doc_content_type.view());
-  r.created_by = std::string(row.doc_created_by.view());
-  r.updated_by = std::string(row.doc_updated_by.view());
-  r.updated_date = std::string(row.doc_updated_date.view());
-  return r;
+  r.content_type.assign(row.doc_content_type.view());
+  r.created_by.assign(row.doc_created_by.view());
+  r.updated_by.assign(row.doc_updated_by.view());
+  r.updated_date.assign(row.doc_updated_date.view());
 }
 
 void take_problems(report& into, set_folder_writer& writer) {
@@ -64,45 +64,55 @@ transfer_result failed(set_folder_writer& writer, report& problems,
 
 // Every member into the folder, then the folder into place; false at the first failure, reported.
 // `dumped` counts the members written: one without a document is passed over.
-bool write_members(runtime& rt, const std::vector<set_member>& members, eul_version version,
+bool write_members(runtime& rt, const set_members& members, eul_version version,
                    set_folder_writer& writer, set_progress& progress, long& dumped,
                    const run_output& out, report& problems) {
   std::vector<source_share> shares;
-  // One block for every member's document, one row for its columns.
+  // One block for every member's document, one row for its columns, one record.
   document_block document;
   workbook_copy copy;
-  // A failure while a member is read or written names it, right after its report.
+  manifest_workbook record;
+  // A failure while a member is read or written names it, right after its report; a version 4
+  // member whose row could not be read, by its id.
   auto failed_in = [&](const set_member& m) {
     take_problems(problems, writer);
-    if (interruption::notice() == 0) problems.push_back(messages::in_workbook(m.name, m.owner));
+    std::string_view name = copy.row.doc_name.view();
+    std::string id = std::to_string(m.doc_id);
+    if (interruption::notice() == 0)
+      problems.push_back(messages::in_workbook(!name.empty()     ? name
+                                               : !m.name.empty() ? m.name
+                                                                 : id,
+                                               m.owner));
     return false;
   };
-  for (const set_member& m : members) {
-    progress.begin(m.name);
-    copy = workbook_copy{};
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const set_member m = members[k];
+    copy.row.doc_name.assign("");  // a row that could not be read leaves it so
     member_read read = read_set_member(rt, m, version, copy, document, problems);
     if (read == member_read::failed) return failed_in(m);
+    const std::string_view name = copy.row.doc_name.view();
+    progress.begin(name);
     if (read == member_read::no_document) {
       document.release();
       progress.make_room();
-      out.say(messages::skipped(m.name, m.owner));
+      out.say(messages::skipped(name, m.owner));
       progress.done(0);
       continue;
     }
-    manifest_workbook record = record_of(m, copy.row, version);
+    record_of(m, copy.row, version, record);
     auto length = static_cast<std::size_t>(copy.document_length);
     bool written = writer.add(record, document.bytes(), length);
     document.release();
     if (!written) return failed_in(m);
     // The list counted them: most workbooks need no query.
-    if (m.shares > 0) {
+    if (m.shared) {
       if (!read_source_shares(rt, m.doc_id, shares, problems)) return failed_in(m);
       for (const source_share& s : shares)
         if (!writer.add_share({record.file, s.grantee, s.ap_type, s.priv_level}))
           return failed_in(m);
     }
     progress.make_room();
-    out.say(messages::dumped(m.name, m.owner, copy.document_length, record.file));
+    out.say(messages::dumped(name, m.owner, copy.document_length, record.file));
     progress.done(copy.document_length);
     ++dumped;
   }
@@ -125,8 +135,10 @@ transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_v
   // contents are those of one moment of the source.
   source_snapshot snapshot(rt);
   if (!snapshot.begin(problems)) return failed(writer, problems);
-  std::vector<set_member> members;
-  if (transfer_result r = select_set(rt, filters, version, members); r != transfer_result::done) {
+  set_members members;
+  if (transfer_result r = select_set(rt, filters, version, members,
+                                     [](std::string_view, std::string_view) { return true; });
+      r != transfer_result::done) {
     problems = std::move(r.problems);
     return failed(writer, problems);
   }

@@ -46,39 +46,56 @@ transfer_result load_set(runtime& rt, const list_filters& filters, logon& connec
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
   if (!reader.open(folder)) return refused();
-  // The records are made again from the manifest's text when they are needed: a set of many
-  // workbooks holds only their names and owners meanwhile.
-  std::vector<std::size_t> records;
-  std::vector<set_copy> copies;
-  for (std::size_t k = 0; k < reader.workbook_count(); ++k) {
-    manifest_workbook r;
-    if (!reader.workbook(k, r)) return refused();
-    if (!kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name)) continue;
-    if (!fits(r)) return refused(messages::manifest_value_too_long(r.file));
-    records.push_back(k);
-    // A record of no bytes is a workbook that held no document: it is passed over unread.
-    bool empty = r.bytes == 0;
-    copies.push_back({std::move(r.name), std::move(r.owner), empty});
-  }
+  auto kept = [&](const manifest_workbook& r) {
+    return kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name);
+  };
+  // The set is the manifest's records, read again for each pass over them: one record at a time
+  // is held, whatever the set's count.
+  manifest_workbook r;
   return copy_set(
-      rt, connect, request, copies,
-      [&](std::size_t k, workbook_copy& copy, document_block& document,
+      rt, connect, request,
+      [&](const std::function<void(const set_copy&)>& each) {
+        reader.rewind();
+        for (;;) {
+          set_folder_reader::next next = reader.next_workbook(r, false);
+          if (next == set_folder_reader::next::end) return transfer_result{};
+          if (next == set_folder_reader::next::failed) return refused();
+          if (!kept(r)) continue;
+          if (!fits(r)) return refused(messages::manifest_value_too_long(r.file));
+          // A record of no bytes is a workbook that held no document: it is passed over unread.
+          each({r.name, r.owner, r.bytes == 0});
+        }
+      },
+      [&](std::size_t k, set_copy& c, workbook_copy& copy, document_block& document,
           std::vector<source_share>* shares, report& problems) {
-        manifest_workbook r;
         // The reader's problems are those of this member: it stops at the first.
         auto failed = [&] {
           for (message& m : reader.problems()) problems.push_back(std::move(m));
           reader.problems().clear();
           return member_read::failed;
         };
-        if (!reader.workbook(records[k], r)) return failed();
-        fill_row(r, copy.row);  // it fits: every record was tried
+        if (k == 0) reader.rewind();
+        for (;;) {
+          set_folder_reader::next next = reader.next_workbook(r, shares != nullptr);
+          if (next == set_folder_reader::next::failed) return failed();
+          if (next == set_folder_reader::next::end) {  // fewer records than the walk found
+            reader.problems().push_back(messages::manifest_changed());
+            return failed();
+          }
+          if (kept(r)) break;
+        }
+        c = {r.name, r.owner, r.bytes == 0};
+        if (!fill_row(r, copy.row)) {  // every record was tried: the manifest changed since
+          reader.problems().push_back(messages::manifest_changed());
+          return failed();
+        }
+        if (c.empty) return member_read::no_document;
         if (!reader.read(r, document)) return failed();
         copy.document_length = document.length_word();
         if (copy.document_length <= 0) return member_read::no_document;
         if (shares != nullptr) {
           shares->clear();
-          for (const manifest_share& s : reader.shares_of(r.file))
+          for (const manifest_share& s : reader.shares())
             shares->push_back({s.grantee, s.ap_type, as_int(s.priv_level)});
         }
         return member_read::read;
