@@ -40,6 +40,16 @@ int crash(const fs::path& database, const std::string& changes) {
   return other_user::wait_for(child);
 }
 
+// Her copy of the EUL, which names her the owner of its workbook.
+bool name_the_owner(const fs::path& copy, const std::string& owner) {
+  sqlite3* db = nullptr;
+  std::string sql = "UPDATE EUL4_EUL_USERS SET EU_USERNAME = '" + owner + "'";
+  bool done = sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
 struct shared_eul {
   explicit shared_eul(mode_t folder_mode) {
     ::chmod(dir.path().c_str(), 0755);  // others may reach the shared folder
@@ -107,12 +117,7 @@ TEST(JournalOwner, AHotJournalOfAnotherUserIsRefusedBeforeItIsPlayed) {
     int made = mallory.as([&] {
       fs::path copy = eul.folder / "mine.db";
       fs::copy_file(eul.folder / "eul.db", copy);
-      sqlite3* db = nullptr;
-      if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-          sqlite3_exec(db, "UPDATE EUL4_EUL_USERS SET EU_USERNAME = 'MALLORY'", nullptr, nullptr,
-                       nullptr) != SQLITE_OK)
-        return 2;
-      sqlite3_close(db);
+      if (!name_the_owner(copy, "MALLORY")) return 2;
       if (crash(copy, "UPDATE EUL4_EUL_USERS SET EU_USERNAME = 'SOMEONE'") != 128 + SIGKILL)
         return 3;
       fs::rename(eul.folder / "mine.db-journal", eul.folder / "eul.db-journal");
@@ -129,6 +134,43 @@ TEST(JournalOwner, AHotJournalOfAnotherUserIsRefusedBeforeItIsPlayed) {
     EXPECT_TRUE(read_file(eul.folder / "eul.db") == original) << "the journal was played";
     EXPECT_TRUE(fs::exists(eul.folder / "eul.db-journal"));
   }
+}
+
+// She waits for the program to open the EUL and puts her journal beside it then, after the
+// program looked and before SQLite's first read: SQLite finds it, and the read fails with nothing
+// played.
+TEST(JournalOwner, AJournalPutThereAfterTheCheckIsRefusedWhenSqliteLooks) {
+  if (!other_user::can_be_made()) GTEST_SKIP() << "making another user needs root";
+  shared_eul eul(0777);
+  other_user mallory;
+  fs::path copy = eul.folder / "mine.db";
+  ASSERT_EQ(mallory.as([&] {
+    fs::copy_file(eul.folder / "eul.db", copy);
+    if (!name_the_owner(copy, "MALLORY")) return 2;
+    return crash(copy, "UPDATE EUL4_EUL_USERS SET EU_USERNAME = 'SOMEONE'") == 128 + SIGKILL ? 0
+                                                                                             : 3;
+  }),
+            0);
+  std::string original = read_file(eul.folder / "eul.db");
+  fs::path journal = fs::absolute(eul.folder / "eul.db-journal");
+
+  process_options o;
+  o.working_directory = eul.dir.path();
+  o.environment["LD_PRELOAD"] =
+      beside_test_program("journal_planter/libjournal_planter.so").string();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.environment["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  o.environment["EULCP_PLANT_WHEN_OPENING"] = "/shared/eul.db";
+  o.environment["EULCP_PLANT_FROM"] = fs::absolute(eul.folder / "mine.db-journal").string();
+  o.environment["EULCP_PLANT_AT"] = journal.string();
+  process_result r =
+      run_eulcp({"fromuser=scott/pw@sqlite:shared/eul.db", "action=list", "-csv"}, o);
+
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("MALLORY"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(journal)) << "her journal was not put there, or SQLite removed it";
+  EXPECT_TRUE(read_file(eul.folder / "eul.db") == original) << "the journal was played";
 }
 
 // Her write-ahead log is refused alike.

@@ -17,6 +17,7 @@
 #include "db/interruption.h"
 #include "db/sql_text.h"
 #include "db/sqlca.h"
+#include "sqlite/journal_guard.h"
 #include "sqlite/sqlite_dialect.h"
 
 namespace eulcp {
@@ -563,8 +564,9 @@ std::unique_ptr<session> open_sqlite_session(std::string_view path, db_status& s
   auto waiting = std::make_unique<lock_wait>();
   sqlite3* raw = nullptr;
   // One thread uses the connection; the interrupt that another sends needs no mutex.
-  int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // The guarded VFS refuses a journal that another user put beside the EUL after the run looked.
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           guarded_vfs_name());
   database_handle db(raw);
   if (rc != SQLITE_OK) {
     status = open_failure(raw, rc, path);
