@@ -11,6 +11,14 @@
 // for a text without repeated names; no use of what a failed prepare left. It counts the round
 // trips of each statement (the execute, and each fetch that the rows already brought cannot
 // serve), and serves SET TRANSACTION READ ONLY, refusing changes inside it.
+//
+// Where a real client is harsher than a kind one, it is too: a query with a LONG or LONG RAW
+// column is not prefetched, so each of its fetches is a round trip; a prepare fails only for a
+// client's reason, and a server's (ORA-00942) comes at the execute; OCISessionEnd commits what
+// is open; freeing a handle whose children live, or one that another thread is inside a call on
+// (OCIBreak included), ends the process, for a real client would free them under that call.
+// It answers with information (OCI_SUCCESS_WITH_INFO) where the script says so, and as a
+// database of another character set or a client that compares linguistically.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -83,6 +91,9 @@ struct defined {
 struct handle {
   unsigned type = 0;
   std::string name;
+  // What freeing it would free too: the environment of the others, the service context of a
+  // statement.
+  handle* parent = nullptr;
   // environment: its mode; anything else: the environment it was made from
   unsigned mode = 0;
   handle* env = nullptr;
@@ -101,6 +112,7 @@ struct handle {
   handle* server = nullptr;
   handle* user = nullptr;
   unsigned breaks = 0;  // service context and server: OCIBreak calls on it so far
+  bool binary = false;  // the session compares as NLS_COMP=BINARY NLS_SORT=BINARY
   // session
   std::optional<std::string> username;
   // The password is not copied: the logon reads it where the caller keeps it, so a caller that
@@ -114,6 +126,9 @@ struct handle {
   std::vector<std::string> names;  // of the placeholders in order, in lower case, no colon
   bool select = false;
   std::map<unsigned, bound> binds;
+  // What the server says of the text when it parses it, at the first execute.
+  std::optional<std::pair<int, std::string>> parse_error;
+  rule own;  // the answer the stand-in gives itself (the database's character set, a name)
   std::map<unsigned, defined> defines;
   std::vector<handle*> children;  // its binds and defines
   const rule* answer = nullptr;
@@ -210,6 +225,45 @@ std::string statement_kind(const std::string& sql) {
   return folded;
 }
 
+// Whether a prepare that fails with this code fails for a reason of the client's own: a prepare
+// does not reach the server, so anything else is the server's to say at the execute.
+[[maybe_unused]] bool client_reason(int code) {
+  return code == 1019 || (code >= 24000 && code < 25000);
+}
+
+// What a database of this character set keeps of a UTF-8 text: each character it lacks becomes
+// "?", so two texts may become one.
+std::string through_charset(const std::string& text, const std::string& charset) {
+  if (charset == "AL32UTF8" || charset == "UTF8") return text;
+  const std::uint32_t most =
+      charset == "WE8ISO8859P1" || charset == "WE8MSWIN1252" || charset == "WE8ISO8859P15" ? 0xFF
+                                                                                           : 0x7F;
+  std::string kept;
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + n > text.size()) n = text.size() - i;
+    std::uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (code <= most)
+      kept.append(text, i, n);
+    else
+      kept.push_back('?');
+    i += n;
+  }
+  return kept;
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 class client {
  public:
   client() {
@@ -286,6 +340,32 @@ class client {
         if (used == err) return true;
     return false;
   }
+  // A break under way from another thread, which a free must not pull its handles from under.
+  void begin_breaking(std::vector<const handle*> handles) {
+    breaking_.push_back({std::this_thread::get_id(), std::move(handles)});
+  }
+  void end_breaking() {
+    std::erase_if(breaking_,
+                  [](const call_in_progress& b) { return b.thread == std::this_thread::get_id(); });
+  }
+  // Whether another thread is inside a call on `h` or on a handle that freeing `h` frees.
+  bool inside_a_call(const handle* h) const {
+    for (const std::vector<call_in_progress>* calls : {&busy_, &breaking_})
+      for (const call_in_progress& busy : *calls) {
+        if (busy.thread == std::this_thread::get_id()) continue;
+        for (const handle* used : busy.handles)
+          for (const handle* up = used; up != nullptr; up = up->parent)
+            if (up == h) return true;
+      }
+    return false;
+  }
+  std::vector<std::string> live_children(const handle* h) const {
+    std::vector<std::string> names;
+    for (const auto& [address, other] : handles_)
+      if (other->parent == h && !other->dead) names.push_back(other->name);
+    return names;
+  }
+
   void begin_waiting(std::vector<const handle*> handles) {
     busy_.push_back({std::this_thread::get_id(), std::move(handles)});
   }
@@ -320,6 +400,7 @@ class client {
   std::map<void*, std::unique_ptr<handle>> handles_;
   std::map<unsigned, int> counters_;
   std::vector<call_in_progress> busy_;
+  std::vector<call_in_progress> breaking_;
 };
 
 // Every entry point holds it for the whole call; a blocked execute lets it go while it waits.
@@ -350,6 +431,12 @@ int fail(handle* err, int code, const std::string& text) {
     err->error_text = text + "\n";
   }
   return oci_error;
+}
+
+// A success that carries a record, read as an error's is.
+int inform(handle* err, int code, const std::string& text) {
+  fail(err, code, text);
+  return oci_success_with_info;
 }
 
 std::string returns(int rc) {
@@ -404,6 +491,32 @@ std::optional<std::string> bound_value(const bound& b) {
     }
   }
   return std::nullopt;
+}
+
+// The characters of a text bind, as the server receives them; empty for any other.
+std::string bound_text(const bound& b) {
+  const auto* p = static_cast<const char*>(b.value);
+  if (b.type == sqlt_vcs && b.size >= 2) {
+    std::uint16_t n = 0;
+    std::memcpy(&n, p, 2);
+    return n <= b.size - 2 ? std::string(p + 2, n) : std::string();
+  }
+  if (b.type == sqlt_avc && std::memchr(p, 0, static_cast<std::size_t>(b.size)) != nullptr)
+    return std::string(p);
+  return {};
+}
+
+// A LONG or LONG RAW column in the select list, which the program defines as LONG VARRAW (or as
+// LONG or LONG RAW themselves).
+bool has_long_column(const handle* stmt) {
+  for (const auto& [position, d] : stmt->defines)
+    if (d.type == sqlt_lvb || d.type == 8 || d.type == 24) return true;
+  return false;
+}
+
+// Oracle turns prefetching off for a query with a LONG column: each row is a round trip.
+std::size_t prefetch_of(const handle* stmt) {
+  return has_long_column(stmt) ? 0 : stmt->prefetch;
 }
 
 // Writes one row into the defines, as the client does on a fetch.
@@ -506,7 +619,8 @@ void round_trip(handle* stmt, std::size_t wanted) {
 // A fetch of `nrows` from what the client holds, or with a round trip when that is not enough.
 void bring(handle* stmt, std::size_t nrows) {
   if (stmt->end_known || stmt->next_row + nrows <= stmt->brought) return;
-  round_trip(stmt, nrows > stmt->prefetch ? nrows : stmt->prefetch);
+  std::size_t prefetch = prefetch_of(stmt);
+  round_trip(stmt, nrows > prefetch ? nrows : prefetch);
 }
 
 int next_row(handle* stmt, handle* err) {
@@ -519,6 +633,47 @@ int next_row(handle* stmt, handle* err) {
   }
   stmt->row_count = stmt->next_row + 1;
   return deliver_row(stmt, err, rows[stmt->next_row++]);
+}
+
+// What the server answers of itself where no rule does: the database's character set, and a
+// text bound and selected back, as the database would store it.
+const rule* own_answer(handle* stmt, const std::string& kind, const std::string& charset) {
+  stmt->own = rule{};
+  value v{value::kind::bytes, 0, {}};
+  if (kind == "SELECT VALUE FROM NLS_DATABASE_PARAMETERS WHERE PARAMETER='NLS_CHARACTERSET'")
+    v.bytes = charset;
+  else if (kind == "SELECT :B0 FROM DUAL" && stmt->binds.contains(1))
+    v.bytes = through_charset(bound_text(stmt->binds[1]), charset);
+  else
+    return nullptr;
+  stmt->own.rows.push_back({v});
+  return &stmt->own;
+}
+
+// The stored names that a change comparing DOC_NAME=:bN meets, as the session compares: the
+// bound name as the database keeps it, its letter case ignored while the client's linguistic
+// comparison stands.
+std::vector<std::string> names_met(const handle* stmt, const handle* svc, const rule& db,
+                                   const std::string& kind) {
+  std::vector<std::string> met;
+  std::size_t at = kind.find("DOC_NAME=:B");
+  if (at == std::string::npos) return met;
+  std::size_t end = at + 11;
+  while (end < kind.size() && std::isdigit(static_cast<unsigned char>(kind[end]))) ++end;
+  std::string placeholder = "b" + kind.substr(at + 11, end - at - 11);
+  for (std::size_t k = 0; k < stmt->names.size(); ++k) {
+    if (stmt->names[k] != placeholder) continue;
+    auto b = stmt->binds.find(static_cast<unsigned>(k + 1));
+    if (b == stmt->binds.end()) return met;
+    std::string name = through_charset(bound_text(b->second), db.charset);
+    for (const std::string& stored : db.stored) {
+      std::string kept = through_charset(stored, db.charset);
+      if (kept == name || (db.linguistic && !svc->binary && same_ignoring_case(kept, name)))
+        met.push_back(stored);
+    }
+    return met;
+  }
+  return met;
 }
 
 int refused_elsewhere(client& c, const std::string& line, void* errhp) {
@@ -554,7 +709,9 @@ int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) 
     rc = fail(err, 1012, "ORA-01012: not logged on");
   else if (const rule* r = c.answer(call); r != nullptr && r->fails)
     rc = fail(err, r->code, r->text);
-  if (svc != nullptr && rc == oci_success) svc->read_only = svc->changed = false;
+  else if (r != nullptr && r->informs)
+    rc = inform(err, r->info_code, r->info_text);
+  if (svc != nullptr && rc >= oci_success) svc->read_only = svc->changed = false;
   c.write(line + returns(rc));
   return rc;
 }
@@ -620,6 +777,7 @@ int OCIHandleAlloc(const void* parent, void** hndlpp, unsigned type, std::size_t
   }
   handle* h = c.make(type);
   h->env = c.find(parent, standin::htype_env);
+  h->parent = h->env;
   *hndlpp = h;
   c.write(line + standin::returns(standin::oci_success) + " -> " + h->name);
   return standin::oci_success;
@@ -629,11 +787,22 @@ int OCIHandleFree(void* hndlp, unsigned type) {
   auto guard = standin::hold();
   auto& c = the_client();
   std::string line = "OCIHandleFree " + c.name_of(hndlp) + " type=" + std::to_string(type);
-  if (c.in_use_elsewhere({hndlp})) return standin::refused_elsewhere(c, line, nullptr);
   handle* h = c.find(hndlp, type);
   if (h == nullptr) {
     c.write(line + standin::returns(standin::oci_invalid_handle));
     return standin::oci_invalid_handle;
+  }
+  // A real client frees the children with it, and frees a handle under the call of another
+  // thread: what comes of it is undefined, so the process ends here.
+  std::string fault;
+  if (c.in_use_elsewhere({hndlp}) || c.inside_a_call(h))
+    fault = "another thread is inside a call on it";
+  for (const std::string& child : c.live_children(h))
+    fault += (fault.empty() ? "its child " : ", its child ") + child + " lives";
+  if (!fault.empty()) {
+    c.write(line + " refused: " + fault);
+    std::fprintf(stderr, "oci stand-in: %s freed while %s\n", h->name.c_str(), fault.c_str());
+    std::abort();
   }
   if (type == standin::htype_env) line += " others_live=" + std::to_string(c.live_others(h));
   c.drop(h);
@@ -813,6 +982,8 @@ int OCISessionBegin(void* svchp, void* errhp, void* usrhp, unsigned credt, unsig
   } else {
     ses->begun = true;
     svc->user = ses;
+    // ORA-28002: the password will expire; the logon stands.
+    if (r != nullptr && r->informs) rc = standin::inform(err, r->info_code, r->info_text);
   }
   c.write(line + standin::returns(rc));
   return rc;
@@ -826,12 +997,19 @@ int OCISessionEnd(void* svchp, void* errhp, void* usrhp, unsigned mode) {
   if (c.in_use_elsewhere({svchp, errhp, usrhp})) return standin::refused_elsewhere(c, line, errhp);
   handle* ses = c.find(usrhp, standin::htype_session);
   int rc = standin::oci_success;
-  if (c.find(svchp, standin::htype_svcctx) == nullptr ||
-      c.find(errhp, standin::htype_error) == nullptr || ses == nullptr || !ses->begun)
+  handle* svc = c.find(svchp, standin::htype_svcctx);
+  if (svc == nullptr || c.find(errhp, standin::htype_error) == nullptr || ses == nullptr ||
+      !ses->begun)
     rc = standin::oci_invalid_handle;
   else
     ses->begun = false;
   c.write(line + standin::returns(rc));
+  // Ending a session commits what is open in it, as a real client does.
+  if (rc == standin::oci_success && svc->changed) {
+    c.write("  commits the open changes");
+    svc->changed = false;
+  }
+  if (svc != nullptr) svc->read_only = false;
   return rc;
 }
 
@@ -853,7 +1031,12 @@ int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char
     return standin::oci_invalid_handle;
   }
   handle* stmt = c.make(standin::htype_stmt);
-  if (const standin::rule* r = c.answer("prepare " + sql); r != nullptr && r->fails) {
+  const standin::rule* r = c.answer("prepare " + sql);
+  if (r != nullptr && r->fails && !standin::client_reason(r->code)) {
+    stmt->parse_error = {r->code, r->text};
+    r = nullptr;
+  }
+  if (r != nullptr && r->fails) {
     // What a client may leave behind: no statement, whatever the pointer says.
     stmt->dead = true;
     *stmthp = stmt;
@@ -862,6 +1045,7 @@ int OCIStmtPrepare2(void* svchp, void** stmthp, void* errhp, const unsigned char
     return rc;
   }
   stmt->svc = svc;
+  stmt->parent = svc;
   stmt->sql = sql;
   stmt->names = standin::placeholder_names(sql);
   stmt->placeholders = static_cast<unsigned>(stmt->names.size());
@@ -1018,7 +1202,9 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
   int rc = standin::oci_success;
   std::string kind = stmt != nullptr ? standin::statement_kind(stmt->sql) : "";
   bool set_read_only = kind == "SET TRANSACTION READ ONLY";
-  bool change = !stmt || (!stmt->select && !set_read_only);
+  // A session's settings are no change and open no transaction.
+  bool alters_session = kind.starts_with("ALTER SESSION ");
+  bool change = !stmt || (!stmt->select && !set_read_only && !alters_session);
   if (svc == nullptr || stmt == nullptr || err == nullptr) {
     rc = standin::oci_invalid_handle;
   } else if (svc->user == nullptr || !svc->user->begun) {
@@ -1042,8 +1228,12 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
       else
         values.push_back("  bind " + std::to_string(p) + " " + *v);
     }
+    const standin::rule* db = c.answer("database");
+    const std::string charset = db != nullptr ? db->charset : "AL32UTF8";
     if (rc == standin::oci_success) {
       stmt->answer = c.answer("sql " + stmt->sql);
+      if (stmt->answer == nullptr && stmt->select)
+        stmt->answer = standin::own_answer(stmt, kind, charset);
       stmt->next_row = 0;
       stmt->brought = 0;
       stmt->end_known = false;
@@ -1051,10 +1241,13 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
       stmt->executed = stmt->select;
       // The execute is a round trip, which brings a query's first rows.
       if (stmt->select)
-        standin::round_trip(stmt, iters + stmt->prefetch);
+        standin::round_trip(stmt, iters + standin::prefetch_of(stmt));
       else
         ++stmt->round_trips;
-      if (stmt->answer != nullptr && stmt->answer->fails && stmt->answer->rows.empty())
+      if (stmt->parse_error) {
+        rc = standin::fail(err, stmt->parse_error->first, stmt->parse_error->second);
+        stmt->executed = false;
+      } else if (stmt->answer != nullptr && stmt->answer->fails && stmt->answer->rows.empty())
         rc = standin::fail(err, stmt->answer->code, stmt->answer->text);
       else if (stmt->answer != nullptr && stmt->answer->no_data)
         rc = standin::oci_no_data;
@@ -1065,11 +1258,22 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
         rc = standin::fail(err, 24333, "ORA-24333: zero iteration count");
       else if (stmt->select && iters > 0)
         rc = standin::next_row(stmt, err);
-      if (rc == standin::oci_success && set_read_only) svc->read_only = true;
-      if (rc == standin::oci_success && change) {
+      if (rc == standin::oci_success && stmt->answer != nullptr && stmt->answer->informs)
+        rc = standin::inform(err, stmt->answer->info_code, stmt->answer->info_text);
+      bool done = rc == standin::oci_success || rc == standin::oci_success_with_info;
+      if (done && set_read_only) svc->read_only = true;
+      if (done && kind == "ALTER SESSION SET NLS_COMP=BINARY NLS_SORT=BINARY") svc->binary = true;
+      if (done && change) {
         svc->changed = true;
         const standin::rule* r = stmt->answer;
         stmt->row_count = r != nullptr && r->count ? *r->count : kind.starts_with("INSERT") ? 1 : 0;
+        if (db != nullptr && !db->stored.empty()) {
+          std::vector<std::string> met = standin::names_met(stmt, svc, *db, kind);
+          for (const std::string& name : met)
+            values.push_back("  matches " + standin::quoted(name));
+          if (kind.starts_with("DELETE FROM EUL4_DOCUMENTS") && (r == nullptr || !r->count))
+            stmt->row_count = met.size();
+        }
       }
     }
   }
@@ -1127,8 +1331,12 @@ int OCIBreak(void* hndlp, void* errhp) {
     // A client whose network is gone: the broken call ends, and the break itself hangs.
     if (const standin::rule* r = c.answer("break"); r != nullptr && r->blocks) {
       c.write(line + " hangs");
+      // Still inside the call: nothing it was given may be freed meanwhile.
+      c.begin_breaking({target, err});
       guard.unlock();
       std::this_thread::sleep_for(std::chrono::seconds(30));
+      guard.lock();
+      c.end_breaking();
       return rc;
     }
   }

@@ -64,6 +64,17 @@ script script::load(const std::string& path, std::string& problem) {
       r.fails = true;
       r.code = std::stoi(rest.substr(0, split));
       r.text = split == std::string::npos ? "" : unescape(rest.substr(split + 1));
+    } else if (verb == "info") {
+      std::size_t split = rest.find(' ');
+      r.informs = true;
+      r.info_code = std::stoi(rest.substr(0, split));
+      r.info_text = split == std::string::npos ? "" : unescape(rest.substr(split + 1));
+    } else if (verb == "charset") {
+      r.charset = rest;
+    } else if (verb == "compare") {
+      r.linguistic = rest == "linguistic";
+    } else if (verb == "stored") {
+      r.stored.push_back(unescape(rest));
     } else if (verb == "nodata") {
       r.no_data = true;
     } else if (verb == "count") {
@@ -93,10 +104,10 @@ script script::load(const std::string& path, std::string& problem) {
   return s;
 }
 
-// A rule of a kind of its own ("prepare ", "attr ") matches only keys of that kind, by the rest
-// of its text; any other rule matches every other key that holds its text.
+// A rule of a kind of its own ("prepare ", "attr ", "database") matches only keys of that kind,
+// by the rest of its text; any other rule matches every other key that holds its text.
 static bool matches(const rule& r, const std::string& key) {
-  for (std::string_view own : {"prepare ", "attr "}) {
+  for (std::string_view own : {"prepare ", "attr ", "database"}) {
     if (r.key.starts_with(own) != key.starts_with(own)) return false;
     if (r.key.starts_with(own)) return key.find(r.key.substr(own.size())) != std::string::npos;
   }
