@@ -336,6 +336,11 @@ TEST(InterruptedOracleCall, EndsWithinSecondsWhenTheBreakHangs) {
   std::vector<std::string> log = client.calls();
   EXPECT_TRUE(has_line_ending(log, " hangs"));
   EXPECT_TRUE(calls_named(log, {"OCITransCommit", "OCISessionEnd"}).empty());
+  // The kept session's handles and their environment are left to the end of the process: none
+  // is freed under the break (the stand-in would end the process).
+  for (const std::string& line : log) EXPECT_EQ(line.find(" refused"), std::string::npos) << line;
+  EXPECT_TRUE(calls_named(log, {"OCIHandleFree"}).empty() ||
+              calls_named(log, {"OCIHandleFree"}).back() != "OCIHandleFree env1");
 }
 
 // Started under nohup: a hangup goes by, the run goes on and a later SIGTERM ends it.

@@ -69,9 +69,8 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
       defines_and_binds(statements[4]),
       (std::vector<std::string>{"pos=1 value_sz=8 dty=3 ind=set rlen=null rcode=set mode=0 = 0",
                                 "pos=2 value_sz=5004 dty=95 ind=set rlen=null rcode=set mode=0 = 0",
-                                "  bind 1 int 1234",
-                                // the check for a second row, away from the document's block
-                                "pos=2 value_sz=8 dty=95 ind=set rlen=null rcode=set mode=0 = 0"}));
+                                // by its id, with no check for a second row
+                                "  bind 1 int 1234"}));
   EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback"}),
             (std::vector<std::string>{"OCITransCommit svc1 err1", "OCITransCommit svc1 err1",
                                       "OCITransRollback svc1 err1"}));

@@ -75,9 +75,9 @@ TEST(OracleList, RunsTheQueryTwiceFetchingEachRowAndCommitsNothing) {
                                    text_define, text_define, int_define};
   std::vector<std::vector<std::string>> statements = statement_calls(log);
   ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[0], query_calls(statements::v4_list, 1, binds, defines, 2));
+  EXPECT_EQ(statements[0], query_calls(statements::v4_list, 3, binds, defines, 2));
   // The second pass runs the statement the first prepared.
-  EXPECT_EQ(statements[1], query_calls(statements::v4_list, 1, binds, defines, 2, 100, false));
+  EXPECT_EQ(statements[1], query_calls(statements::v4_list, 3, binds, defines, 2, 100, false));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd"}),
       (std::vector<std::string>{"OCITransRollback svc1 err1", "OCISessionEnd svc1 err1 ses1"}));
@@ -97,7 +97,7 @@ TEST(OracleList, Version3WithoutFiltersBindsThemEmptyAndCsvNeedsOnePass) {
   const std::string empty_owner = "value_sz=1022 dty=9|vcs \"\"";
   const std::string empty_name = "value_sz=1 dty=97|avc \"\"";
   EXPECT_EQ(statements[0],
-            query_calls(statements::v3_list, 1, {empty_owner, empty_owner, empty_name, empty_name},
+            query_calls(statements::v3_list, 3, {empty_owner, empty_owner, empty_name, empty_name},
                         {text_define, text_define, text_define}, 2));
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "db/sql_shape.h"
+#include "db/statement_catalogue.h"
 #include "platform/libraries.h"
 
 namespace eulcp::testing {
@@ -69,6 +71,17 @@ process_result dump_looking_for_client(const scratch_dir& dir, const std::string
 }
 
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls) {
+  std::vector<std::vector<std::string>> runs = statement_calls_with_settings(calls);
+  std::erase_if(runs, [&](const std::vector<std::string>& run) {
+    std::string sql = prepared_sql(calls, run);
+    return sql == shape_sql(statements::binary_comparison.sql()).text ||
+           sql == shape_sql(statements::database_character_set.sql()).text;
+  });
+  return runs;
+}
+
+std::vector<std::vector<std::string>> statement_calls_with_settings(
+    const std::vector<std::string>& calls) {
   std::vector<std::vector<std::string>> runs;
   bool open = false;
   bool executed = false;

@@ -53,7 +53,11 @@ process_result dump_looking_for_client(const scratch_dir& dir, const std::string
 // statement's first in its session (a statement is prepared once per session and released as the
 // session ends), then its binds and defines, its execute with the values bound, and its fetches
 // (after a define of the document away from the caller's block, for the check of a second row).
+// What each session asks right after its logon (the setting of its comparison and the read of
+// its database's character set) is left out; the second form keeps it.
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls);
+std::vector<std::vector<std::string>> statement_calls_with_settings(
+    const std::vector<std::string>& calls);
 // The statement handle ("stmt3") of one such run, and the SQL text it was prepared with.
 std::string statement_handle_of(const std::vector<std::string>& run);
 std::string prepared_sql(const std::vector<std::string>& calls,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "db/sql_shape.h"
 #include "db/statement_catalogue.h"
@@ -100,24 +101,28 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   return calls;
 }
 
-// The handles are numbered in the order the texts are first prepared, once per session.
+// The handles are numbered in the order the texts are first prepared, once per session; each
+// session's first two are what it asks right after its logon.
 void expect_statements(const std::vector<std::string>& log,
                        const std::vector<std::pair<statement, std::string_view>>& expected) {
   std::vector<std::vector<std::string>> seen = statement_calls(log);
   ASSERT_EQ(seen.size(), expected.size());
   std::map<std::pair<std::string, std::string>, int> handles;
+  std::set<std::string> sessions;
+  int next = 1;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto& [s, session] = expected[i];
     SCOPED_TRACE("statement " + std::string(s.entry->name));
+    if (sessions.insert(std::string(session)).second) next += 2;
     auto key = std::make_pair(shape_sql(s.entry->sql).text, std::string(session));
     bool first_run = !handles.contains(key);
-    if (first_run) handles[key] = static_cast<int>(handles.size()) + 1;
+    if (first_run) handles[key] = next++;
     EXPECT_EQ(seen[i], calls_of(s, handles[key], session, first_run));
   }
   // Every prepared statement is released, each once, before its session ends.
   std::size_t releases = 0;
   for (const std::string& line : log) releases += line.starts_with("OCIStmtRelease ") ? 1 : 0;
-  EXPECT_EQ(releases, handles.size());
+  EXPECT_EQ(releases, handles.size() + 2 * sessions.size());
 }
 
 // Every handle is freed, the environment last.
@@ -294,9 +299,9 @@ TEST(OracleStatements, LargestDocumentInOnePiece) {
       document_calls.push_back(line);
   EXPECT_EQ(document_calls,
             (std::vector<std::string>{
-                "OCIDefineByPos stmt3 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
+                "OCIDefineByPos stmt5 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
                 "rcode=set mode=0 = 0",
-                "OCIBindByName stmt7 err1 name=:b11 value_sz=10000004 dty=95 ind=null alen=null "
+                "OCIBindByName stmt9 err1 name=:b11 value_sz=10000004 dty=95 ind=null alen=null "
                 "rcode=null maxarr_len=0 curele=null mode=0 = 0",
                 "  bind 12 lvb 10000000 fnv1a=" + fnv1a(document)}));
 }

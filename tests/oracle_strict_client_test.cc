@@ -108,14 +108,17 @@ TEST(OracleStrictClient, AClientWithoutItsVersionLoads) {
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3));
 }
 
-// What a failed prepare leaves is no statement: nothing is released or used.
+// What a failed prepare leaves is no statement: nothing is released or used. A prepare fails only
+// for a reason of the client's own.
 TEST(OracleStrictClient, AFailedPrepareLeavesNothingToRelease) {
   standin_client client(
-      "when prepare select EU_ID\nerror 942 ORA-00942: table or view does not exist\n");
+      "when prepare select EU_ID\nerror 1019 ORA-01019: unable to allocate memory in the user "
+      "side\n");
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                                  "file=" + utf8(client / "wb"), "action=dump"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("ORA-00942: table or view does not exist"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ORA-01019: unable to allocate memory in the user side"), std::string::npos)
+      << r.out;
   std::vector<std::string> log = client.calls();
   EXPECT_EQ(refusals(log), std::vector<std::string>{});
   EXPECT_EQ(log.back(), "OCIHandleFree env1 type=1 others_live=0 = 0");

@@ -191,7 +191,11 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
     return exit_failed;
   }
   connect.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
-  if (!reported(run(rt, statements::source_connect, connect))) return exit_failed;
+  statement_result connected = run(rt, statements::source_connect, connect);
+  if (!reported(connected)) return exit_failed;
+  // A logon's warning (the password will expire) is told, and the run goes on.
+  if (!connected.status.message.empty())
+    print_report(out, {messages::logon_note(connected.status.message)});
   print_download_connected(connect_user_name(connect.connect_string.view()), notes);
   if (options.lists()) return list(context);
   // A set's owners are its workbooks'; fromschema= keeps one of them, as in a list.

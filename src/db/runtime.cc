@@ -42,6 +42,11 @@ db_status runtime::release_current() {
   return status;
 }
 
+db_status runtime::check_storable(std::string_view name, std::string& lacking_charset) {
+  if (current_ == nullptr) return not_logged_on_status();
+  return current_->check_storable(name, lacking_charset);
+}
+
 const sql_shape& runtime::shape_of(std::string_view sql) {
   auto found = shapes_.find(sql);
   if (found == shapes_.end()) found = shapes_.emplace(std::string(sql), shape_sql(sql)).first;
@@ -71,6 +76,9 @@ db_status runtime::execute(const statement_call& call) {
     switch (call.kind) {
       case statement_kind::select_into:
         status = current_->select_into(shape_of(call.sql), call.variables);
+        break;
+      case statement_kind::select_by_key:
+        status = current_->select_by_key(shape_of(call.sql), call.variables);
         break;
       case statement_kind::select_rows:
         status = call.each_row == nullptr

@@ -91,6 +91,18 @@ class session {
   // A single-row SELECT: the outputs are written only when exactly one row was found and every
   // value fits its variable.
   virtual db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) = 0;
+  // select_into by a unique key: an engine may spare the check for a second row.
+  virtual db_status select_by_key(const sql_shape& sql, std::span<const host_variable> vars) {
+    return select_into(sql, vars);
+  }
+  // Whether the database stores `name` as it is: `lacking_charset` is left empty when it does,
+  // and else names the database's character set, which lacks a character of the name (two such
+  // names could be stored alike). An engine whose texts are Unicode stores every name.
+  virtual db_status check_storable(std::string_view name, std::string& lacking_charset) {
+    (void)name;
+    lacking_charset.clear();
+    return db_ok();
+  }
   // A query of any number of rows, fetched one at a time: each row is written into the outputs,
   // as select_into writes its one row, and handed to `each_row` before the next is fetched, so
   // nothing of the rows is kept. A row whose value does not fit fails the query there; rows

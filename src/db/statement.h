@@ -19,6 +19,8 @@ namespace eulcp {
 
 enum class statement_kind : std::uint8_t {
   select_into,
+  // A single-row SELECT by a unique key (DOC_ID), which no second row can answer.
+  select_by_key,
   select_rows,  // a query of any number of rows, each handed over as it is fetched
   insert,
   update_rows,

@@ -171,7 +171,7 @@ inline constexpr typed_statement<list_filters, listed_workbook> v3_list{
 // dumped, whatever its bytes.
 inline constexpr typed_statement<workbook_id, copy_read_back> read_back_copy{
     "read_back_copy",
-    statement_kind::select_into,
+    statement_kind::select_by_key,
     "select DOC_LENGTH ,DOC_DOCUMENT into :b0,:b1  from EUL4_DOCUMENTS where DOC_ID=:b2",
     {output<&copy_read_back::length>, output<&copy_read_back::document>,
      input<&workbook_id::doc_id>}};
@@ -202,7 +202,7 @@ inline constexpr typed_statement<workbook_copy, no_outputs> delete_replaced_docu
 // A set's workbook is found by the id its list gave; the descriptive columns go to its manifest.
 inline constexpr typed_statement<workbook_id, workbook_row> v4_set_row{
     "v4_set_row",
-    statement_kind::select_into,
+    statement_kind::select_by_key,
     "select DOC_NAME ,DOC_DEVELOPER_KEY ,DOC_DESCRIPTION ,DOC_LENGTH ,DOC_BATCH ,DOC_CONTENT_TYPE "
     ",DOC_ELEMENT_STATE ,DOC_CREATED_BY ,TO_CHAR(DOC_CREATED_DATE,'YYYY-MM-DD HH24:MI:SS') "
     ",DOC_UPDATED_BY ,TO_CHAR(DOC_UPDATED_DATE,'YYYY-MM-DD HH24:MI:SS') ,NOTM into "
@@ -216,7 +216,7 @@ inline constexpr typed_statement<workbook_id, workbook_row> v4_set_row{
      input<&workbook_id::doc_id>}};
 inline constexpr typed_statement<workbook_id, fetched_document> v4_set_document{
     "v4_set_document",
-    statement_kind::select_into,
+    statement_kind::select_by_key,
     "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where DOC_ID=:b1",
     {output<&fetched_document::document>, input<&workbook_id::doc_id>}};
 // A set's version 3 workbook: a single load's columns. As in a single copy, DOC_LENGTH comes as
@@ -292,6 +292,23 @@ inline constexpr typed_statement<no_inputs, no_outputs> begin_reading{
     "begin_reading", statement_kind::begin_reading};
 inline constexpr typed_statement<no_inputs, no_outputs> end_reading{"end_reading",
                                                                     statement_kind::end_reading};
+// What an Oracle session sets right after its logon: `=`, ORDER BY and the deletes by name then
+// compare bytes, whatever NLS_LANG, NLS_COMP or NLS_SORT the client's environment holds.
+inline constexpr typed_statement<no_inputs, no_outputs> binary_comparison{
+    "binary_comparison", statement_kind::engine_text,
+    "ALTER SESSION SET NLS_COMP=BINARY NLS_SORT=BINARY"};
+// What an Oracle session asks once before it writes a name: its database's character set.
+inline constexpr typed_statement<no_inputs, database_charset> database_character_set{
+    "database_character_set",
+    statement_kind::engine_text,
+    "select VALUE into :b0  from NLS_DATABASE_PARAMETERS where PARAMETER='NLS_CHARACTERSET'",
+    {output<&database_charset::name>}};
+// A name as a database of another character set than Unicode would store it.
+inline constexpr typed_statement<name_to_store, stored_name> name_as_stored{
+    "name_as_stored",
+    statement_kind::engine_text,
+    "select :b0 into :b1  from DUAL",
+    {input<&name_to_store::name>, output<&stored_name::name>}};
 // What an Oracle session begins a reading with: every query then sees the state of its start.
 inline constexpr typed_statement<no_inputs, no_outputs> read_only_transaction{
     "read_only_transaction", statement_kind::engine_text, "SET TRANSACTION READ ONLY"};

@@ -105,14 +105,14 @@ TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
 TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   using enum statement_kind;
   constexpr statement_kind kinds[] = {
-      select_into,   select_into, select_into, select_into, select_into, select_into,
-      select_into,   select_into, select_into, select_into, connect,     select_into,
-      delete_rows,   delete_rows, insert,      commit_work, connect,     commit_work_release,
-      rollback_work, select_rows, select_rows, select_into, delete_rows, update_rows,
-      delete_rows,   select_into, select_into, select_into, select_rows, select_rows,
-      select_rows,   select_into, insert,      insert,      insert,      begin_reading,
-      end_reading,   engine_text, delete_rows, delete_rows, delete_rows, update_rows,
-      delete_rows,   select_into};
+      select_into,   select_into,   select_into,   select_into,   select_into, select_into,
+      select_into,   select_into,   select_into,   select_into,   connect,     select_into,
+      delete_rows,   delete_rows,   insert,        commit_work,   connect,     commit_work_release,
+      rollback_work, select_rows,   select_rows,   select_by_key, delete_rows, update_rows,
+      delete_rows,   select_by_key, select_by_key, select_into,   select_rows, select_rows,
+      select_rows,   select_into,   insert,        insert,        insert,      begin_reading,
+      end_reading,   engine_text,   engine_text,   engine_text,   engine_text, delete_rows,
+      delete_rows,   delete_rows,   update_rows,   delete_rows,   select_into};
   const auto& every = every_statement;
   ASSERT_EQ(every.size(), std::size(kinds));
   namespace st = statements;
@@ -154,7 +154,8 @@ bool one_of(const host_variable_descriptor& v,
   return false;
 }
 
-// A 100-character content type in the dump, 50 for connect texts, 4000 for a description (as
+// A 100-character content type in the dump, 50 for connect texts, 30 for a character set's name,
+// 4000 for a description (as
 // Oracle's longest VARCHAR2), 20 for a set's numbers as text, 255 for names, and the document's
 // declared room.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
@@ -174,6 +175,7 @@ TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
               v.capacity,
               one_of(v, {output<&document_size::content_type>.descriptor}) ? 100
               : one_of(v, {input<&logon::connect_string>.descriptor})      ? 50
+              : one_of(v, {output<&database_charset::name>.descriptor})    ? 30
               : one_of(v, {input<&workbook_copy::row, &workbook_row::doc_description>.descriptor,
                            output<&workbook_row::doc_description>.descriptor})
                   ? 4000

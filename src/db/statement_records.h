@@ -132,6 +132,18 @@ struct document_size {
   varchar<100> content_type{};
 };
 
+// The database's character set, as Oracle names it (AL32UTF8, WE8ISO8859P1).
+struct database_charset {
+  varchar<30> name{};
+};
+// A name sent to the database and read back as it would store it.
+struct name_to_store {
+  varchar<255> name{};
+};
+struct stored_name {
+  varchar<255> name{};
+};
+
 // A document fetched into the caller's block.
 struct fetched_document {
   document_block* document = nullptr;

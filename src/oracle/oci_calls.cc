@@ -19,7 +19,8 @@ oci::ub4 size_of(std::string_view text) {
 }  // namespace
 
 db_status oci_calls::check(oci::sword rc, oci::handle* error) const {
-  if (oci_succeeded(rc)) return db_ok();
+  if (rc == oci::success) return db_ok();
+  if (rc == oci::success_with_info) return {0, oci_warning(api_.error_get, error)};
   return oci_failure(api_.error_get, error, oci::htype_error, rc);
 }
 

@@ -87,8 +87,9 @@ class oci_calls {
   void break_call(const oci_handle& context, oci::handle* error) const noexcept;
 
  private:
-  // Success and success with information are done; anything else is the failure the first
-  // error record of `error` tells.
+  // Success and success with information are done, the information's record read into the
+  // answer's message (its code stays 0); anything else is the failure the first error record of
+  // `error` tells.
   db_status check(oci::sword rc, oci::handle* error) const;
   oci_answer check_or_no_data(oci::sword rc, oci::handle* error) const;
   oci::sword handle_alloc(oci::handle* env, oci_handle& into) const noexcept;

@@ -43,8 +43,8 @@ std::string resolve_all(const client_library& library, oci::functions& f) {
 
 }  // namespace
 
-std::unique_ptr<oracle_client> oracle_client::load(const std::vector<std::string>& names,
-                                                   db_status& status) {
+std::shared_ptr<const oracle_client> oracle_client::load(const std::vector<std::string>& names,
+                                                         db_status& status) {
   std::string problem;
   client_library library = client_library::open_first(names, problem);
   if (!library.loaded()) {
@@ -53,13 +53,14 @@ std::unique_ptr<oracle_client> oracle_client::load(const std::vector<std::string
                               : oracle_text::client_not_loadable(problem)};
     return nullptr;
   }
-  auto client = std::unique_ptr<oracle_client>(new oracle_client);
+  auto client = std::shared_ptr<oracle_client>(new oracle_client);
   client->library_ = library;
   if (std::string missing = resolve_all(library, client->api_); !missing.empty()) {
     status = {oracle_text::no_client_code, oracle_text::client_lacks(missing)};
     return nullptr;
   }
-  status = db_ok();
+  client->env_ = oci_handle(client->calls_, oci::htype_env);
+  if (status = client->calls_.create_environment(client->env_); status.failed()) return nullptr;
   return client;
 }
 

@@ -10,12 +10,14 @@
 
 namespace eulcp {
 
+class oracle_client;
+
 class oracle_engine {
  public:
   // Looks for the client under these names, in this order (platform::client_library_names()
   // gives the usual ones).
   explicit oracle_engine(std::vector<std::string> library_names);
-  // Frees the client environment; every session it opened must be gone by then.
+  // The client's environment goes with the last session the engine opened, which may outlive it.
   ~oracle_engine();
   oracle_engine(const oracle_engine&) = delete;
   oracle_engine& operator=(const oracle_engine&) = delete;
@@ -25,9 +27,8 @@ class oracle_engine {
   std::unique_ptr<session> connect(const connect_parts& parts, db_status& status);
 
  private:
-  struct client_state;
   std::vector<std::string> library_names_;
-  std::unique_ptr<client_state> client_;
+  std::shared_ptr<const oracle_client> client_;
 };
 
 }  // namespace eulcp

@@ -315,7 +315,8 @@ TEST_F(OracleEngine, TheStandInRefusesWhatAStrictClientRefuses) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("OCIReset svc2 err2 refused: the session blocks"), std::string::npos);
-  EXPECT_NE(log.find("OCIBindByPos stmt1 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
+  // stmt1 and stmt2 are what the engine's session asked right after its logon.
+  EXPECT_NE(log.find("OCIBindByPos stmt3 err2 pos=1 value_sz=4 dty=3 ind=null alen=null "
                      "rcode=null maxarr_len=0 curele=null mode=0 = -1"),
             std::string::npos);
 }
@@ -367,7 +368,8 @@ TEST_F(OracleEngine, DocumentLongerThanItsCapacityIsNotSent) {
       {direction::in, host_type::long_varraw, block.room(), block.address()}};
   db_status status = s.execute(shape_sql("insert into T (D) values (:b0)"), vars);
   EXPECT_EQ(status.code, -1460);
-  EXPECT_EQ(calls().find("OCIStmtExecute"), std::string::npos) << calls();
+  std::string log = calls();
+  EXPECT_EQ(log.find("OCIStmtExecute", log.find("sql=\"insert into T")), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Turning an OCI return code into the engine's answer, with the client's own error text.
 #pragma once
 
+#include <string>
+
 #include "db/session.h"
 #include "oracle/oci_api.h"
 
@@ -15,5 +17,8 @@ inline bool oci_succeeded(oci::sword rc) {
 // first line without trailing blanks.
 db_status oci_failure(oci::error_get_fn error_get, oci::handle* handle, oci::ub4 handle_type,
                       oci::sword rc);
+// What a success with information (OCI_SUCCESS_WITH_INFO) says, read as an error's record is:
+// empty when it left none.
+std::string oci_warning(oci::error_get_fn error_get, oci::handle* handle);
 
 }  // namespace eulcp

@@ -19,15 +19,22 @@ namespace {
 // workbook's shares come whole with the execute, or in few trips for the largest.
 constexpr oci::ub4 rows_per_round_trip = 1000;
 
+// Database character sets that hold every character: a name goes in as it is.
+bool unicode_charset(std::string_view name) {
+  return name == "AL32UTF8" || name == "UTF8";
+}
+
 class oracle_session final : public session {
  public:
-  explicit oracle_session(const oci_calls& calls)
-      : calls_(calls),
-        error_(calls, oci::htype_error),
-        break_error_(calls, oci::htype_error),
-        server_(calls, oci::htype_server),
-        context_(calls, oci::htype_svcctx),
-        user_(calls, oci::htype_session) {}
+  explicit oracle_session(std::shared_ptr<const oracle_client> client)
+      : client_(std::move(client)),
+        calls_(client_->calls()),
+        env_(client_->environment()),
+        error_(calls_, oci::htype_error),
+        break_error_(calls_, oci::htype_error),
+        server_(calls_, oci::htype_server),
+        context_(calls_, oci::htype_svcctx),
+        user_(calls_, oci::htype_session) {}
   ~oracle_session() override {
     prepared_.clear();  // released while the session they belong to stands
     log_off();
@@ -35,31 +42,50 @@ class oracle_session final : public session {
   oracle_session(const oracle_session&) = delete;
   oracle_session& operator=(const oracle_session&) = delete;
 
-  db_status log_on(oci::handle* env, const connect_parts& parts) {
-    env_ = env;
-    if (db_status s = calls_.allocate(env, error_); s.failed()) return s;
+  // The logon's warning, if it gave one, comes back with its success. The client's language
+  // settings then stop deciding what `=` and ORDER BY match: NLS_COMP and NLS_SORT from the
+  // client's environment could make a DELETE by name meet names that differ in letter case.
+  // The database's character set is read once, for the names a copy writes.
+  db_status log_on(const connect_parts& parts) {
+    if (db_status s = calls_.allocate(env_, error_); s.failed()) return s;
     if (db_status s = attach(parts.identifier); s.failed()) return s;
-    return begin(parts);
+    db_status logged_on = begin(parts);
+    if (logged_on.failed()) return logged_on;
+    if (db_status s = run_engine_text(statements::binary_comparison.sql()); s.failed()) return s;
+    database_charset found;
+    host_variable out{direction::out, host_type::varchar, decltype(found.name)::capacity,
+                      &found.name};
+    db_status s = select_into(shape_sql(statements::database_character_set.sql()), {&out, 1});
+    if (s.failed()) return s;
+    charset_ = std::string(found.name.view());
+    return logged_on;
   }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
-    oci_statement* stmt = nullptr;
-    output_row row;
-    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
+    return select_one(sql, vars, true);
+  }
 
-    // Executing with one iteration fetches the first row.
-    oci_answer first = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
-    if (first.no_data) {
-      row.discard();
-      return no_row_status();
-    }
-    db_status status = row.status(std::move(first.status));
-    if (!status.failed()) status = second_row_status(*stmt, row);
-    if (status.failed())
-      row.discard();
-    else
-      row.store();
-    return status;
+  // By a unique key no second row can come: the check for one would be a round trip of its own
+  // for a query with a LONG column, which the client does not prefetch.
+  db_status select_by_key(const sql_shape& sql, std::span<const host_variable> vars) override {
+    return select_one(sql, vars, false);
+  }
+
+  // A Unicode database stores every name as it is. In any other, the name is sent and read
+  // back as the database would store it.
+  db_status check_storable(std::string_view name, std::string& lacking_charset) override {
+    lacking_charset.clear();
+    if (unicode_charset(charset_)) return db_ok();
+    name_to_store in;
+    stored_name back;
+    if (!in.name.assign(name)) return value_too_long_status();
+    host_variable vars[] = {
+        {direction::in, host_type::varchar, decltype(in.name)::capacity, &in.name},
+        {direction::out, host_type::varchar, decltype(back.name)::capacity, &back.name}};
+    db_status s = select_into(shape_sql(statements::name_as_stored.sql()), vars);
+    if (s.failed()) return s;
+    if (back.name.view() != name) lacking_charset = charset_;
+    return db_ok();
   }
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
@@ -121,10 +147,7 @@ class oracle_session final : public session {
   // commit, so a rollback ends it.
   db_status begin_reading() override {
     if (reading_) return db_ok();
-    sql_shape text = shape_sql(statements::read_only_transaction.sql());
-    oci_statement* stmt = nullptr;
-    if (db_status s = prepare_and_bind(text, {}, stmt); s.failed()) return s;
-    db_status status = calls_.execute(context_, *stmt, 1, error_.get());
+    db_status status = run_engine_text(statements::read_only_transaction.sql());
     reading_ = !status.failed();
     return status;
   }
@@ -167,11 +190,38 @@ class oracle_session final : public session {
     if (db_status s = calls_.set_handle_attribute(context_, oci::attr_session, user_, error_.get());
         s.failed())
       return s;
-    if (db_status s = calls_.begin_session(
-            context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
-        s.failed())
-      return s;
-    begun_ = true;
+    db_status s = calls_.begin_session(
+        context_, user_, parts.external ? oci::cred_ext : oci::cred_rdbms, error_.get());
+    begun_ = !s.failed();
+    return s;
+  }
+
+  // A statement of the engine's own, without host variables.
+  db_status run_engine_text(std::string_view text) {
+    oci_statement* stmt = nullptr;
+    if (db_status s = prepare_and_bind(shape_sql(text), {}, stmt); s.failed()) return s;
+    return calls_.execute(context_, *stmt, 1, error_.get());
+  }
+
+  // A single-row SELECT: executing with one iteration fetches the first row; `probe` checks
+  // that no second one follows.
+  db_status select_one(const sql_shape& sql, std::span<const host_variable> vars, bool probe) {
+    oci_statement* stmt = nullptr;
+    output_row row;
+    if (db_status s = prepare_query(sql, vars, stmt, row); s.failed()) return s;
+
+    oci_answer first = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
+    if (first.no_data) {
+      row.discard();
+      return no_row_status();
+    }
+    db_status status = row.status(std::move(first.status));
+    if (!status.failed() && probe) status = second_row_status(*stmt, row);
+    if (status.failed()) {
+      row.discard();
+      return status;
+    }
+    row.store();
     return db_ok();
   }
 
@@ -282,7 +332,10 @@ class oracle_session final : public session {
     if (attached_) calls_.detach(server_, error_.get());
   }
 
+  // Held first and let go last: the environment that every handle below is made in.
+  std::shared_ptr<const oracle_client> client_;
   const oci_calls& calls_;
+  oci::handle* env_ = nullptr;
   // Freed in the reverse order: the session, the service context, the server, the error handle.
   oci_handle error_;
   oci_handle break_error_;  // the interrupt's own
@@ -292,7 +345,6 @@ class oracle_session final : public session {
   bool attached_ = false;
   bool begun_ = false;
   std::atomic<bool> broken_{false};
-  oci::handle* env_ = nullptr;
   bool reading_ = false;        // a read-only transaction is open
   bool wide_row_count_ = true;  // until the client refuses the 8-byte count
   // Where a second row's document goes when a query must have only one.
@@ -300,14 +352,15 @@ class oracle_session final : public session {
   oci::sb2 probe_indicator_ = 0;
   oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
+  std::string charset_;  // the database's, read at the logon
 };
 
 }  // namespace
 
-std::unique_ptr<session> open_oracle_session(const oci_calls& calls, oci::handle* env,
+std::unique_ptr<session> open_oracle_session(std::shared_ptr<const oracle_client> client,
                                              const connect_parts& parts, db_status& status) {
-  auto opened = std::make_unique<oracle_session>(calls);
-  status = opened->log_on(env, parts);
+  auto opened = std::make_unique<oracle_session>(std::move(client));
+  status = opened->log_on(parts);
   if (status.failed()) return nullptr;
   return opened;
 }

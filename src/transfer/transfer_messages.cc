@@ -117,6 +117,18 @@ message name_too_long(std::string_view name) {
   return notes(formatted("Workbook name %.*s is too long to add _NEW\n", width(n), n.data()));
 }
 
+message name_not_storable(std::string_view name, std::string_view charset) {
+  std::string n = shown(name);
+  std::string c = shown(charset);
+  return notes(formatted("The name %.*s cannot be stored in the database's character set %.*s\n",
+                         width(n), n.data(), width(c), c.data()));
+}
+
+message logon_note(std::string_view warning) {
+  std::string w = shown(warning);
+  return {message::stream::errors, formatted("Note: %.*s\n", width(w), w.data())};
+}
+
 message workbook_count(long count) {
   if (count == 1)
     return notes(std::string("1 workbook\n"));

@@ -27,6 +27,10 @@ message upload_connected(std::string_view user);
 message not_in_source(std::string_view workbook);
 message owner_not_in_target(std::string_view owner);
 message name_too_long(std::string_view name);
+// A name that the target's database character set cannot hold, which would be stored otherwise.
+message name_not_storable(std::string_view name, std::string_view charset);
+// A logon that succeeded with a warning (ORA-28002: the password will expire), on standard error.
+message logon_note(std::string_view warning);
 message workbook_count(long count);
 message verified(std::int64_t bytes, std::string_view name);
 message copy_differs(std::string_view name);

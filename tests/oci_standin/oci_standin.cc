@@ -18,7 +18,8 @@
 // is open; freeing a handle whose children live, or one that another thread is inside a call on
 // (OCIBreak included), ends the process, for a real client would free them under that call.
 // It answers with information (OCI_SUCCESS_WITH_INFO) where the script says so, and as a
-// database of another character set or a client that compares linguistically.
+// database of another character set or a client that compares linguistically. A commit, or a
+// session's end, that keeps changes writes "  commits the open changes" after its line.
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -711,8 +712,10 @@ int transaction_end(const char* what, void* svchp, void* errhp, unsigned flags) 
     rc = fail(err, r->code, r->text);
   else if (r != nullptr && r->informs)
     rc = inform(err, r->info_code, r->info_text);
+  bool committed = svc != nullptr && rc >= oci_success && call == "commit" && svc->changed;
   if (svc != nullptr && rc >= oci_success) svc->read_only = svc->changed = false;
   c.write(line + returns(rc));
+  if (committed) c.write("  commits the open changes");
   return rc;
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/copy/copy_core.h"
 
+#include "db/interruption.h"
 #include "transfer/copy/verify_copy.h"
 #include "transfer/transfer_messages.h"
 
@@ -30,6 +31,20 @@ std::string copy_name(std::string_view source_name, bool replace) {
 bool copy_name_fits(std::string_view source_name, bool replace) {
   // A name as long as the source's own always fits: the source's EUL or manifest held it.
   return replace || utf8_characters(source_name) + new_suffix.size() <= longest_name;
+}
+
+bool name_storable(load_steps& steps, std::string_view name) {
+  std::string lacking;
+  db_status status = steps.session_runtime().check_storable(name, lacking);
+  // An interrupt that broke the check is the run's one report.
+  if (interruption::notice() != 0) return false;
+  if (status.failed()) {
+    messages::add_failure(steps.problems(), {statement_outcome::failed, std::move(status)});
+    return false;
+  }
+  if (lacking.empty()) return true;
+  steps.problems().push_back(messages::name_not_storable(name, lacking));
+  return false;
 }
 
 statement_outcome find_target_owner(load_steps& steps, const char* owner, std::int64_t& eu_id) {

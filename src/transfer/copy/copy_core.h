@@ -19,6 +19,11 @@ std::string copy_name(std::string_view source_name, bool replace);
 // False when the copy's name is longer than an EUL holds.
 bool copy_name_fits(std::string_view source_name, bool replace);
 
+// False, with the refusal told, when the current session's database would store `name`
+// otherwise than as given (a character its set lacks), or when it could not be asked; nothing
+// is changed either way.
+bool name_storable(load_steps& steps, std::string_view name);
+
 // Looks the copy's owner up in the current session's EUL, its EU_ID into `eu_id`; an owner the
 // EUL lacks is named. Failed when the statement failed (reported, and the work rolled back
 // through `steps`).

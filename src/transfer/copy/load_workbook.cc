@@ -134,13 +134,18 @@ transfer_result load_document(runtime& rt, const named_workbook_of_owner& source
   if (request.touser != nullptr) {
     connect.connect_string.assign(*request.touser);  // its length was checked by the option scan
     // A failed target connect leaves the source session current: nothing more may run on it.
-    if (statement_result c = run(rt, statements::target_connect, connect); c.failed()) {
+    statement_result c = run(rt, statements::target_connect, connect);
+    if (c.failed()) {
       report problems;
       messages::add_failure(problems, c);
       return {transfer_result::stop_run, std::move(problems)};
     }
+    if (!c.status.message.empty()) out.say(messages::logon_note(c.status.message));
     out.say(messages::upload_connected(connect_user_name(*request.touser)));
   }
+  // Before any change: a name that the target would store otherwise could meet another's.
+  if (!name_storable(steps, copy_name(row.doc_name.view(), request.replace)))
+    return steps.failure();
   // The id comes from the EUL that receives the row, whichever version the source is: another
   // EUL's ids collide with the target's own. An embedded EUL takes it inside the load's
   // transaction: a load rolled back there takes none.

@@ -57,18 +57,22 @@ class set_copier {
     if (request_.touser != nullptr) {
       connect_.connect_string.assign(*request_.touser);  // its length was checked by the scan
       // A failed connect leaves the source session current: nothing more may run on it.
-      if (statement_result c = eulcp::run(rt_, statements::target_connect, connect_); c.failed()) {
+      statement_result c = eulcp::run(rt_, statements::target_connect, connect_);
+      if (c.failed()) {
         report& problems = steps_.problems();
         messages::add_failure(problems, c);
         problems.push_back(messages::set_rolled_back());
         return {transfer_result::stop_run, std::move(problems)};
       }
+      if (!c.status.message.empty()) steps_.say(messages::logon_note(c.status.message));
       steps_.say(messages::upload_connected(connect_user_name(*request_.touser)));
     }
     target_ = rt_.current_session();
     // Every refusal comes before the first id is taken: a refused set leaves the target's
     // sequence as it was. The missing owners are named all the same.
-    if (!find_owners() || !owners_known || !shares_have_one_heir() || !take_ids()) return failed();
+    if (!names_storable() || !find_owners() || !owners_known || !shares_have_one_heir() ||
+        !take_ids())
+      return failed();
 
     set_progress progress(out_.progress, count_);
     std::vector<source_share> shares;
@@ -152,6 +156,14 @@ class set_copier {
     std::pair<std::int64_t, std::int64_t>& run = id_runs_[next_run_];
     --run.second;
     return run.first++;
+  }
+
+  // The names the copies take, as the target's database would store them: a name it would
+  // store otherwise could meet another copy's or workbook's.
+  bool names_storable() {
+    for (const set_copy& c : copies_)
+      if (!name_storable(steps_, copy_name(c.name, request_.replace))) return false;
+    return true;
   }
 
   // Every id of the set in one round trip, from the sequence of the EUL that receives the rows,
