@@ -44,6 +44,7 @@ class runtime {
 
   // Whether the current session's database stores `name` as it is (see session).
   db_status check_storable(std::string_view name, std::string& lacking_charset);
+  bool stores_every_name() const { return current_ == nullptr || current_->stores_every_name(); }
 
   // The rows that the last INSERT, UPDATE or DELETE changed; none when its engine does not say.
   std::optional<std::uint64_t> rows_changed() const { return rows_changed_; }

@@ -103,6 +103,8 @@ class session {
     lacking_charset.clear();
     return db_ok();
   }
+  // Whether every name is stored as it is, so that no name need be checked.
+  virtual bool stores_every_name() const { return true; }
   // A query of any number of rows, fetched one at a time: each row is written into the outputs,
   // as select_into writes its one row, and handed to `each_row` before the next is fetched, so
   // nothing of the rows is kept. A row whose value does not fit fails the query there; rows

@@ -71,6 +71,8 @@ class oracle_session final : public session {
     return select_one(sql, vars, false);
   }
 
+  bool stores_every_name() const override { return unicode_charset(charset_); }
+
   // A Unicode database stores every name as it is. In any other, the name is sent and read
   // back as the database would store it.
   db_status check_storable(std::string_view name, std::string& lacking_charset) override {

@@ -34,6 +34,7 @@ bool copy_name_fits(std::string_view source_name, bool replace) {
 }
 
 bool name_storable(load_steps& steps, std::string_view name) {
+  if (interruption::notice() != 0) return false;
   std::string lacking;
   db_status status = steps.session_runtime().check_storable(name, lacking);
   // An interrupt that broke the check is the run's one report.

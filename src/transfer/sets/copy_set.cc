@@ -70,7 +70,7 @@ class set_copier {
     target_ = rt_.current_session();
     // Every refusal comes before the first id is taken: a refused set leaves the target's
     // sequence as it was. The missing owners are named all the same.
-    if (!names_storable() || !find_owners() || !owners_known || !shares_have_one_heir() ||
+    if (!names_storable(walk) || !find_owners() || !owners_known || !shares_have_one_heir() ||
         !take_ids())
       return failed();
 
@@ -159,11 +159,16 @@ class set_copier {
   }
 
   // The names the copies take, as the target's database would store them: a name it would
-  // store otherwise could meet another copy's or workbook's.
-  bool names_storable() {
-    for (const set_copy& c : copies_)
-      if (!name_storable(steps_, copy_name(c.name, request_.replace))) return false;
-    return true;
+  // store otherwise could meet another copy's or workbook's. Only a database that does not store
+  // every name is asked, in a second walk of the set.
+  bool names_storable(const copy_walk& walk) {
+    if (rt_.stores_every_name()) return true;
+    bool stored = true;
+    transfer_result walked = walk([&](const set_copy& c) {
+      stored = stored && name_storable(steps_, copy_name(c.name, request_.replace));
+    });
+    for (message& m : walked.problems) steps_.problems().push_back(std::move(m));
+    return stored && walked == transfer_result::done;
   }
 
   // Every id of the set in one round trip, from the sequence of the EUL that receives the rows,
