@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "test_support_posix.h"
 
 namespace eulcp::testing {
 namespace {
@@ -34,13 +35,9 @@ struct recorded_dump {
   process_result dump(const std::string& fail = "") const {
     process_options o;
     o.working_directory = dir.path();
-    o.environment["LD_PRELOAD"] = beside_test_program("sync_recorder/libsync_recorder.so").string();
+    preload_library(o, "sync_recorder/libsync_recorder.so");
     o.environment["EULCP_SYNC_LOG"] = (dir / "sync.log").string();
     if (!fail.empty()) o.environment["EULCP_SYNC_FAIL"] = fail;
-    // The sanitizers' runtime wants to be loaded first; the recorder, loaded before it, uses none.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    o.environment["ASAN_OPTIONS"] =
-        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
     return run_eulcp({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"), "workbook=Sales",
                       "toschema=SCOTT", "file=out/wb", "action=dump"},
                      o);

@@ -14,6 +14,7 @@
 
 #include "other_user_posix.h"
 #include "test_support.h"
+#include "test_support_posix.h"
 
 namespace eulcp::testing {
 namespace {
@@ -156,11 +157,7 @@ TEST(JournalOwner, AJournalPutThereAfterTheCheckIsRefusedWhenSqliteLooks) {
 
   process_options o;
   o.working_directory = eul.dir.path();
-  o.environment["LD_PRELOAD"] =
-      beside_test_program("journal_planter/libjournal_planter.so").string();
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  o.environment["ASAN_OPTIONS"] =
-      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  preload_library(o, "journal_planter/libjournal_planter.so");
   o.environment["EULCP_PLANT_WHEN_OPENING"] = "/shared/eul.db";
   o.environment["EULCP_PLANT_FROM"] = fs::absolute(eul.folder / "mine.db-journal").string();
   o.environment["EULCP_PLANT_AT"] = journal.string();

@@ -51,12 +51,7 @@ struct two_workbooks {
     o.working_directory = euls.folder();
     o.environment = std::move(environment);
     if (!preload.empty()) {
-      o.environment["LD_PRELOAD"] = beside_test_program(preload).string();
-      // The sanitizers' runtime wants to be loaded first; the library, loaded before it, uses
-      // none.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      o.environment["ASAN_OPTIONS"] =
-          std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+      preload_library(o, preload);
     }
     std::vector<std::string> args{"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
                                   "action=dump", "-all", "file=" + folder};

@@ -14,6 +14,7 @@
 #include "background_run_posix.h"
 #include "oracle_standin.h"
 #include "test_support.h"
+#include "test_support_posix.h"
 
 namespace eulcp::testing {
 namespace {
@@ -63,13 +64,8 @@ TEST(SetInterrupted, AtTheRenameIntoPlaceTheDumpFinishes) {
   euls.source().add_v4_document(10, "Sales", 1, "sales");
   process_options options;
   options.working_directory = euls.folder();
-  options.environment["LD_PRELOAD"] =
-      beside_test_program("sync_recorder/libsync_recorder.so").string();
+  preload_library(options, "sync_recorder/libsync_recorder.so");
   options.environment["EULCP_SYNC_INTERRUPT_AT_RENAME"] = "1";
-  // The sanitizers' runtime wants to be loaded first; the recorder, loaded before it, uses none.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment["ASAN_OPTIONS"] =
-      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
   process_result r = run_eulcp({"fromuser=" + sqlite_connect_text("s", "pw", "src.db"),
                                 "action=dump", "-all", "file=backup"},
                                options);

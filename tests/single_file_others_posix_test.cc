@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "test_support_posix.h"
 
 namespace eulcp::testing {
 namespace {
@@ -28,10 +29,7 @@ struct single_file {
   process_result run(const std::string& action, const char* moment) const {
     process_options o;
     o.working_directory = euls.folder();
-    o.environment["LD_PRELOAD"] = beside_test_program("file_intruder/libfile_intruder.so").string();
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    o.environment["ASAN_OPTIONS"] =
-        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    preload_library(o, "file_intruder/libfile_intruder.so");
     o.environment["EULCP_INTRUDER_AT"] = moment;
     o.environment["EULCP_INTRUDER_BYTES"] = her_bytes;
     o.environment["EULCP_INTRUDER_FILE"] = "wb";

@@ -2,8 +2,10 @@
 // and standard output as a pipe.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
@@ -22,6 +24,16 @@ process_result run_program_prepared(const std::vector<std::string>& args,
 // Like run_eulcp, with standard output a pipe that is read to its end while the program runs.
 process_result run_eulcp_piped(const std::vector<std::string>& args,
                                const process_options& options = {});
+
+// Loads the library `relative` (beside the test program) into the program run with `options`
+// before any other (LD_PRELOAD). The sanitizers' runtime wants to be loaded first; the library,
+// loaded before it, uses none.
+inline void preload_library(process_options& options, std::string_view relative) {
+  options.environment["LD_PRELOAD"] = beside_test_program(relative).string();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+}
 
 // For run_eulcp_prepared: takes from a process running as root the power to write where the
 // permissions forbid it. A process that is not root has no such power, and this does nothing.
