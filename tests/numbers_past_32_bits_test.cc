@@ -66,20 +66,6 @@ TEST_F(large_numbers, AListShowsIdsPast32Bits) {
   EXPECT_NE(r.out.find("3000000003,SCOTT,Sales,12,"), std::string::npos) << r.out;
 }
 
-// The bound values of each run of the statement with this catalogue entry's text.
-std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log,
-                                               const statement& s) {
-  std::vector<std::vector<std::string>> runs;
-  std::string sql = shape_sql(s.sql).text;
-  for (const std::vector<std::string>& run : statement_calls(log)) {
-    if (prepared_sql(log, run) != sql) continue;
-    runs.emplace_back();
-    for (const std::string& line : run)
-      if (line.starts_with("  bind ")) runs.back().push_back(line.substr(2));
-  }
-  return runs;
-}
-
 // Through Oracle's client: the sequence's value and the owner's EU_ID come in 8-byte defines
 // and go out in 8-byte binds, where 4 bytes would fail with ORA-01455.
 TEST(OracleNumbersPast32Bits, ASingleLoadAndASetBindThemWhole) {

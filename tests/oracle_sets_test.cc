@@ -40,20 +40,6 @@ std::vector<std::string> both_all(const std::vector<std::string>& extra) {
   return args;
 }
 
-// The bound values of each run of the statement with this catalogue entry's text.
-std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log,
-                                               const statement& s) {
-  std::vector<std::vector<std::string>> runs;
-  std::string sql = shape_sql(s.sql).text;
-  for (const std::vector<std::string>& run : statement_calls(log)) {
-    if (prepared_sql(log, run) != sql) continue;
-    runs.emplace_back();
-    for (const std::string& line : run)
-      if (line.starts_with("  bind ")) runs.back().push_back(line.substr(2));
-  }
-  return runs;
-}
-
 // The session ("svc2") that each run of the statement with this catalogue entry's text ran on.
 std::vector<std::string> sessions_of(const std::vector<std::string>& log, const statement& s) {
   std::vector<std::string> sessions;

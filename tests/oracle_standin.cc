@@ -109,6 +109,19 @@ std::vector<std::vector<std::string>> statement_calls_with_settings(
   return runs;
 }
 
+std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log,
+                                               const statement& s) {
+  std::vector<std::vector<std::string>> runs;
+  std::string sql = shape_sql(s.sql).text;
+  for (const std::vector<std::string>& run : statement_calls(log)) {
+    if (prepared_sql(log, run) != sql) continue;
+    runs.emplace_back();
+    for (const std::string& line : run)
+      if (line.starts_with("  bind ")) runs.back().push_back(line.substr(2));
+  }
+  return runs;
+}
+
 std::string statement_handle_of(const std::vector<std::string>& run) {
   if (run.empty()) return {};
   const std::string& first = run.front();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/statement.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -58,6 +59,10 @@ process_result dump_looking_for_client(const scratch_dir& dir, const std::string
 std::vector<std::vector<std::string>> statement_calls(const std::vector<std::string>& calls);
 std::vector<std::vector<std::string>> statement_calls_with_settings(
     const std::vector<std::string>& calls);
+// The bound values of each run of the statement with this catalogue entry's text, in the
+// stand-in's words ("bind 1 int 10").
+std::vector<std::vector<std::string>> binds_of(const std::vector<std::string>& log,
+                                               const statement& s);
 // The statement handle ("stmt3") of one such run, and the SQL text it was prepared with.
 std::string statement_handle_of(const std::vector<std::string>& run);
 std::string prepared_sql(const std::vector<std::string>& calls,
