@@ -496,7 +496,8 @@ TEST_F(catalogue_on_sqlite, ConnectFailsForWhatIsNoDatabaseAndCreatesNothing) {
   for (const connect_case& c : {
            connect_case{"sqlite:" + utf8(dir / "missing.db"),
                         "unable to open database file: " + utf8(dir / "missing.db")},
-           connect_case{"sqlite:" + utf8(dir / "text.db"), "file is not a database"},
+           connect_case{"sqlite:" + utf8(dir / "text.db"),
+                        "file is not a database: " + utf8(dir / "text.db")},
            connect_case{"sqlite:" + utf8(dir.path()),
                         "unable to open database file: " + utf8(dir.path())},
        }) {

@@ -34,6 +34,7 @@ struct file_fault {
   std::string printed;  // after the dump's heading
   // The folder afterwards, each name with the file it holds or the link it is.
   std::vector<std::string> folder_after;
+  std::string on_standard_error = {};
 };
 
 void PrintTo(const file_fault& c, std::ostream* os) {
@@ -129,7 +130,8 @@ const file_fault file_faults[] = {
      [](const fs::path& f) { return link_to(f, "nowhere/new"); },
      1,
      not_opened,
-     {"elsewhere", "src.db = 0", "wb -> nowhere/new"}},
+     {"elsewhere", "src.db = 0", "wb -> nowhere/new"},
+     "wb: No such file or directory\n"},
 };
 
 class DumpFileFault : public ::testing::TestWithParam<file_fault> {};
@@ -153,7 +155,7 @@ TEST_P(DumpFileFault, EndsAsDecidedWithEveryMessagePrinted) {
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_TRUE(r.out.starts_with("\n\nv0.98 ")) << r.out;  // the banner was not lost
   EXPECT_EQ(after_banner(r.out), dumping + c.printed);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, c.on_standard_error);
   std::vector<std::string> after = listing(dir.path());
   // The EUL's size is of no interest here.
   for (std::string& line : after)

@@ -134,7 +134,45 @@ TEST_P(DumpUnwritableFolder, RunsNoStatementAndCreatesNothing) {
 
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, dumping), "The output file was not opened\n");
+  // Which file, and the system's reason, beside it.
+  EXPECT_EQ(r.err, path + ": Permission denied\n");
   EXPECT_EQ(tree(dir.path()), before);
+}
+
+// A set's folder below a folder that cannot be searched, or one that cannot be listed: not "not
+// empty", but why it could not be made.
+TEST(SetDumpUnreadableFolder, SaysWhyItCouldNotBeMade) {
+  scratch_dir dir;
+  {
+    eul_file eul(dir / "src.db", eul_version::v4);
+    eul.add_user(1, "SCOTT");
+    eul.add_v4_document(10, "Sales", 1, "doc");
+  }
+  fs::create_directories(dir / "locked" / "out");
+  fs::create_directory(dir / "unlisted");
+  write_file(dir / "unlisted" / "inside", "");
+  fs::permissions(dir / "locked", fs::perms::owner_read);
+  fs::permissions(dir / "unlisted", fs::perms::owner_write | fs::perms::owner_exec);
+  if (writable_without_override(dir / "locked")) {
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    GTEST_SKIP() << "the locked folder is open here";
+  }
+  process_options options;
+  options.working_directory = dir.path();
+  for (const char* folder : {"locked/out", "unlisted"}) {
+    SCOPED_TRACE(folder);
+    process_result r =
+        run_eulcp_prepared({"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
+                            "action=dump", "-all", std::string("file=") + folder},
+                           options, drop_permission_override);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(text_after(r.out, dumping), std::string("The output folder ") + folder +
+                                              " could not be made: Permission denied\n"
+                                              "The folder was not written: no workbook was "
+                                              "dumped\n");
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  fs::permissions(dir / "unlisted", fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DumpUnwritableFolder, ::testing::Values("locked/wb", "locked/old"),

@@ -175,7 +175,7 @@ class fake_held_folder {
     auto at = disk_.places.find(path);
     if (at == disk_.places.end()) return platform::folder_state::missing;
     return at->second == fake_tree{} ? platform::folder_state::empty_folder
-                                     : platform::folder_state::other;
+                                     : platform::folder_state::not_empty;
   }
   platform::folder_outcome create(const std::string& path, const std::string& target) {
     bool changed = false;
@@ -308,6 +308,8 @@ class fake_files {
   using file_type = fake_input;
 
   explicit fake_files(fake_disk& disk) : disk_(disk) {}
+
+  bool missing(const std::string& folder) const { return disk_.places.count(folder) == 0; }
 
   bool open(const std::string& folder, std::string_view relative, fake_input& file) {
     std::string name(relative);

@@ -318,10 +318,16 @@ TEST_F(SetFolder, RefusesARecordThatChangedSinceTheManifestWasChecked) {
 TEST_F(SetFolder, SaysWhenTheFolderHoldsNoManifest) {
   fs::create_directory(dir_ / "out");
   write_file(dir_ / "out" / "shares.csv", "file,grantee\r\n");
-  for (std::string folder : {out(), utf8(dir_ / "missing")}) {
+  for (std::string folder : {out(), out() + "/"}) {
     set_folder_reader reader;
     EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(folder)); }),
               "The folder " + folder + " holds no workbooks.csv\n");
+  }
+  // A folder that is not there is told as such, also below a folder that is not there.
+  for (std::string folder : {utf8(dir_ / "missing"), utf8(dir_ / "missing" / "below")}) {
+    set_folder_reader reader;
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(folder)); }),
+              "The folder " + folder + " does not exist\n");
   }
   fs::create_directory(dir_ / "out" / "workbooks.csv");
   set_folder_reader reader;

@@ -75,6 +75,31 @@ TEST(SetFolderPosix, RefusesALinkAtTheFolder) {
   EXPECT_TRUE(names_in(dir / "empty").empty());
 }
 
+// "Not empty" only for a folder that holds entries: a state that cannot be read says why.
+TEST(SetFolderPosix, AFolderWhoseStateCannotBeReadIsNotMadeWithTheReason) {
+  scratch_dir dir;
+  write_file(dir / "file", "a file, no folder");
+  std::string below_a_file = utf8(dir / "file" / "out");
+  {
+    set_folder_writer writer;
+    EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(below_a_file)); }),
+              "The output folder " + below_a_file + " could not be made: Not a directory\n");
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "root searches and lists every folder";
+  fs::create_directories(dir / "locked" / "out");
+  fs::create_directory(dir / "unlisted");
+  write_file(dir / "unlisted" / "inside", "");
+  ::chmod((dir / "locked").c_str(), 0600);
+  ::chmod((dir / "unlisted").c_str(), 0300);
+  for (std::string folder : {utf8(dir / "locked" / "out"), utf8(dir / "unlisted")}) {
+    set_folder_writer writer;
+    EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(folder)); }),
+              "The output folder " + folder + " could not be made: Permission denied\n");
+  }
+  ::chmod((dir / "locked").c_str(), 0700);
+  ::chmod((dir / "unlisted").c_str(), 0700);
+}
+
 class SetFolderLinks : public ::testing::Test {
  protected:
   void SetUp() override {

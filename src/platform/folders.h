@@ -11,14 +11,15 @@
 
 namespace eulcp::platform {
 
-enum class folder_state { missing, empty_folder, not_a_folder, other };
+enum class folder_state { missing, empty_folder, not_a_folder, not_empty, unreadable };
 
 // What making a folder or moving it into place came to; changed: by someone else.
 enum class folder_outcome { done, failed, changed };
 
 // What a path names, a link at its end not followed: a link (wherever it points) and anything
-// but a folder are "not_a_folder"; a folder that holds something, or that cannot be looked at,
-// is "other".
+// but a folder are "not_a_folder"; a folder that holds something is "not_empty"; a path whose
+// state cannot be read (a folder on the way that cannot be searched, a folder that cannot be
+// listed, a share out of reach) is "unreadable", with errno set.
 folder_state state_of_folder(const std::string& path);
 
 // Removes a folder and everything in it; links inside are removed, never followed.
@@ -118,6 +119,10 @@ struct inside_files {
   using file_type = inside_file;
   bool open(const std::string& folder, std::string_view relative, inside_file& file) {
     return file.open(folder, relative);
+  }
+  // Whether nothing is at the folder's path.
+  bool missing(const std::string& folder) const {
+    return state_of_folder(folder) == folder_state::missing;
   }
 };
 

@@ -59,13 +59,16 @@ bool empty_folder_at(int fd) {
 folder_state state_of_folder(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? folder_state::missing : folder_state::other;
+    return errno == ENOENT ? folder_state::missing : folder_state::unreadable;
   if (!S_ISDIR(st.st_mode)) return folder_state::not_a_folder;
   folder_stream folder(::opendir(path.c_str()));
-  if (!folder) return folder_state::other;
-  while (dirent* entry = ::readdir(folder.get()))
-    if (!is_dot_or_dot_dot(entry->d_name)) return folder_state::other;
-  return folder_state::empty_folder;
+  if (!folder) return folder_state::unreadable;
+  errno = 0;
+  while (dirent* entry = ::readdir(folder.get())) {
+    if (!is_dot_or_dot_dot(entry->d_name)) return folder_state::not_empty;
+    errno = 0;
+  }
+  return errno == 0 ? folder_state::empty_folder : folder_state::unreadable;
 }
 
 bool remove_folder_tree(const std::string& path) {

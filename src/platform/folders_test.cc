@@ -31,8 +31,8 @@ TEST(FolderState, TellsMissingEmptyAndAnythingElseApart) {
   EXPECT_EQ(state_of_folder(utf8(dir / "missing")), folder_state::missing);
   EXPECT_EQ(state_of_folder(utf8(dir / "missing" / "below")), folder_state::missing);
   EXPECT_EQ(state_of_folder(utf8(dir / "empty")), folder_state::empty_folder);
-  EXPECT_EQ(state_of_folder(utf8(dir / "full")), folder_state::other);
-  EXPECT_EQ(state_of_folder(utf8(dir / "holds_a_folder")), folder_state::other);
+  EXPECT_EQ(state_of_folder(utf8(dir / "full")), folder_state::not_empty);
+  EXPECT_EQ(state_of_folder(utf8(dir / "holds_a_folder")), folder_state::not_empty);
   EXPECT_EQ(state_of_folder(utf8(dir / "file")), folder_state::not_a_folder);
 }
 

@@ -96,17 +96,21 @@ folder_state state_of_folder(const std::string& path) {
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? folder_state::missing
-                                                                        : folder_state::other;
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return folder_state::missing;
+    set_errno_from_last_error();
+    return folder_state::unreadable;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return folder_state::not_a_folder;
   WIN32_FIND_DATAW entry{};
   find_handle listing = first_entry(name, entry);
-  if (!listing) return folder_state::other;
+  if (!listing) {
+    set_errno_from_last_error();
+    return folder_state::unreadable;
+  }
   do {
-    if (!is_dot_or_dot_dot(entry.cFileName)) return folder_state::other;
+    if (!is_dot_or_dot_dot(entry.cFileName)) return folder_state::not_empty;
   } while (FindNextFileW(listing.get(), &entry));
   return folder_state::empty_folder;
 }

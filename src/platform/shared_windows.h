@@ -25,9 +25,20 @@ inline HANDLE handle_of(std::intptr_t h) {
   return reinterpret_cast<HANDLE>(h);
 }
 
+// The Windows error that last set errno, so that its reason can be told in Windows' words.
+struct windows_failure {
+  DWORD code = 0;
+  int errno_value = 0;
+};
+inline windows_failure& last_windows_failure() {
+  thread_local windows_failure last;
+  return last;
+}
+
 // The errno that callers test for, from the last Windows error.
 inline void set_errno_from_last_error() {
-  switch (GetLastError()) {
+  const DWORD code = GetLastError();
+  switch (code) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       errno = EEXIST;
@@ -45,6 +56,7 @@ inline void set_errno_from_last_error() {
       errno = EACCES;
       break;
   }
+  last_windows_failure() = {code, errno};
 }
 
 }  // namespace eulcp::platform

@@ -545,10 +545,11 @@ class sqlite_session final : public session {
   std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };
 
-// SQLite's own text does not say which file it could not open, and a run may open two.
+// SQLite's own text does not say which file it could not open or read, and a run may open two.
 db_status open_failure(sqlite3* db, int rc, std::string_view path) {
   if ((rc & 0xFF) == SQLITE_CANTOPEN)
     return failure("unable to open database file: " + std::string(path));
+  if ((rc & 0xFF) == SQLITE_NOTADB) return failure("file is not a database: " + std::string(path));
   return failure(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/interruption.h"
+#include "platform/system_text.h"
 #include "transfer/text/formatted_text.h"
 #include "transfer/text/terminal_text.h"
 
@@ -36,6 +37,12 @@ std::string shown_owner(std::string_view owner) {
 
 message output_not_opened() {
   return notes(std::string("The output file was not opened\n"));
+}
+
+message output_not_opened_because(std::string_view path, std::string_view reason) {
+  std::string p = shown(path);
+  return {message::stream::errors,
+          formatted("%.*s: %.*s\n", width(p), p.data(), width(reason), reason.data())};
 }
 
 message output_is_an_eul(std::string_view path) {
@@ -151,7 +158,7 @@ message copy_differs(std::string_view name) {
 // perror's line, read while errno still tells the reason.
 message file_status_problem() {
   return {message::stream::errors,
-          std::string("Problem getting information: ") + std::strerror(errno) + "\n"};
+          "Problem getting information: " + platform::failure_reason() + "\n"};
 }
 
 message oracle_error(const db_status& status) {
@@ -271,6 +278,11 @@ message hidden_folder_not_removed(std::string_view hidden) {
 message folder_not_flushed(std::string_view folder) {
   return notes(formatted("The folder %.*s is in place but could not be flushed to the disk\n",
                          width(folder), folder.data()));
+}
+
+message folder_does_not_exist(std::string_view folder) {
+  std::string f = shown(folder);
+  return notes(formatted("The folder %.*s does not exist\n", width(f), f.data()));
 }
 
 message no_workbooks_manifest(std::string_view folder) {

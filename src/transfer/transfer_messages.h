@@ -11,6 +11,8 @@
 namespace eulcp::messages {
 
 message output_not_opened();
+// Which file, and why, on standard error.
+message output_not_opened_because(std::string_view path, std::string_view reason);
 message output_is_an_eul(std::string_view path);
 message output_not_written();
 message output_file_changed(std::string_view path);
@@ -65,6 +67,7 @@ message output_folder_changed(std::string_view folder);
 message hidden_folder_not_removed(std::string_view hidden);
 message folder_not_flushed(std::string_view folder);
 message no_workbooks_manifest(std::string_view folder);
+message folder_does_not_exist(std::string_view folder);
 message manifest_problem(std::string_view manifest, std::size_t line, std::string_view what);
 message file_outside_folder(std::string_view manifest, std::size_t line, std::string_view file);
 message file_not_matching(std::string_view file);

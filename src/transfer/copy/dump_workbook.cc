@@ -1,12 +1,14 @@
 #include "transfer/copy/dump_workbook.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "db/interruption.h"
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 #include "transfer/copy/workbook_file.h"
 #include "transfer/transfer_messages.h"
 
@@ -41,8 +43,11 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
   if (!file.open(path)) {
     if (file.found_planted()) return failed(messages::planted_file(path));
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.
-    if (interruption::notice() == 0) return failed(messages::output_not_opened());
-    return failed();
+    if (interruption::notice() != 0) return failed();
+    // Read before anything else can change it.
+    std::string reason = platform::failure_reason();
+    problems.push_back(messages::output_not_opened());
+    return failed(messages::output_not_opened_because(path, reason));
   }
   // What the run said goes ahead of the document where both share one file.
   if (file.writes_directly()) out.flush();

@@ -28,7 +28,10 @@ void workbook_file_writer::discard() {
 }
 
 bool workbook_file_writer::open(std::string_view path) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = ENOENT;  // what the system says of an empty path
+    return false;
+  }
   platform::output_file opened;
   if (!opened.open_target(std::string(path), target_)) return false;
   if (target_.direct) {

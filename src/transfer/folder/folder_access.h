@@ -52,12 +52,14 @@ concept read_file = std::default_initializable<File> &&
   { file.seek(offset) } -> std::same_as<bool>;
 };
 
-// The files inside folders, as platform::inside_files: false with errno (ENOENT when missing).
+// The files inside folders, as platform::inside_files: false with errno (ENOENT when missing);
+// and whether a folder is missing itself.
 template <class Files>
 concept readable_folder = read_file<typename Files::file_type> &&
     requires(Files files, const std::string& folder, std::string_view relative,
              typename Files::file_type& file) {
   { files.open(folder, relative, file) } -> std::same_as<bool>;
+  { files.missing(folder) } -> std::same_as<bool>;
 };
 
 static_assert(writable_folder<platform::held_folder>);

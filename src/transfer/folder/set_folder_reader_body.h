@@ -92,7 +92,10 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   bool unreadable = false;
   manifest_problem problem;
   if (!open_manifest(workbooks_manifest_name, manifest_, missing)) {
-    if (missing) problems_.push_back(messages::no_workbooks_manifest(folder));
+    if (missing && files_.missing(folder_))
+      problems_.push_back(messages::folder_does_not_exist(folder));
+    else if (missing)
+      problems_.push_back(messages::no_workbooks_manifest(folder));
     return false;
   }
   manifest_fetch fetch = fetch_from(manifest_);

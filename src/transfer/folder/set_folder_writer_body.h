@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_text.h"
 #include "transfer/copy/hidden_name.h"
 #include "transfer/folder/set_folder_writer.h"
 #include "transfer/folder/sha256_text.h"
@@ -71,8 +72,11 @@ bool basic_set_folder_writer<Folder>::open(std::string_view folder, bool with_sh
     case platform::folder_state::not_a_folder:
       problems_.push_back(messages::output_not_a_folder(folder));
       return false;
-    case platform::folder_state::other:
+    case platform::folder_state::not_empty:
       problems_.push_back(messages::output_folder_not_empty(folder));
+      return false;
+    case platform::folder_state::unreadable:
+      problems_.push_back(messages::output_folder_not_made(folder, platform::failure_reason()));
       return false;
   }
   auto outcome = folder_outcome::failed;
@@ -86,7 +90,7 @@ bool basic_set_folder_writer<Folder>::open(std::string_view folder, bool with_sh
     if (outcome == folder_outcome::changed)
       problems_.push_back(messages::output_folder_changed(folder));
     else
-      problems_.push_back(messages::output_folder_not_made(folder, std::strerror(errno)));
+      problems_.push_back(messages::output_folder_not_made(folder, platform::failure_reason()));
     failed_ = true;
     return false;
   }
