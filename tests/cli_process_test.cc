@@ -46,7 +46,18 @@ const std::string long_help =
     "-v3                       Copy wookbook from Version 3.x EUL must have TOUSER\n"
     "                          v4.x (use with caution).\n"
     "-replace                  Replace the workbook in the new schema \n"
-    "                                      (use with caution).\n";
+    "                                      (use with caution).\n"
+    // The first release's text byte for byte, then a line for each later action and option.
+    "\n"
+    "action=list               List the workbooks of the EUL of fromuser=.\n"
+    "-all                      Dump, load or copy every workbook of the selection.\n"
+    "fromschema=OWNER          With action=list or -all: only that owner's.\n"
+    "-verify                   Read each copy back and compare it before the commit.\n"
+    "-keepshares               With -replace: the copy takes the replaced shares.\n"
+    "-copyshares               Give each copy its source workbook's shares, by name.\n"
+    "-csv                      With action=list: the list as CSV on standard output.\n"
+    "-version                  Print eulcp's version.\n"
+    "The manual page tells the rest: man eulcp (on Windows, README.txt).\n";
 
 // Two newlines, "v0.98 " and a notice, a contact line, one empty line.
 const std::regex banner_shape("\n\nv0\\.98 [^\n]+\n[^\n]+\n\n");

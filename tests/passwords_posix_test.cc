@@ -285,5 +285,25 @@ TEST(PasswordPrompt, NotAskedWhereThereIsNothingToAskFor) {
   }
 }
 
+// Without a client to take it, no password is asked for: the run says what is missing at once.
+TEST(PasswordPrompt, NotAskedWhenNoOracleClientIsFound) {
+  if (machine_has_client()) GTEST_SKIP() << "an Oracle client is installed on this machine";
+  scratch_dir dir;
+  std::filesystem::create_directory(dir / "lib");
+  process_options options;
+  options.environment = {{std::string(library_path_variable()), utf8(dir / "lib")},
+                         {"ORACLE_HOME", ""}};
+  options.working_directory = dir.path();
+  terminal_run run(
+      {"fromuser=scott@orcl", "workbook=Sales", "toschema=SCOTT", "file=wb", "action=dump"},
+      options);
+  // A prompt would wait for its answer: the test then ends the run.
+  ASSERT_FALSE(run.wait_for("Password for")) << run.shown();
+  process_result r = run.wait();
+  EXPECT_EQ(run.shown(), "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("No Oracle client found: "), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace eulcp::testing

@@ -46,7 +46,21 @@ void print_help() {
       "-replace                  Replace the workbook in the new schema \n"
       "                                      (use with caution).\n",
   };
+  // What came after the first release, one line each, behind the first release's text as it was.
+  static constexpr const char* later[] = {
+      "\n",
+      "action=list               List the workbooks of the EUL of fromuser=.\n",
+      "-all                      Dump, load or copy every workbook of the selection.\n",
+      "fromschema=OWNER          With action=list or -all: only that owner's.\n",
+      "-verify                   Read each copy back and compare it before the commit.\n",
+      "-keepshares               With -replace: the copy takes the replaced shares.\n",
+      "-copyshares               Give each copy its source workbook's shares, by name.\n",
+      "-csv                      With action=list: the list as CSV on standard output.\n",
+      "-version                  Print eulcp's version.\n",
+      "The manual page tells the rest: man eulcp (on Windows, README.txt).\n",
+  };
   for (const char* entry : entries) print_text(stdout, entry);
+  for (const char* line : later) print_text(stdout, line);
 }
 
 void print_value_too_long(std::string_view key, int capacity) {

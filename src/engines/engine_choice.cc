@@ -15,6 +15,8 @@ std::unique_ptr<session> engine_choice::open(std::string_view connect_text, db_s
   connect_parts parts = split_connect_text(connect_text);
   if (parts.identifier.starts_with(embedded_prefix))
     return open_sqlite_session(parts.identifier.substr(embedded_prefix.size()), status);
+  // A password is asked only of a user whose client is there to take it.
+  if (!oracle_.load_client(status)) return nullptr;
   platform::typed_password typed;  // wiped when the logon is done
   if (asks_for_password(parts)) {
     switch (platform::read_password(password_prompt(connect_text), typed)) {

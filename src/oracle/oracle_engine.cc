@@ -9,11 +9,13 @@ oracle_engine::oracle_engine(std::vector<std::string> library_names)
     : library_names_(std::move(library_names)) {}
 oracle_engine::~oracle_engine() = default;
 
+bool oracle_engine::load_client(db_status& status) {
+  if (!client_) client_ = oracle_client::load(library_names_, status);
+  return client_ != nullptr;
+}
+
 std::unique_ptr<session> oracle_engine::connect(const connect_parts& parts, db_status& status) {
-  if (!client_) {
-    client_ = oracle_client::load(library_names_, status);
-    if (!client_) return nullptr;
-  }
+  if (!load_client(status)) return nullptr;
   return open_oracle_session(client_, parts, status);
 }
 

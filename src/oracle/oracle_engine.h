@@ -22,6 +22,8 @@ class oracle_engine {
   oracle_engine(const oracle_engine&) = delete;
   oracle_engine& operator=(const oracle_engine&) = delete;
 
+  // Loads the client, once; false, saying why in `status`, when there is no client to load.
+  bool load_client(db_status& status);
   // Opens a session, loading the client on first use; on failure returns null and says why in
   // `status`.
   std::unique_ptr<session> connect(const connect_parts& parts, db_status& status);
