@@ -71,14 +71,15 @@ TEST(MessageNames, AreShownAsTheListShowsThemInEveryMessage) {
     std::vector<std::string> shown;  // each begins a line of the output
   };
   for (const run_case& c : {
-           run_case{"a set's dump",
-                    "dump",
-                    {"file=out"},
-                    false,
-                    0,
-                    {"Dumped Budget of " + evil_owner_shown + ": 6 bytes to ",
-                     "Dumped " + evil_shown + " of SCOTT: 4 bytes to SCOTT/",
-                     "Dumped Orphan of (no owner): 6 bytes to %00/Orphan.dis\n"}},
+           run_case{
+               "a set's dump",
+               "dump",
+               {"file=out"},
+               false,
+               0,
+               {"Dumped Budget of " + evil_owner_shown + ": 6 bytes to ",
+                "Dumped " + evil_shown + " of SCOTT: 4 bytes to " + system_path("SCOTT/"),
+                "Dumped Orphan of (no owner): 6 bytes to " + system_path("%00/Orphan.dis") + "\n"}},
            run_case{
                "copies, verified, shared",
                "both",

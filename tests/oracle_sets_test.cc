@@ -145,9 +145,10 @@ TEST(OracleSets, ThroughAFolderAndBack) {
       client.run({"fromuser=scott/tiger@orcl", "action=dump", "-all", "file=" + folder});
   EXPECT_EQ(d.status, 0) << d.out;
   EXPECT_EQ(text_after(d.out, "\nDumping Worksheet\n\n"),
-            "Dumped Sales of SCOTT: 3000 bytes to SCOTT/Sales.dis\n"
-            "Dumped Budget of KING: 5 bytes to KING/Budget.dis\n"
-            "2 workbooks dumped\n");
+            "Dumped Sales of SCOTT: 3000 bytes to " + system_path("SCOTT/Sales.dis") +
+                "\nDumped Budget of KING: 5 bytes to " + system_path("KING/Budget.dis") +
+                "\n"
+                "2 workbooks dumped\n");
   EXPECT_TRUE(read_file(client / "backup" / "SCOTT" / "Sales.dis") == every_byte_value(3000));
   EXPECT_EQ(read_file(client / "backup" / "shares.csv"),
             "file,grantee,ap_type,priv_level\r\nSCOTT/Sales.dis,ALLEN,GD,1\r\n");

@@ -257,17 +257,19 @@ TEST_F(SetFolder, LeavesNothingBehindWhenNotCommitted) {
 TEST_F(SetFolder, RefusesAFileThatDiffersFromItsRecord) {
   std::vector<manifest_workbook> records =
       write_set({{"SCOTT", "a", "document a"}, {"SCOTT", "b", "document b"}});
-  const std::string path_a = out() + "/SCOTT/a.dis";
+  const std::string path_a = system_path(out() + "/SCOTT/a.dis");
+  const std::string not_matching =
+      "The file " + system_path("SCOTT/a.dis") + " does not match workbooks.csv\n";
   struct tamper_case {
     std::string name;
     std::string content;  // of a.dis
     std::string message;
   };
   const tamper_case cases[] = {
-      {"OneByteChanged", "document A", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"OneByteAdded", "document a!", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"OneByteLess", "document ", "The file SCOTT/a.dis does not match workbooks.csv\n"},
-      {"Empty", "", "The file SCOTT/a.dis does not match workbooks.csv\n"},
+      {"OneByteChanged", "document A", not_matching},
+      {"OneByteAdded", "document a!", not_matching},
+      {"OneByteLess", "document ", not_matching},
+      {"Empty", "", not_matching},
       {"TooLarge", std::string(10'000'001, 'x'),
        "Workbook file " + path_a + " is larger than 10000000 bytes\n"},
   };
@@ -332,7 +334,7 @@ TEST_F(SetFolder, SaysWhenTheFolderHoldsNoManifest) {
   fs::create_directory(dir_ / "out" / "workbooks.csv");
   set_folder_reader reader;
   EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.open(out())); }),
-            "unable to open " + out() + "/workbooks.csv\n");
+            "unable to open " + system_path(out() + "/workbooks.csv") + "\n");
 }
 
 TEST_F(SetFolder, PrintsWhatIsWrongWithAManifest) {

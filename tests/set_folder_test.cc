@@ -87,11 +87,13 @@ TEST_F(set_folder, DumpWritesEveryWorkbookAndBothManifests) {
   process_result r = dump("src.db", "backup");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(text_after(r.out, dumping),
-            "Dumped Kings of KING: 10 bytes to KING/Kings.dis\n"
-            "Dumped Budget of SCOTT: 6 bytes to SCOTT/Budget.dis\n"
-            "Dumped Q1/Q2: plan of SCOTT: 4 bytes to SCOTT/Q1%2FQ2%3A plan.dis\n"
-            "Dumped Sales of SCOTT: 4097 bytes to SCOTT/Sales.dis\n"
-            "4 workbooks dumped\n");
+            "Dumped Kings of KING: 10 bytes to " + system_path("KING/Kings.dis") +
+                "\nDumped Budget of SCOTT: 6 bytes to " + system_path("SCOTT/Budget.dis") +
+                "\nDumped Q1/Q2: plan of SCOTT: 4 bytes to " +
+                system_path("SCOTT/Q1%2FQ2%3A plan.dis") +
+                "\nDumped Sales of SCOTT: 4097 bytes to " + system_path("SCOTT/Sales.dis") +
+                "\n"
+                "4 workbooks dumped\n");
   fs::path folder = euls / "backup";
   EXPECT_TRUE(read_file(folder / "SCOTT" / "Sales.dis") == every_byte_value(4097));
   EXPECT_EQ(read_file(folder / "SCOTT" / "Q1%2FQ2%3A plan.dis"), "plan");
@@ -153,8 +155,9 @@ TEST_F(set_folder, ARoundTripThroughAnotherEulGivesTheSameFolder) {
 TEST_F(set_folder, TheListsFiltersChooseWhatIsDumpedAndWhatIsLoaded) {
   process_result r = dump("src.db", "scott", {"fromschema=scott", "workbook=U"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(text_after(r.out, dumping),
-            "Dumped Budget of SCOTT: 6 bytes to SCOTT/Budget.dis\n1 workbook dumped\n");
+  EXPECT_EQ(text_after(r.out, dumping), "Dumped Budget of SCOTT: 6 bytes to " +
+                                            system_path("SCOTT/Budget.dis") +
+                                            "\n1 workbook dumped\n");
   ASSERT_EQ(dump("src.db", "all").status, 0);
   r = load("all", {"fromschema=king", "toschema=SCOTT"});
   EXPECT_EQ(r.status, 0) << r.out;
@@ -273,7 +276,9 @@ TEST_F(set_folder, ATamperedFileRollsTheWholeSetBack) {
                 "Copied Kings of KING to Kings of KING: 10 bytes\n"
                 "Copied Budget of SCOTT to Budget of SCOTT: 6 bytes\n"
                 "Copied Q1/Q2: plan of SCOTT to Q1/Q2: plan of SCOTT: 4 bytes\n"
-                "The file SCOTT/Sales.dis does not match workbooks.csv\n"
+                "The file " +
+                system_path("SCOTT/Sales.dis") +
+                " does not match workbooks.csv\n"
                 "In workbook Sales of SCOTT\n" +
                 rolled_back);
   EXPECT_EQ(dump_all_but_sequences(euls.target()), before);

@@ -191,7 +191,8 @@ TEST(SetWithoutDocuments, ASetPassesOverThem) {
   process_result d = w.euls.run({w.source, "action=dump", "-all", "file=backup"});
   EXPECT_EQ(d.status, 0) << d.out;
   EXPECT_EQ(text_after(d.out, "\nDumping Worksheet\n\n"),
-            skipped + "Dumped Sales of SCOTT: 5 bytes to SCOTT/Sales.dis\n1 workbook dumped\n");
+            skipped + "Dumped Sales of SCOTT: 5 bytes to " + system_path("SCOTT/Sales.dis") +
+                "\n1 workbook dumped\n");
   EXPECT_EQ(names_in(w.euls / "backup" / "SCOTT"), std::vector<std::string>{"Sales.dis"});
 
   // A record of no bytes, as an older folder may hold, is passed over too and takes no id.

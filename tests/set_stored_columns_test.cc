@@ -81,9 +81,10 @@ TEST_P(SetStoredLength, ChangesNothingThroughAFolder) {
   process_result dump = e.dump_all(v3());
   ASSERT_EQ(dump.status, 0) << dump.out;
   EXPECT_EQ(text_after(dump.out, dumping),
-            "Dumped Budget of SCOTT: 5000 bytes to SCOTT/Budget.dis\n"
-            "Dumped Sales of SCOTT: 5 bytes to SCOTT/Sales.dis\n"
-            "2 workbooks dumped\n");
+            "Dumped Budget of SCOTT: 5000 bytes to " + system_path("SCOTT/Budget.dis") +
+                "\nDumped Sales of SCOTT: 5 bytes to " + system_path("SCOTT/Sales.dis") +
+                "\n"
+                "2 workbooks dumped\n");
   EXPECT_TRUE(read_file(e.euls / "backup" / "SCOTT" / "Budget.dis") == every_byte_value(5000));
   EXPECT_NE(
       read_file(e.euls / "backup" / "workbooks.csv").find("SCOTT/Budget.dis,SCOTT,Budget,5000,"),

@@ -152,6 +152,10 @@ fs::path client_in_oracle_home(const fs::path& home) {
   return home / "lib" / "libclntsh.so";
 }
 
+std::string system_path(std::string_view path) {
+  return std::string(path);
+}
+
 std::string not_a_library_problem(const std::string& file_name) {
   return file_name + ": invalid ELF header";
 }

@@ -248,6 +248,13 @@ fs::path client_in_oracle_home(const fs::path& home) {
 }
 
 // The system's own text, its insert filled by the system, without the closing period.
+std::string system_path(std::string_view path) {
+  std::string written(path);
+  for (char& c : written)
+    if (c == '/') c = '\\';
+  return written;
+}
+
 std::string not_a_library_problem(const std::string& file_name) {
   std::wstring name = wide(file_name);
   DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(name.c_str())};

@@ -191,6 +191,8 @@ std::string sqlite_connect_text(std::string_view user, std::string_view password
 std::string text_after(const std::string& out, std::string_view marker);
 // What a failed statement adds to standard output.
 std::string oracle_report(std::string_view message);
+// A path inside a folder, components joined with '/', as the system writes it in a message.
+std::string system_path(std::string_view path);
 // What a run printed after its banner (the whole text when it has no banner).
 std::string after_banner(const std::string& out);
 // The names in a folder, sorted, hidden ones included.

@@ -182,7 +182,8 @@ message dumped(std::string_view name, std::string_view owner, std::int64_t bytes
                std::string_view file) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
-  std::string f = shown(file);
+  // The file inside the folder, as the system writes paths.
+  std::string f = shown(platform::native_path(file));
   return notes(formatted("Dumped %.*s of %.*s: %lld bytes to %.*s\n", width(n), n.data(), width(o),
                          o.data(), static_cast<long long>(bytes), width(f), f.data()));
 }
@@ -304,7 +305,7 @@ message file_outside_folder(std::string_view manifest, std::size_t line, std::st
 }
 
 message file_not_matching(std::string_view file) {
-  std::string f = shown(file);
+  std::string f = shown(platform::native_path(file));
   return notes(formatted("The file %.*s does not match workbooks.csv\n", width(f), f.data()));
 }
 

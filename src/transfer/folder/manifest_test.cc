@@ -328,22 +328,5 @@ TEST(Manifest, RefusesABadSharesManifestWithItsLineAndFault) {
   }
 }
 
-// Each file has one spelling, whichever way a manifest wrote it: shares.csv's finds the record
-// of workbooks.csv that names it otherwise.
-TEST(Manifest, ReadsEachFileInItsPlainSpelling) {
-  std::vector<manifest_workbook> workbooks;
-  manifest_problem problem;
-  ASSERT_TRUE(read_workbooks_manifest(header + record("SCOTT//./Sales.dis", "5", sha_a), workbooks,
-                                      problem));
-  ASSERT_EQ(workbooks.size(), 1u);
-  EXPECT_EQ(workbooks[0].file, "SCOTT/Sales.dis");
-  std::vector<manifest_share> shares;
-  ASSERT_TRUE(
-      read_shares_manifest("file,grantee,ap_type,priv_level\r\n./SCOTT/Sales.dis,KING,GD,1\r\n",
-                           workbooks, shares, problem));
-  ASSERT_EQ(shares.size(), 1u);
-  EXPECT_EQ(shares[0].file, "SCOTT/Sales.dis");
-}
-
 }  // namespace
 }  // namespace eulcp

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/system_text.h"
 #include "transfer/folder/set_folder_reader.h"
 #include "transfer/folder/sha256_text.h"
 #include "transfer/transfer_messages.h"
@@ -60,7 +61,8 @@ std::string basic_set_folder_reader<Files>::path_of(std::string_view file) const
   path.append(folder_);
   if (!ends_in_separator) path.push_back('/');
   path.append(file);
-  return path;
+  // As the system writes paths.
+  return platform::native_path(path);
 }
 
 template <readable_folder Files>

@@ -72,7 +72,7 @@ TEST(SetFolderReaderFake, ReadsEveryRecordAndDocument) {
 struct failing_read {
   const char* label;
   fake_fault fault;
-  const char* said;
+  std::string said;
   int documents_read;
 };
 void PrintTo(const failing_read& c, std::ostream* os) {
@@ -93,34 +93,36 @@ TEST_P(SetFolderReaderFailure, StopsAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SetFolderReaderFailure,
-    ::testing::Values(failing_read{"ManifestMissing",
-                                   {fake_step::open, "workbooks", 1, ENOENT},
-                                   "The folder set/out holds no workbooks.csv\n",
-                                   0},
-                      failing_read{"ManifestNotOpened",
-                                   {fake_step::open, "workbooks", 1, EACCES},
-                                   "unable to open set/out/workbooks.csv\n",
-                                   0},
-                      failing_read{"ManifestUnreadable",
-                                   {fake_step::read, "workbooks", 1, EIO},
-                                   "Workbook file set/out/workbooks.csv could not be read\n",
-                                   0},
-                      failing_read{"SharesNotOpened",
-                                   {fake_step::open, "shares", 1, EACCES},
-                                   "unable to open set/out/shares.csv\n",
-                                   0},
-                      failing_read{"SharesUnreadable",
-                                   {fake_step::read, "shares", 1, EIO},
-                                   "Workbook file set/out/shares.csv could not be read\n",
-                                   0},
-                      failing_read{"DocumentNotOpened",
-                                   {fake_step::open, "b.dis", 1, EACCES},
-                                   "unable to open set/out/SCOTT/b.dis\n",
-                                   1},
-                      failing_read{"DocumentUnreadable",
-                                   {fake_step::read, "a.dis", 1, EIO},
-                                   "Workbook file set/out/SCOTT/a.dis could not be read\n",
-                                   0}),
+    ::testing::Values(
+        failing_read{"ManifestMissing",
+                     {fake_step::open, "workbooks", 1, ENOENT},
+                     "The folder set/out holds no workbooks.csv\n",
+                     0},
+        failing_read{"ManifestNotOpened",
+                     {fake_step::open, "workbooks", 1, EACCES},
+                     "unable to open " + system_path("set/out/workbooks.csv") + "\n",
+                     0},
+        failing_read{
+            "ManifestUnreadable",
+            {fake_step::read, "workbooks", 1, EIO},
+            "Workbook file " + system_path("set/out/workbooks.csv") + " could not be read\n",
+            0},
+        failing_read{"SharesNotOpened",
+                     {fake_step::open, "shares", 1, EACCES},
+                     "unable to open " + system_path("set/out/shares.csv") + "\n",
+                     0},
+        failing_read{"SharesUnreadable",
+                     {fake_step::read, "shares", 1, EIO},
+                     "Workbook file " + system_path("set/out/shares.csv") + " could not be read\n",
+                     0},
+        failing_read{"DocumentNotOpened",
+                     {fake_step::open, "b.dis", 1, EACCES},
+                     "unable to open " + system_path("set/out/SCOTT/b.dis") + "\n",
+                     1},
+        failing_read{"DocumentUnreadable",
+                     {fake_step::read, "a.dis", 1, EIO},
+                     "Workbook file " + system_path("set/out/SCOTT/a.dis") + " could not be read\n",
+                     0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A document that grows or shrinks between its open and its read does not match its record, and
@@ -141,7 +143,7 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
     };
     document_block block;
     EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(r, block)); }),
-              "The file SCOTT/a.dis does not match workbooks.csv\n")
+              "The file " + system_path("SCOTT/a.dis") + " does not match workbooks.csv\n")
         << change;
   }
 
