@@ -182,5 +182,47 @@ TEST(DumpToTheConsole, WritesToItAndMakesNoFile) {
   }
 }
 
+// What Windows itself says of an error, as its own programs show it.
+std::string windows_words(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words(text, n);
+  LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+    words.pop_back();
+  return utf8(std::filesystem::path(words));
+}
+
+// The reasons are Windows' own, never the C library's POSIX words, and the paths eulcp makes
+// inside a set's folder have backslashes.
+TEST(WindowsMessages, GiveTheSystemsReasonInItsOwnWords) {
+  eul_pair euls(eul_version::v4);
+  euls.source().add_user(1, "SCOTT");
+  euls.source().add_v4_document(10, "Sales", 1, "the document");
+  const std::string source = "fromuser=" + sqlite_connect_text("scott", "pw", "src.db");
+  const std::string missing_path = windows_words(ERROR_PATH_NOT_FOUND);
+  ASSERT_NE(missing_path, "");
+
+  process_result dump =
+      euls.run({source, "workbook=Sales", "toschema=SCOTT", "file=nowhere\\wb", "action=dump"});
+  EXPECT_EQ(dump.status, 1) << dump.out;
+  EXPECT_EQ(text_after(dump.out, "\nDumping Worksheet\n\n"), "The output file was not opened\n");
+  EXPECT_EQ(dump.err, "nowhere\\wb: " + missing_path + "\n");
+
+  process_result set = euls.run({source, "action=dump", "-all", "file=nowhere\\out"});
+  EXPECT_EQ(set.status, 1) << set.out;
+  EXPECT_EQ(text_after(set.out, "\nDumping Worksheet\n\n"),
+            "The output folder nowhere\\out could not be made: " + missing_path +
+                "\nThe folder was not written: no workbook was dumped\n");
+
+  process_result done = euls.run({source, "action=dump", "-all", "file=backup"});
+  EXPECT_EQ(done.status, 0) << done.out;
+  EXPECT_NE(done.out.find("Dumped Sales of SCOTT: 12 bytes to SCOTT\\Sales.dis\n"),
+            std::string::npos)
+      << done.out;
+}
+
 }  // namespace
 }  // namespace eulcp::testing
