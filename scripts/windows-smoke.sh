@@ -151,11 +151,12 @@ if command -v script >/dev/null; then
   on_console "'$from' '$to' 'workbook=$(printf '\346\227\245\346\234\254')' toschema=BLAKE file=sales.wb action=load"
   grep -q "$(printf 'Workbook\346\227\245\346\234\254notfoundinthesourceEUL')" console.txt ||
     fail "the console does not show the name of the command line: $(cat console.txt)"
-  # The perror line goes to standard error, the rest to standard output: each once, in order.
+  # The perror line goes to standard error, the rest to standard output: each once, in order. Its
+  # reason is in Windows' own words, never the C library's.
   on_console "'$from' '$to' workbook=Sales toschema=BLAKE file=absent.wb action=load"
-  expected=$(printf 'LoadingWorksheetProblemgettinginformation:Nosuchfileordirectoryunabletoopenabsent.wb')
   case $(cat console.txt) in
-    *"$expected"*) ;;
+    *Nosuchfileordirectory*) fail "the reason is not in Windows' words: $(cat console.txt)" ;;
+    *LoadingWorksheetProblemgettinginformation:?*unabletoopenabsent.wb*) ;;
     *) fail "the console shows the two streams out of order: $(cat console.txt)" ;;
   esac
   [ "$(grep -o 'unabletoopen' console.txt | wc -l)" -eq 1 ] || fail "a line shows twice: $(cat console.txt)"

@@ -261,7 +261,7 @@ struct file_case {
   const char* name;
   bool exists;
   std::size_t size;
-  const char* err;
+  std::string err;
   const char* tail;
 };
 void PrintTo(const file_case& c, std::ostream* os) {
@@ -291,7 +291,7 @@ TEST_P(LoadUnusableFile, RunsNoStatement) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadUnusableFile,
     ::testing::Values(file_case{"Missing", false, 0,
-                                "Problem getting information: No such file or directory\n",
+                                "Problem getting information: " + missing_file_reason() + "\n",
                                 "unable to open wb\n"},
                       file_case{"Empty", true, 0, "", "Workbook not found!\n"},
                       file_case{"OverTheLimit", true, 10'000'001, "",

@@ -233,9 +233,9 @@ TEST_F(SetFolder, RefusesAFolderItCannotTakeThePlaceOf) {
   // The system's reason, when the folder cannot be made.
   std::string missing_parent = utf8(dir_ / "missing" / "out");
   set_folder_writer writer;
-  EXPECT_EQ(
-      said(writer, [&] { EXPECT_FALSE(writer.open(missing_parent)); }),
-      "The output folder " + missing_parent + " could not be made: No such file or directory\n");
+  EXPECT_EQ(said(writer, [&] { EXPECT_FALSE(writer.open(missing_parent)); }),
+            "The output folder " + missing_parent +
+                " could not be made: " + missing_folder_reason() + "\n");
   EXPECT_TRUE(names_in(dir_.path()).empty());
 }
 

@@ -75,6 +75,19 @@ class SetStoredLength : public ::testing::TestWithParam<std::tuple<length_case, 
   }
 };
 
+// Both copies say and hold their documents' own lengths.
+void expect_copied_whole(set_euls& e, const process_result& r) {
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(text_after(r.out, loading),
+            to_blake +
+                "Copied Budget of SCOTT to Budget_NEW of SCOTT: 5000 bytes\n"
+                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5 bytes\n"
+                "2 workbooks copied\n");
+  EXPECT_EQ(e.euls.target().rows("select DOC_NAME, DOC_LENGTH, length(DOC_DOCUMENT) from "
+                                 "EUL4_DOCUMENTS order by DOC_NAME"),
+            (rows{{"Budget_NEW", "5000", "5000"}, {"Sales_NEW", "5", "5"}}));
+}
+
 TEST_P(SetStoredLength, ChangesNothingThroughAFolder) {
   set_euls e(std::get<1>(GetParam()));
   fill(e);
@@ -90,31 +103,13 @@ TEST_P(SetStoredLength, ChangesNothingThroughAFolder) {
       read_file(e.euls / "backup" / "workbooks.csv").find("SCOTT/Budget.dis,SCOTT,Budget,5000,"),
       std::string::npos);
 
-  process_result load = e.load_all();
-  ASSERT_EQ(load.status, 0) << load.out;
-  EXPECT_EQ(text_after(load.out, loading),
-            to_blake +
-                "Copied Budget of SCOTT to Budget_NEW of SCOTT: 5000 bytes\n"
-                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5 bytes\n"
-                "2 workbooks copied\n");
-  EXPECT_EQ(e.euls.target().rows("select DOC_NAME, DOC_LENGTH, length(DOC_DOCUMENT) from "
-                                 "EUL4_DOCUMENTS order by DOC_NAME"),
-            (rows{{"Budget_NEW", "5000", "5000"}, {"Sales_NEW", "5", "5"}}));
+  expect_copied_whole(e, e.load_all());
 }
 
 TEST_P(SetStoredLength, ChangesNothingFromEulToEul) {
   set_euls e(std::get<1>(GetParam()));
   fill(e);
-  process_result both = e.both_all(v3());
-  ASSERT_EQ(both.status, 0) << both.out;
-  EXPECT_EQ(text_after(both.out, loading),
-            to_blake +
-                "Copied Budget of SCOTT to Budget_NEW of SCOTT: 5000 bytes\n"
-                "Copied Sales of SCOTT to Sales_NEW of SCOTT: 5 bytes\n"
-                "2 workbooks copied\n");
-  EXPECT_EQ(e.euls.target().rows("select DOC_NAME, DOC_LENGTH, length(DOC_DOCUMENT) from "
-                                 "EUL4_DOCUMENTS order by DOC_NAME"),
-            (rows{{"Budget_NEW", "5000", "5000"}, {"Sales_NEW", "5", "5"}}));
+  expect_copied_whole(e, e.both_all(v3()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetStoredLength,

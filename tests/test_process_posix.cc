@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -150,6 +151,14 @@ std::string wine_version() {
 
 fs::path client_in_oracle_home(const fs::path& home) {
   return home / "lib" / "libclntsh.so";
+}
+
+std::string missing_file_reason() {
+  return std::strerror(ENOENT);
+}
+
+std::string missing_folder_reason() {
+  return std::strerror(ENOENT);
 }
 
 std::string system_path(std::string_view path) {

@@ -248,6 +248,32 @@ fs::path client_in_oracle_home(const fs::path& home) {
 }
 
 // The system's own text, its insert filled by the system, without the closing period.
+namespace {
+
+// As eulcp words a Windows error: the system's text without the line end.
+std::string windows_reason(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = utf8(fs::path(std::wstring(text, n)));
+  LocalFree(text);
+  while (!message.empty() &&
+         std::string_view("\r\n ").find(message.back()) != std::string_view::npos)
+    message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+std::string missing_file_reason() {
+  return windows_reason(ERROR_FILE_NOT_FOUND);
+}
+
+std::string missing_folder_reason() {
+  return windows_reason(ERROR_PATH_NOT_FOUND);
+}
+
 std::string system_path(std::string_view path) {
   std::string written(path);
   for (char& c : written)

@@ -191,6 +191,9 @@ std::string sqlite_connect_text(std::string_view user, std::string_view password
 std::string text_after(const std::string& out, std::string_view marker);
 // What a failed statement adds to standard output.
 std::string oracle_report(std::string_view message);
+// The system's reason for a file, or a folder on a path, that is not there, in its own words.
+std::string missing_file_reason();
+std::string missing_folder_reason();
 // A path inside a folder, components joined with '/', as the system writes it in a message.
 std::string system_path(std::string_view path);
 // What a run printed after its banner (the whole text when it has no banner).

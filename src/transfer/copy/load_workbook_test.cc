@@ -32,7 +32,7 @@ TEST(LoadWorkbookReport, AFileThatIsNotThereComesBackInsteadOfBeingPrinted) {
   ASSERT_EQ(r.problems.size(), 2u);
   EXPECT_EQ(r.problems[0].to, message::stream::errors);
   EXPECT_EQ(r.problems[0].text,
-            std::string("Problem getting information: ") + std::strerror(ENOENT) + "\n");
+            "Problem getting information: " + testing::missing_file_reason() + "\n");
   EXPECT_EQ(r.problems[1].to, message::stream::notes);
   EXPECT_EQ(r.problems[1].text, "unable to open " + missing + "\n");
 }
