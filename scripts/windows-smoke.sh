@@ -166,21 +166,15 @@ fi
 
 # README.txt's steps as an administrator types them, each command at the C:\eulcp> prompt run by
 # cmd.exe in C:\eulcp of the Wine prefix, where the zip is unpacked as the guide says; then the
-# guide's .bat file. The Oracle EUL that the guide copies from is an embedded one here, holding
-# SCOTT's Sales and a workbook named CON.
+# guide's .bat file. The workbook file the guide puts into its first EUL is the document of the
+# runs above; beside it, once it is in, that EUL gets a workbook named CON of SCOTT's.
 drive_c="$build/wine-prefix/drive_c"
-rm -rf "$drive_c/eulcp" "$drive_c/eul" "$drive_c/eulsrc"
-trap 'rm -rf "$work" "$drive_c/eulcp" "$drive_c/eul" "$drive_c/eulsrc"' EXIT INT TERM
-mkdir "$drive_c/eulcp" "$drive_c/eulsrc"
+rm -rf "$drive_c/eulcp" "$drive_c/eul"
+trap 'rm -rf "$work" "$drive_c/eulcp" "$drive_c/eul"' EXIT INT TERM
+mkdir "$drive_c/eulcp"
 (cd "$drive_c/eulcp" && cmake -E tar xf "$zip")
+cp expected.wb "$drive_c/eulcp/Sales.dis"
 con_document='the workbook CON'
-sqlite3 "$drive_c/eulsrc/src.db" <schema/eul4.sql
-sqlite3 "$drive_c/eulsrc/src.db" "insert into EUL4_EUL_USERS (EU_ID, EU_USERNAME) values (1, 'SCOTT');
-insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_DOCUMENT, DOC_EU_ID)
-  values (10, 'Sales', 'KEY10', 14, X'$document_hex', 1),
-         (11, 'CON', 'KEY11', 16, CAST('$con_document' AS BLOB), 1);"
-oracle='fromuser=eul_owner@PROD'
-embedded='fromuser=eul_owner/x@sqlite:C:\eulsrc\src.db'
 run_step() {
   (cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c step.bat) \
     </dev/null >out.txt 2>err.txt
@@ -197,13 +191,14 @@ steps=0
 while IFS= read -r line; do
   command=${line#"$prompt"}
   command=${command%"$cr"}
-  case $command in
-    *"$oracle"*) command="${command%%"$oracle"*}$embedded${command#*"$oracle"}" ;;
-  esac
   in_cmd "$command"
   steps=$((steps + 1))
   case $command in
     *"-version") grep -q "eulcp" out.txt || fail "README.txt: -version said: $(cat out.txt)" ;;
+    *"readfile('Sales.dis')"*)
+      sqlite3 "$drive_c/eul/v4.db" "insert into EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_LENGTH,
+        DOC_DOCUMENT, DOC_EU_ID) values (11, 'CON', 16, CAST('$con_document' AS BLOB), 100);" ||
+        fail "README.txt: the workbook CON could not be added" ;;
     *"action=both -all"*)
       grep -q "2 workbooks copied" out.txt || fail "README.txt: the copy said: $(cat out.txt)" ;;
     *"action=list")
@@ -219,8 +214,10 @@ done <<EOF_STEPS
 $(awk -v prompt="$prompt" 'index($0, prompt) == 1' README.txt)
 EOF_STEPS
 [ "$steps" -ge 8 ] || fail "README.txt: only $steps commands found"
-[ "$(sqlite3 "$drive_c/eul/v4.db" "select count(*) || '|' || min(hex(DOC_DOCUMENT)) from EUL4_DOCUMENTS where DOC_NAME = 'Sales'")" = "1|$document_hex" ] ||
-  fail "README.txt: the restored EUL does not hold Sales once"
+for eul in v4 prod; do
+  [ "$(sqlite3 "$drive_c/eul/$eul.db" "select count(*) || '|' || min(hex(DOC_DOCUMENT)) from EUL4_DOCUMENTS where DOC_NAME = 'Sales'")" = "1|$document_hex" ] ||
+    fail "README.txt: the EUL $eul.db does not hold Sales once, restored or promoted"
+done
 sed -n '/^    rem backup.bat/,/^\r\{0,1\}$/p' README.txt | sed 's/^    //' >"$drive_c/eulcp/backup.bat"
 (cd "$drive_c/eulcp" && "$scripts/wine-run.sh" "$build/wine-prefix" cmd /c backup.bat) >out.txt 2>&1 ||
   fail "README.txt: backup.bat: $(cat out.txt)"
