@@ -133,5 +133,30 @@ TEST(OracleList, AFetchThatFailsIsReportedOnceAndEndsTheList) {
   }
 }
 
+// A column holds characters, whatever bytes they take: names of 255 a-umlauts (510 bytes) and of
+// 255 CJK characters (765 bytes) are listed, a name of 256 characters is not taken for one.
+TEST(OracleList, NamesOfTheirColumnsCharactersOfAnyScriptAreListed) {
+  std::string umlauts, cjk;
+  for (int i = 0; i < 255; ++i) umlauts += "\xc3\xa4";
+  for (int i = 0; i < 255; ++i) cjk += "\xe4\xb8\xad";
+  standin_client client(
+      "when from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U\n"
+      "row\nint 10\ntext SCOTT\ntext " +
+      umlauts + "\nint 5\nnull\nint 0\nrow\nint 11\ntext SCOTT\ntext " + cjk +
+      "\nint 6\nnull\nint 0\n");
+  process_result r = client.run({"fromuser=scott/tiger@orcl", "action=list", "-csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(",SCOTT," + umlauts + ",5,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(",SCOTT," + cjk + ",6,"), std::string::npos) << r.out;
+
+  standin_client longer(
+      "when from EUL4_DOCUMENTS D left join EUL4_EUL_USERS U\n"
+      "row\nint 10\ntext SCOTT\ntext " +
+      umlauts + "a\nint 5\nnull\nint 0\n");
+  r = longer.run({"fromuser=scott/tiger@orcl", "action=list", "-csv"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find("ORA-01406"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace eulcp::testing
