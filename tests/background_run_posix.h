@@ -30,7 +30,7 @@ class background_run {
   // as a program started from a terminal does, whatever the test's own process ignores.
   background_run(const std::vector<std::string>& args, const process_options& options = {},
                  const std::function<void()>& prepare = nullptr) {
-    std::vector<std::string> all{eulcp_path()};
+    std::vector<std::string> all{program_path(options)};
     all.insert(all.end(), args.begin(), args.end());
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");

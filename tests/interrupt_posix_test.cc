@@ -324,6 +324,7 @@ TEST(InterruptedOracleCall, EndsWithinSecondsWhenTheBreakHangs) {
   write_file(client / "wb", "bytes");
   process_options options;
   options.environment = client.environment();
+  options.short_waits = true;
   background_run run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                       "file=" + (client / "wb").string(), "action=load"},
                      options);

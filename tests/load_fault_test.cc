@@ -39,7 +39,8 @@ class LoadFault : public ::testing::Test {
     target_rows_before = dump_all_but_sequences(euls.target());
   }
 
-  process_result load(const std::vector<std::string>& extra = {}) {
+  process_result load(const std::vector<std::string>& extra = {},
+                      const process_options& options = {}) {
     std::vector<std::string> args{"fromuser=" + sqlite_connect_text("scott", "pw", "src.db"),
                                   "touser=" + sqlite_connect_text("blake", "pw", "dst.db"),
                                   "workbook=Sales",
@@ -47,7 +48,7 @@ class LoadFault : public ::testing::Test {
                                   "file=wb",
                                   "action=load"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return euls.run(args);
+    return euls.run(args, options);
   }
 
   // Nothing moved, the target's sequence neither: the id of a load rolled back is not spent. A
@@ -86,11 +87,13 @@ TEST_P(LoadRefusedInsert, KeepsEveryWorkbookItWouldHaveReplaced) {
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutReplace, LoadRefusedInsert, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Replace" : "New"; });
 
-// The embedded engine waits 5 seconds for the lock before it gives up.
+// The embedded engine waits a while for the lock before it gives up.
 TEST_F(LoadFault, TargetLockedByAnotherConnection) {
   remember();
   euls.target().exec("BEGIN IMMEDIATE");
-  process_result r = load({"-replace"});
+  process_options short_waits;
+  short_waits.short_waits = true;
+  process_result r = load({"-replace"}, short_waits);
   euls.target().exec("ROLLBACK");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(text_after(r.out, loading), inserting + to_blake + oracle_report("database is locked"));

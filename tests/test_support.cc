@@ -12,6 +12,10 @@ std::string eulcp_path() {
   return utf8(beside_test_program(EULCP_BINARY));
 }
 
+std::string program_path(const process_options& options) {
+  return options.short_waits ? utf8(beside_test_program(EULCP_SHORT_WAITS_BINARY)) : eulcp_path();
+}
+
 fs::path beside_test_program(std::string_view relative) {
   return (test_program_folder() / utf8_path(relative)).lexically_normal();
 }
@@ -26,7 +30,7 @@ fs::path utf8_path(std::string_view text) {
 }
 
 process_result run_eulcp(const std::vector<std::string>& args, const process_options& options) {
-  std::vector<std::string> all{eulcp_path()};
+  std::vector<std::string> all{program_path(options)};
   all.insert(all.end(), args.begin(), args.end());
   return run_program(all, options);
 }
@@ -269,8 +273,7 @@ std::string dump_all_but_sequences(eul_file& eul) {
 eul_pair::eul_pair(eul_version source_version)
     : source_(dir_ / "src.db", source_version), target_(dir_ / "dst.db", eul_version::v4) {}
 
-process_result eul_pair::run(const std::vector<std::string>& args) const {
-  process_options options;
+process_result eul_pair::run(const std::vector<std::string>& args, process_options options) const {
   options.working_directory = dir_.path();
   return run_eulcp(args, options);
 }

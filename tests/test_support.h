@@ -36,6 +36,8 @@ struct process_options {
   // the variable away there.
   std::map<std::string, std::string> environment;
   std::filesystem::path working_directory;  // empty: the current one
+  // The program built with the test builds' short waits, for a lock or a break that never ends.
+  bool short_waits = false;
 };
 
 // Runs build/eulcp with `args` (the program path is added in front).
@@ -45,6 +47,8 @@ process_result run_program(const std::vector<std::string>& args,
                            const process_options& options = {});
 
 std::string eulcp_path();
+// The program that `options` asks for: eulcp_path(), or the one with short waits.
+std::string program_path(const process_options& options);
 
 // A path given relative to the folder of the test program, where the build puts what the tests
 // use.
@@ -216,7 +220,7 @@ class eul_pair {
   eul_file& target() { return target_; }
   const std::filesystem::path& folder() const { return dir_.path(); }
   std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
-  process_result run(const std::vector<std::string>& args) const;
+  process_result run(const std::vector<std::string>& args, process_options options = {}) const;
 
  private:
   scratch_dir dir_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/session.h"
+#include "db/waits.h"
 #include "platform/signals.h"
 
 namespace eulcp::interruption {
@@ -34,7 +35,9 @@ state& the_state() {
 
 // How long the run waits for a round of breaks to be sent before it rolls back, so that a break
 // does not land on the rollback; one that takes longer is a client that hangs in it.
-constexpr auto breaks_sent = std::chrono::seconds(2);
+std::chrono::milliseconds breaks_sent() {
+  return run_waits().breaks;
+}
 
 }  // namespace
 
@@ -55,7 +58,7 @@ int notice() {
   int signal = platform::interrupt_received();
   if (signal != 0 && !s.noticed.exchange(true)) {
     // Either the round sees the notice and breaks nothing, or it is seen under way here.
-    auto until = std::chrono::steady_clock::now() + breaks_sent;
+    auto until = std::chrono::steady_clock::now() + breaks_sent();
     while (s.breaking.load() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -67,7 +70,7 @@ void settle() {
   s.settled.store(true);
   s.noticed.store(true);  // no more breaks
   // A round already under way finishes first, so that no break lands on what follows.
-  auto until = std::chrono::steady_clock::now() + breaks_sent;
+  auto until = std::chrono::steady_clock::now() + breaks_sent();
   while (s.breaking.load() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -85,7 +88,7 @@ void watch(session& opened) {
 bool forget(session& closing) {
   state& s = the_state();
   std::unique_lock lock(s.guard, std::defer_lock);
-  if (!lock.try_lock_for(breaks_sent)) return false;
+  if (!lock.try_lock_for(breaks_sent())) return false;
   std::erase(s.open, &closing);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "db/interruption.h"
 #include "db/sql_text.h"
 #include "db/sqlca.h"
+#include "db/waits.h"
 #include "sqlite/journal_guard.h"
 #include "sqlite/sqlite_dialect.h"
 
@@ -77,8 +78,6 @@ class statement_lease {
   std::unique_ptr<prepared_statement> owned_;
 };
 
-constexpr auto busy_wait = std::chrono::milliseconds(5000);
-
 // Waits for a database that another program has locked, in short sleeps, so that an interrupt
 // ends the wait at once: the wait that sqlite3_busy_timeout sleeps no interrupt can cut short.
 class lock_wait {
@@ -91,6 +90,7 @@ class lock_wait {
   bool retry(int tries_before) {
     auto now = std::chrono::steady_clock::now();
     if (tries_before == 0) began_ = now;
+    const std::chrono::milliseconds busy_wait = run_waits().lock;
     if (interruption::pending() || now - began_ >= busy_wait) return false;
     // Short at first, as a lock is mostly held briefly, and never long enough to be noticed.
     constexpr std::chrono::milliseconds steps[] = {
