@@ -11,7 +11,6 @@
 
 #include "db/sql_shape.h"
 #include "db/statement_catalogue.h"
-#include "every_statement.h"
 #include "sqlite/sqlite_dialect.h"
 #include "test_support.h"
 
@@ -122,7 +121,7 @@ class lookups : public ::testing::TestWithParam<eul_kind> {};
 TEST_P(lookups, UseAnIndexForEveryStatementOfTheCatalogue) {
   database db = make_eul(GetParam());
   int prepared = 0;
-  for (const statement* each : every_statement) {
+  for (const statement* each : statements::every_statement) {
     const statement& entry = *each;
     const std::string_view n = entry.name;
     if (entry.sql.empty()) continue;
@@ -152,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(CataloguePlan, lookups,
 TEST(CataloguePlan, EveryStatementPreparesOnOneVersionOfTheSchema) {
   database v3 = make_eul({"3", made_by::schema});
   database v4 = make_eul({"4", made_by::schema});
-  for (const statement* each : every_statement) {
+  for (const statement* each : statements::every_statement) {
     const statement& entry = *each;
     const std::string_view n = entry.name;
     if (entry.sql.empty() || entry.kind == statement_kind::engine_text) continue;

@@ -14,6 +14,7 @@
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "failure_report.h"
+#include "test_statements.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -209,9 +210,9 @@ TEST_F(catalogue_on_sqlite, SequencesGiveTheirNextValueAndAdvance) {
   eul_file v3(dir / "a.db", eul_version::v3);
   eul_file v4(dir / "b.db", eul_version::v4);
   connect_to(v3.path());
-  ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(testing::v3_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(of<new_id>().id, 500);
-  ASSERT_EQ(run(statements::v3_new_id), statement_outcome::done) << reports;
+  ASSERT_EQ(run(testing::v3_new_id), statement_outcome::done) << reports;
   EXPECT_EQ(of<new_id>().id, 501);
   ASSERT_EQ(run(statements::commit_load), statement_outcome::done) << reports;
   EXPECT_EQ(v3.scalar("select NEXT_VALUE from EUL_SEQUENCES where SEQUENCE_NAME='EUL_ID_SEQ'"),
@@ -466,7 +467,7 @@ TEST_F(catalogue_on_sqlite, AMissingSequenceFailsWithOra02289) {
     reports.clear();
     connect_to(file, statements::target_connect);
     of<new_id>().id = 77;
-    EXPECT_EQ(run(statements::v3_new_id), statement_outcome::failed) << file;
+    EXPECT_EQ(run(testing::v3_new_id), statement_outcome::failed) << file;
     EXPECT_EQ(last.code, -2289);
     EXPECT_EQ(reports, oracle_report("ORA-02289: sequence does not exist"));
     EXPECT_EQ(of<new_id>().id, 77);

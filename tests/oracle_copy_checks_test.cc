@@ -4,7 +4,6 @@
 
 #include "db/sql_shape.h"
 #include "db/statement_catalogue.h"
-#include "every_statement.h"
 #include "oracle_standin.h"
 
 namespace eulcp::testing {
@@ -32,7 +31,7 @@ std::vector<std::string> load_args(const standin_client& client,
 std::vector<const statement*> statements_run(const std::vector<std::string>& log) {
   std::vector<const statement*> numbers;
   for (const std::vector<std::string>& calls : statement_calls(log))
-    for (const statement* n : every_statement) {
+    for (const statement* n : statements::every_statement) {
       const statement& e = *n;
       if (!e.sql.empty() && prepared_sql(log, calls) == shape_sql(e.sql).text) {
         numbers.push_back(n);

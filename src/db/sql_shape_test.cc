@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/statement_catalogue.h"
+#include "test_statements.h"
 
 namespace eulcp {
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "select DOCUMENT_NAME ,DOC_LENGTH ,BATCH ,'application/vnd.oracle-disco.wb' "
                     ",MODIFIED_BY ,MODIFIED_BY ,0 from DIS_DOCS_ where "
                     "(UPPER(DOCUMENT_NAME)=UPPER(:b7) and UPPER(OWNER)=UPPER(:b8))"},
-        select_case{&statements::v3_new_id.untyped, {0}, {}, "select EUL_ID_SEQ.nextval from DUAL"},
+        select_case{&testing::v3_new_id.untyped, {0}, {}, "select EUL_ID_SEQ.nextval from DUAL"},
         select_case{&statements::v4_workbook_row.untyped,
                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                     {{10, 10}},

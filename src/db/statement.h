@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "db/host_types.h"
+#include "db/sql_lexer.h"
 #include "db/statement_records.h"
 
 namespace eulcp {
@@ -153,48 +154,21 @@ namespace statement_check {
 // Not constant: a statement that reaches it does not compile, and the compiler shows why.
 inline void refuse(const char*) {}
 
-constexpr char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Where `word` first stands in `text` from `from` on, in any case; npos when nowhere.
-constexpr std::size_t find_word(std::string_view text, std::string_view word, std::size_t from) {
-  for (std::size_t at = from; at + word.size() <= text.size(); ++at) {
-    bool same = true;
-    for (std::size_t k = 0; k < word.size() && same; ++k)
-      same = lower(text[at + k]) == lower(word[k]);
-    if (same) return at;
-  }
-  return std::string_view::npos;
-}
-
-// Every :bN of the text in order, quoted literals left out, each with whether it stands in the
-// INTO clause of a SELECT; then checks them against the host variables by place and by number.
+// Every :bN of the text, checked against the host variables by place and by number, and by
+// whether it stands in the INTO clause.
 constexpr void check(std::string_view sql, std::span<const host_variable_descriptor> vars) {
-  if (sql.empty()) return;
-  const std::size_t into =
-      find_word(sql, "select ", 0) == 0 ? find_word(sql, " into ", 0) : std::string_view::npos;
-  const std::size_t from = into == std::string_view::npos ? into : find_word(sql, " from ", into);
+  if (sql.empty()) return;  // a connect's or a transaction's, whose variables the engine takes
   std::size_t k = 0;
-  bool quoted = false;
-  for (std::size_t at = 0; at < sql.size(); ++at) {
-    if (sql[at] == '\'') quoted = !quoted;
-    if (quoted || sql[at] != ':' || at + 2 >= sql.size() || lower(sql[at + 1]) != 'b' ||
-        sql[at + 2] < '0' || sql[at + 2] > '9')
-      continue;
-    std::size_t number = 0;
-    std::size_t end = at + 2;
-    for (; end < sql.size() && sql[end] >= '0' && sql[end] <= '9'; ++end)
-      number = number * 10 + static_cast<std::size_t>(sql[end] - '0');
+  sql_lexer::lexer lex(sql);
+  for (sql_lexer::token t{}; lex.next(t);) {
+    if (t.kind != sql_lexer::token_kind::placeholder) continue;
     if (k >= vars.size()) refuse("a placeholder has no host variable");
-    if (number >= vars.size()) refuse("a placeholder's number is past the host variables");
+    if (t.number >= vars.size()) refuse("a placeholder's number is past the host variables");
     // By position or by name, an engine binds the same value.
-    if (!vars[k].same_as(vars[number])) refuse("one placeholder name stands for two values");
-    const bool in_into = into != std::string_view::npos && at >= into && at < from;
-    if ((vars[k].dir == direction::out) != in_into)
+    if (!vars[k].same_as(vars[t.number])) refuse("one placeholder name stands for two values");
+    if ((vars[k].dir == direction::out) != t.in_into)
       refuse("an output stands outside the INTO clause, or an input within it");
     ++k;
-    at = end - 1;
   }
   if (k != vars.size()) refuse("a host variable has no placeholder");
 }

@@ -2,6 +2,7 @@
 // host variables, checked against its text where it is defined.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "db/statement.h"
@@ -76,11 +77,6 @@ inline constexpr typed_statement<named_workbook_of_owner, workbook_row> v3_workb
      output<&workbook_row::doc_created_by>, output<&workbook_row::doc_updated_by>,
      output<&workbook_row::notm>, input<&named_workbook_of_owner::name>,
      input<&named_workbook_of_owner::owner>}};
-inline constexpr typed_statement<no_inputs, new_id> v3_new_id{
-    "v3_new_id",
-    statement_kind::select_into,
-    "select EUL_ID_SEQ.nextval  into :b0  from DUAL ",
-    {output<&new_id::id>}};
 inline constexpr typed_statement<named_workbook, workbook_row> v4_workbook_row{
     "v4_workbook_row",
     statement_kind::select_into,
@@ -243,11 +239,6 @@ inline constexpr typed_statement<id_count, new_id> v4_new_ids{
     statement_kind::select_rows,
     "select EUL4_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
     {output<&new_id::id>, input<&id_count::count>}};
-inline constexpr typed_statement<id_count, new_id> v3_new_ids{
-    "v3_new_ids",
-    statement_kind::select_rows,
-    "select EUL_ID_SEQ.nextval  into :b0  from DUAL connect by level<=:b1",
-    {output<&new_id::id>, input<&id_count::count>}};
 inline constexpr typed_statement<user_name, found_eu_id> grantee_in_target{
     "grantee_in_target",
     statement_kind::select_into,
@@ -355,6 +346,57 @@ inline constexpr typed_statement<user_text, found_owner> set_target_owner{
     "select EU_ID ,EU_USERNAME into :b0,:b1  from EUL4_EUL_USERS where "
     "UPPER(EU_USERNAME)=UPPER(:b2)",
     {output<&found_owner::eu_id>, output<&found_owner::name>, input<&user_text::name>}};
+
+// Every entry above: what looks at all of them (the tests) takes them from here. An entry left
+// out of this list fails a test.
+inline constexpr auto every_statement = std::to_array<const statement*>({
+    &v3_document_size.untyped,
+    &v4_owner_for_size.untyped,
+    &v4_document_size.untyped,
+    &v3_document_content.untyped,
+    &v4_owner_for_content.untyped,
+    &v4_document_content.untyped,
+    &v3_workbook_row.untyped,
+    &v4_workbook_row.untyped,
+    &v4_new_id.untyped,
+    &target_connect.untyped,
+    &target_owner.untyped,
+    &delete_access_privs.untyped,
+    &delete_documents.untyped,
+    &insert_document.untyped,
+    &commit_load.untyped,
+    &source_connect.untyped,
+    &commit_release.untyped,
+    &rollback_work.untyped,
+    &v4_list.untyped,
+    &v3_list.untyped,
+    &read_back_copy.untyped,
+    &drop_repeated_shares.untyped,
+    &move_shares_to_copy.untyped,
+    &delete_replaced_documents.untyped,
+    &v4_set_row.untyped,
+    &v4_set_document.untyped,
+    &v3_set_row.untyped,
+    &document_shares.untyped,
+    &v4_new_ids.untyped,
+    &grantee_in_target.untyped,
+    &insert_share.untyped,
+    &insert_share_unless_held.untyped,
+    &insert_set_document.untyped,
+    &begin_reading.untyped,
+    &end_reading.untyped,
+    &binary_comparison.untyped,
+    &database_character_set.untyped,
+    &name_as_stored.untyped,
+    &read_only_transaction.untyped,
+    &delete_owner_access_privs.untyped,
+    &delete_owner_documents.untyped,
+    &drop_owner_repeated_shares.untyped,
+    &move_owner_shares_to_copy.untyped,
+    &delete_owner_replaced_documents.untyped,
+    &set_target_owner.untyped,
+});
+
 }  // namespace statements
 
 }  // namespace eulcp

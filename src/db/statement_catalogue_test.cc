@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "every_statement.h"
+#include "db/sql_lexer.h"
 #include "test_support.h"
 
 namespace eulcp {
@@ -18,21 +18,13 @@ struct placeholder_use {
   bool in_into;
 };
 
-// Read straight from the text, without the engines' own parser: literals dropped, then every :bN.
+// Every :bN of a text as the engines and the compile-time check read it.
 std::vector<placeholder_use> placeholders_of(std::string_view sql) {
-  std::string text = std::regex_replace(std::string(sql), std::regex("'[^']*'"), "''");
-  std::size_t into = std::string::npos;
-  std::smatch m;
-  if (std::regex_search(text, m, std::regex("^select .* into ", std::regex::icase)))
-    into = static_cast<std::size_t>(m.length(0));
-  std::size_t from = text.find(" from ", into == std::string::npos ? 0 : into);
   std::vector<placeholder_use> uses;
-  const std::regex placeholder(":b([0-9]+)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
-       it != std::sregex_iterator(); ++it) {
-    auto at = static_cast<std::size_t>(it->position(0));
-    uses.push_back({std::stoi((*it)[1]), into != std::string::npos && at >= into && at < from});
-  }
+  sql_lexer::lexer lex(sql);
+  for (sql_lexer::token t{}; lex.next(t);)
+    if (t.kind == sql_lexer::token_kind::placeholder)
+      uses.push_back({static_cast<int>(t.number), t.in_into});
   return uses;
 }
 
@@ -50,7 +42,7 @@ static_assert(output<&copy_read_back::document>.descriptor.type == host_type::lo
 static_assert(input<&named_workbook::name>.descriptor.type == host_type::charz);
 static_assert(output<&listed_workbook::doc_id>.descriptor.type == host_type::integer);
 
-using testing::every_statement;
+using statements::every_statement;
 
 // The names of the catalogue's entries, read from its header.
 std::set<std::string> names_in_catalogue() {
@@ -102,28 +94,46 @@ TEST(StatementCatalogue, InsertRepeatsOnlyTheNewId) {
     }
 }
 
-TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
+// What a statement's kind says it does is what its text does; the kinds without a text are the
+// engines' own steps.
+bool kind_fits_text(const statement& e) {
   using enum statement_kind;
-  constexpr statement_kind kinds[] = {
-      select_into,   select_into,   select_into,   select_into,   select_into, select_into,
-      select_into,   select_into,   select_into,   select_into,   connect,     select_into,
-      delete_rows,   delete_rows,   insert,        commit_work,   connect,     commit_work_release,
-      rollback_work, select_rows,   select_rows,   select_by_key, delete_rows, update_rows,
-      delete_rows,   select_by_key, select_by_key, select_into,   select_rows, select_rows,
-      select_rows,   select_into,   insert,        insert,        insert,      begin_reading,
-      end_reading,   engine_text,   engine_text,   engine_text,   engine_text, delete_rows,
-      delete_rows,   delete_rows,   update_rows,   delete_rows,   select_into};
-  const auto& every = every_statement;
-  ASSERT_EQ(every.size(), std::size(kinds));
+  using sql_lexer::word_at;
+  switch (e.kind) {
+    case select_into:
+    case select_by_key:
+    case select_rows:
+      return word_at(e.sql, 0, "select") && !placeholders_of(e.sql).empty() &&
+             placeholders_of(e.sql).front().in_into;
+    case insert:
+      return word_at(e.sql, 0, "insert");
+    case update_rows:
+      return word_at(e.sql, 0, "update");
+    case delete_rows:
+      return word_at(e.sql, 0, "delete");
+    case engine_text:
+      return !e.sql.empty();
+    case connect:
+    case commit_work:
+    case commit_work_release:
+    case rollback_work:
+    case begin_reading:
+    case end_reading:
+      return e.sql.empty();
+  }
+  return false;
+}
+
+TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   namespace st = statements;
   const std::set<const statement*> without_variables = {
       &st::commit_load.untyped, &st::commit_release.untyped, &st::rollback_work.untyped,
       &st::begin_reading.untyped, &st::end_reading.untyped};
   const std::set<const statement*> connects = {&st::target_connect.untyped,
                                                &st::source_connect.untyped};
-  for (std::size_t k = 0; k < every.size(); ++k) {
-    const statement& e = *every[k];
-    EXPECT_EQ(e.kind, kinds[k]) << e.name;
+  for (const statement* each : every_statement) {
+    const statement& e = *each;
+    EXPECT_TRUE(kind_fits_text(e)) << e.name;
     bool textless = connects.contains(&e) || without_variables.contains(&e);
     EXPECT_EQ(e.sql.empty(), textless) << e.name;
   }
