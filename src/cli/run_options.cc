@@ -7,6 +7,7 @@
 #include "cli/usage.h"
 #include "db/connect_text.h"
 #include "db/host_types.h"
+#include "db/statement_records.h"
 #include "platform/secrets.h"
 
 namespace eulcp {
@@ -41,16 +42,20 @@ constexpr auto option_table = std::to_array<option_key>({
     {"-copyshares", nullptr, &run_options::copyshares},
 });
 
-// The values that are copied into fixed-capacity variables.
+// The values that are copied into fixed-capacity variables, each with the room of its variable.
 struct capacity_rule {
   std::string_view key;
   std::optional<std::string> run_options::*text;
   int capacity;
 };
+template <class Text>
+constexpr int room_of() {
+  return static_cast<int>(Text::capacity);
+}
 constexpr auto capacity_rules = std::to_array<capacity_rule>({
-    {"fromuser=", &run_options::fromuser, 50},
-    {"touser=", &run_options::touser, 50},
-    {"fromschema=", &run_options::fromschema, 255},
+    {"fromuser=", &run_options::fromuser, room_of<decltype(logon::connect_string)>()},
+    {"touser=", &run_options::touser, room_of<decltype(logon::connect_string)>()},
+    {"fromschema=", &run_options::fromschema, room_of<decltype(named_workbook_of_owner::owner)>()},
 });
 
 // A list reads one EUL and copies nothing: it needs neither a target nor a file. A set may

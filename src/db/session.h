@@ -8,7 +8,6 @@
 
 #include "db/host_types.h"
 #include "db/sql_shape.h"
-#include "db/sqlca.h"
 #include "db/statement.h"
 
 namespace eulcp {
@@ -23,6 +22,9 @@ struct host_variable {
   // length word first; CHARZ: the NUL-terminated text itself.
   void* address;
 };
+
+// What the client's communications area says of a SELECT that found no row.
+inline constexpr std::int32_t sqlcode_no_row = 1403;
 
 // An engine's answer: 0 done, sqlcode_no_row for a SELECT without a row, negative for a failure.
 struct db_status {

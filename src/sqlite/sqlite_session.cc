@@ -16,7 +16,6 @@
 
 #include "db/interruption.h"
 #include "db/sql_text.h"
-#include "db/sqlca.h"
 #include "db/waits.h"
 #include "sqlite/journal_guard.h"
 #include "sqlite/sqlite_dialect.h"
