@@ -182,19 +182,6 @@ TEST(DumpToTheConsole, WritesToItAndMakesNoFile) {
   }
 }
 
-// What Windows itself says of an error, as its own programs show it.
-std::string windows_words(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words(text, n);
-  LocalFree(text);
-  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
-    words.pop_back();
-  return utf8(std::filesystem::path(words));
-}
-
 // The reasons are Windows' own, never the C library's POSIX words, and the paths eulcp makes
 // inside a set's folder have backslashes.
 TEST(WindowsMessages, GiveTheSystemsReasonInItsOwnWords) {
@@ -202,7 +189,7 @@ TEST(WindowsMessages, GiveTheSystemsReasonInItsOwnWords) {
   euls.source().add_user(1, "SCOTT");
   euls.source().add_v4_document(10, "Sales", 1, "the document");
   const std::string source = "fromuser=" + sqlite_connect_text("scott", "pw", "src.db");
-  const std::string missing_path = windows_words(ERROR_PATH_NOT_FOUND);
+  const std::string missing_path = missing_folder_reason();
   ASSERT_NE(missing_path, "");
 
   process_result dump =

@@ -259,7 +259,7 @@ std::string windows_reason(DWORD code) {
   std::string message = utf8(fs::path(std::wstring(text, n)));
   LocalFree(text);
   while (!message.empty() &&
-         std::string_view("\r\n ").find(message.back()) != std::string_view::npos)
+         std::string_view("\r\n .").find(message.back()) != std::string_view::npos)
     message.pop_back();
   return message;
 }

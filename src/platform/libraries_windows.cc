@@ -15,19 +15,6 @@
 namespace eulcp::platform {
 namespace {
 
-std::string system_message(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = n > 0 ? narrow({text, n}) : "error " + std::to_string(code);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
-  return message;
-}
-
 // Why a library did not load, named by its file: some of the system's texts hold the file's
 // name as the insert %1, which is filled here rather than printed as it is.
 std::string load_problem(const std::string& name, std::string message) {

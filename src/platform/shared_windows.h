@@ -21,6 +21,21 @@ inline std::string narrow(std::wstring_view text) {
   return out;
 }
 
+// What Windows says of an error, in its own words, without the line end and full stop that
+// follow them.
+inline std::string system_message(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n > 0 ? narrow({text, n}) : "error " + std::to_string(code);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
 inline HANDLE handle_of(std::intptr_t h) {
   return reinterpret_cast<HANDLE>(h);
 }
