@@ -12,6 +12,7 @@
 #include "db/run_statement.h"
 #include "db/runtime.h"
 #include "db/statement_catalogue.h"
+#include "document_strings.h"
 #include "engines/engine_choice.h"
 #include "failure_report.h"
 #include "test_statements.h"
@@ -64,7 +65,7 @@ class catalogue_on_sqlite : public ::testing::Test {
  protected:
   catalogue_on_sqlite() {
     of<fetched_document>().document = &document;
-    of<workbook_copy>().document = &document;
+    of<workbook_copy>().document = &sent;
   }
 
   template <class T>
@@ -89,22 +90,26 @@ class catalogue_on_sqlite : public ::testing::Test {
   }
 
   void put_document(std::string_view bytes) {
-    ASSERT_TRUE(document.allocate(bytes.size()));
-    std::memcpy(document.bytes(), bytes.data(), bytes.size());
-    document.set_length_word(static_cast<std::int32_t>(bytes.size()));
+    put.assign(bytes);
+    sent = input_of(put);
     of<workbook_copy>().document_length = static_cast<std::int64_t>(bytes.size());
   }
 
-  std::string document_text() {
-    auto* bytes = reinterpret_cast<const char*>(document.bytes());
-    return {bytes, static_cast<std::size_t>(document.length_word())};
+  // What the last fetch of a document wrote, at most `limit` bytes of it allowed.
+  void expect_document(std::int64_t limit) {
+    fetched.clear();
+    document.limit = limit;
   }
+  const std::string& document_text() const { return fetched; }
 
   scratch_dir dir;
   engine_choice engines;
   std::unique_ptr<runtime> rt = std::make_unique<runtime>(engines.opener());
   catalogue_records records;
-  document_block document;
+  std::string fetched;
+  document_output document = output_into(fetched);
+  std::string put;
+  document_input sent;
   std::string reports;
   db_status last;  // the engine's answer to the last statement run
 };
@@ -120,8 +125,7 @@ TEST_F(catalogue_on_sqlite, Version3SizeThenContent) {
   EXPECT_EQ(of<document_size>().length, 300);
   EXPECT_EQ(of<document_size>().content_type.view(), "application/vnd.oracle-disco.wb");
 
-  document.allocate(300);
-  document.set_length_word(300);
+  expect_document(300);
   ASSERT_EQ(run(statements::v3_document_content), statement_outcome::done) << reports;
   EXPECT_EQ(document_text(), every_byte_value(300));
   EXPECT_EQ(reports, "");
@@ -136,8 +140,7 @@ TEST_F(catalogue_on_sqlite, OnlyTheSizePhaseTrimsTheStoredNames) {
 
   EXPECT_EQ(run(statements::v3_document_size), statement_outcome::done);
   EXPECT_EQ(of<document_size>().length, 3);
-  document.allocate(3);
-  document.set_length_word(3);
+  expect_document(3);
   EXPECT_EQ(run(statements::v3_document_content), statement_outcome::no_row);
   EXPECT_EQ(reports, "");
 }
@@ -162,7 +165,7 @@ TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
   of<found_eu_id>().eu_id = 0;
   ASSERT_EQ(run(statements::v4_owner_for_content), statement_outcome::done) << reports;
   EXPECT_EQ(of<found_eu_id>().eu_id, 7);
-  document.allocate(4097);
+  expect_document(4097);
   ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
   EXPECT_EQ(document_text(), every_byte_value(4097));
 }
@@ -404,21 +407,19 @@ TEST_F(catalogue_on_sqlite, ATextLongerThanItsVariableFailsWithOra01406) {
   EXPECT_EQ(std::string(size.content_type.arr, 100), "kept" + std::string(96, 'f'));
 }
 
-TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsBlockFailsWithOra01406AndWritesNothing) {
+TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsLimitFailsWithOra01406AndWritesNothing) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_v4_document(10, "Big", 1, every_byte_value(64));
   connect_to(eul.path());
   of<named_workbook_of_eu_id>().name = "big";
   of<named_workbook_of_eu_id>().eu_id = 1;
-  ASSERT_TRUE(document.allocate(4));  // length word, 4 bytes, 4 bytes more
-  document.set_length_word(4);
-  std::memset(document.bytes(), 0xAA, 8);
+  expect_document(4);
+  document.length = 4;
 
   EXPECT_EQ(run(statements::v4_document_content), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
-  EXPECT_EQ(document.length_word(), 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(document.bytes()), 8),
-            std::string(8, '\xAA'));
+  EXPECT_EQ(document.length, 4);
+  EXPECT_EQ(fetched, "");
 }
 
 TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
@@ -434,10 +435,10 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
 
   of<named_workbook_of_eu_id>().name = "bare";
   of<named_workbook_of_eu_id>().eu_id = 1;
-  document.allocate(10);
-  document.set_length_word(10);
+  expect_document(10);
+  document.length = 7;
   ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
-  EXPECT_EQ(document.length_word(), 0);
+  EXPECT_EQ(document.length, 0);
 }
 
 TEST_F(catalogue_on_sqlite, EmptyTextIsBoundAsNull) {

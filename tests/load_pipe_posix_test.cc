@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::string_view loading = "\nLoading Worksheet\n\n";
-constexpr std::size_t most_bytes = 10'000'000;
+constexpr std::size_t most_bytes = 10'000'000;  // what a document once could hold
 
 // SCOTT's Sales in the source; the copy goes to the same EUL. A named pipe "wb" beside it.
 struct pipe_load {
@@ -119,11 +119,6 @@ TEST_P(LoadFromAPipe, ReadsItToItsEnd) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(text_after(r.out, loading), "Workbook not found!\n");
     EXPECT_EQ(load.copies(), "0");
-  } else if (c.bytes > most_bytes) {
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_EQ(text_after(r.out, loading),
-              "Workbook file " + file + " is larger than 10000000 bytes\n");
-    EXPECT_EQ(load.copies(), "0");
   } else {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(text_after(r.out, loading),
@@ -139,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, LoadFromAPipe,
     ::testing::Combine(::testing::Values(size_case{"Empty", 0}, size_case{"Small", 5},
                                          size_case{"MoreThanAPipeHolds", 200'000},
-                                         size_case{"TheMost", most_bytes},
-                                         size_case{"OneByteTooMany", most_bytes + 1}),
+                                         size_case{"PastTheOldCapacity", most_bytes + 1}),
                        ::testing::Values(reached::by_name, reached::as_standard_input)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) +

@@ -275,7 +275,10 @@ TEST_P(LoadUnusableFile, RunsNoStatement) {
   const file_case& c = GetParam();
   scratch_dir dir;
   write_file(dir / "src.db", "");
-  if (c.exists) write_file(dir / "wb", std::string(c.size, 'x'));
+  if (c.exists) {
+    write_file(dir / "wb", "");
+    fs::resize_file(dir / "wb", c.size);  // sparse: it takes no room on the disk
+  }
   process_options options;
   options.working_directory = dir.path();
 
@@ -294,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Problem getting information: " + missing_file_reason() + "\n",
                                 "unable to open wb\n"},
                       file_case{"Empty", true, 0, "", "Workbook not found!\n"},
-                      file_case{"OverTheLimit", true, 10'000'001, "",
-                                "Workbook file wb is larger than 10000000 bytes\n"}),
+                      file_case{"PastALongRaw", true, 2'147'483'648, "",
+                                "Workbook file wb is larger than 2147483647 bytes\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

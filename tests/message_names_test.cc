@@ -158,14 +158,24 @@ TEST(MessageNames, OfWorkbooksASetPassesOverOrRefuses) {
                              ": the workbook holds no document\n"),
             std::string::npos)
       << skipped.out;
-  e.euls.source().exec(
-      "update EUL4_DOCUMENTS set DOC_DOCUMENT = zeroblob(10000001), DOC_LENGTH = 10000001 where "
-      "DOC_ID = 11");
-  process_result refused = e.run("dump", {"file=big"});
+  // A folder whose record of Budget says it is longer than the target holds.
+  e.euls.source().exec("update EUL4_DOCUMENTS set DOC_DOCUMENT = 'budget' where DOC_ID = 11");
+  ASSERT_EQ(e.run("dump", {"file=big"}).status, 0);
+  const std::filesystem::path manifest = e.euls / "big" / "workbooks.csv";
+  std::string text = read_file(manifest);
+  std::size_t record = text.find(",Budget,6,");
+  ASSERT_NE(record, std::string::npos) << text;
+  text.replace(record, 10, ",Budget,1000000001,");
+  write_file(manifest, text);
+  const std::size_t line = text.rfind('\n', record) + 1;
+  std::string file = text.substr(line, text.find(',', line) - line);
+  std::filesystem::resize_file(e.euls / "big" / utf8_path(file), 1'000'000'001);
+  process_result refused = e.euls.run({"fromuser=" + sqlite_connect_text("blake", "pw", "dst.db"),
+                                       "file=big", "action=load", "-all", "toschema=SCOTT"});
   EXPECT_EQ(refused.status, 1) << refused.out;
   EXPECT_EQ(unsafe_in(refused.out), "") << refused.out;
   EXPECT_NE(refused.out.find("\nWorkbook Budget of " + evil_owner_shown +
-                             " is larger than 10000000 bytes\n"),
+                             " is larger than 1000000000 bytes\n"),
             std::string::npos)
       << refused.out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document_strings.h"
 #include "test_support.h"
 #include "transfer/folder/manifest.h"
 #include "transfer/folder/set_folder_reader.h"
@@ -150,11 +151,9 @@ TEST_F(SetFolder, WritesEveryWorkbookToAFileOfItsOwnAndReadsItBack) {
     EXPECT_EQ(r.name, set[i].name);
     EXPECT_EQ(r.description, records[i].description);
     EXPECT_EQ(r.id, records[i].id);
-    document_block block;
-    EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(reader.read(r, block)); }), "") << r.file;
-    ASSERT_EQ(block.length_word(), static_cast<std::int32_t>(set[i].document.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()), set[i].document.size()),
-              set[i].document);
+    std::string block;
+    EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(read_document(reader, r, block)); }), "") << r.file;
+    EXPECT_EQ(block, set[i].document);
   }
   manifest_workbook r;
   EXPECT_EQ(reader.next_workbook(r, true), set_folder_reader::next::end);
@@ -270,23 +269,22 @@ TEST_F(SetFolder, RefusesAFileThatDiffersFromItsRecord) {
       {"OneByteAdded", "document a!", not_matching},
       {"OneByteLess", "document ", not_matching},
       {"Empty", "", not_matching},
-      {"TooLarge", std::string(10'000'001, 'x'),
-       "Workbook file " + path_a + " is larger than 10000000 bytes\n"},
   };
   set_folder_reader reader;
   ASSERT_TRUE(reader.open(out()));
   for (const tamper_case& c : cases) {
     write_file(dir_ / "out" / "SCOTT" / "a.dis", c.content);
-    document_block block;
-    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(records[0], block)); }), c.message)
+    std::string block;
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(read_document(reader, records[0], block)); }),
+              c.message)
         << c.name;
   }
   fs::remove(dir_ / "out" / "SCOTT" / "a.dis");
-  document_block block;
-  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(records[0], block)); }),
+  std::string block;
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(read_document(reader, records[0], block)); }),
             "unable to open " + path_a + "\n");
   // The other workbook is as it was.
-  EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(reader.read(records[1], block)); }), "");
+  EXPECT_EQ(said(reader, [&] { EXPECT_TRUE(read_document(reader, records[1], block)); }), "");
 }
 
 // The records are read again from the manifest as the load goes: one whose bytes are no longer

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document_strings.h"
 #include "test_support.h"
 #include "transfer/folder/set_folder_reader.h"
 #include "transfer/folder/set_folder_writer.h"
@@ -119,8 +120,8 @@ class SetFolderLinks : public ::testing::Test {
     set_folder_reader reader;
     std::string opened = said(reader, [&] { EXPECT_TRUE(reader.open(out())); });
     if (!opened.empty()) return opened;
-    document_block block;
-    return said(reader, [&] { EXPECT_FALSE(reader.read(a_, block)); });
+    std::string block;
+    return said(reader, [&] { EXPECT_FALSE(read_document(reader, a_, block)); });
   }
 
   scratch_dir dir_;
@@ -157,8 +158,9 @@ TEST_F(SetFolderLinks, NeverOpensAFileThatIsNotARegularOne) {
     ASSERT_GE(::inotify_add_watch(watch, (dir_ / "out" / name).c_str(), IN_OPEN), 0);
     set_folder_reader reader;
     bool opened = false;
-    document_block block;
-    std::string told = said(reader, [&] { opened = reader.open(out()) && reader.read(a_, block); });
+    std::string block;
+    std::string told =
+        said(reader, [&] { opened = reader.open(out()) && read_document(reader, a_, block); });
     EXPECT_FALSE(opened);
     EXPECT_EQ(told, "unable to open " + out() + "/" + name + "\n");
     alignas(inotify_event) char events[4096];
@@ -185,8 +187,8 @@ TEST_F(SetFolderLinks, TakesTheFolderItselfThroughALink) {
   fs::create_directory_symlink(dir_ / "out", dir_ / "out_link");
   set_folder_reader reader;
   ASSERT_TRUE(reader.open(utf8(dir_ / "out_link")));
-  document_block block;
-  EXPECT_TRUE(reader.read(a_, block));
+  std::string block;
+  EXPECT_TRUE(read_document(reader, a_, block));
 }
 
 // The file size limit stands for a disk that fills up: a write past it fails (EFBIG) as one on a

@@ -235,8 +235,8 @@ TEST_F(set_folder, ABadFolderChangesNothing) {
                  header + "KING/Kings.dis,KING,Kings,10," + kings_sha + ",,,,4294967297,,,,,,,\r\n",
                  "workbooks.csv line 2: batch is out of range: 4294967297\n"},
            fault{"a length past a document",
-                 header + "KING/Kings.dis,KING,Kings,10000001," + kings_sha + ",,,,,,,,,,,\r\n",
-                 "workbooks.csv line 2: bytes is out of range: 10000001\n"},
+                 header + "KING/Kings.dis,KING,Kings,2147483648," + kings_sha + ",,,,,,,,,,,\r\n",
+                 "workbooks.csv line 2: bytes is out of range: 2147483648\n"},
            fault{"a record longer than any workbook's",
                  header + "KING/Kings.dis,KING,Kings,10," + kings_sha + ",,," +
                      std::string(2 << 20, 'x') + ",,,,,,,,\r\n",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document_strings.h"
 #include "platform/folders.h"
 #include "test_support.h"
 #include "transfer/folder/set_folder_reader.h"
@@ -60,13 +61,13 @@ TEST(SetFolderWindows, RefusesAWorkbookFileOrOwnerFolderThatIsALink) {
                  << " makes no symbolic links for this user";
   set_folder_reader reader;
   ASSERT_TRUE(reader.open(out));
-  document_block block;
-  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(a, block)); }),
+  std::string block;
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(read_document(reader, a, block)); }),
             "unable to open " + out + "/SCOTT/a.dis\n");
 
   fs::remove_all(dir / "out" / "SCOTT");
   ASSERT_TRUE(make_link(dir / "out" / "SCOTT", dir / "copy" / "SCOTT", true));
-  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(a, block)); }),
+  EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(read_document(reader, a, block)); }),
             "unable to open " + out + "/SCOTT/a.dis\n");
 }
 

@@ -215,34 +215,6 @@ TEST(SetWithoutDocuments, ASetPassesOverThem) {
             (rows{{"Empty"}, {"Sales"}}));
 }
 
-// One document past the limit ends the set with its own message, never a bare ORA-01406.
-TEST(SetWithoutDocuments, ADocumentTooLargeEndsTheSet) {
-  without_documents w;
-  w.euls.source().exec("delete from EUL4_DOCUMENTS where DOC_ID <> 10");
-  w.euls.source().add_v4_document(13, "Huge", 1, std::string(10'000'001, 'b'));
-  w.euls.source().add_v4_document(14, "Small on record", 1, std::string(10'000'001, 'b'), 5);
-  for (const char* name : {"Huge", "Small on record"}) {
-    SCOPED_TRACE(name);
-    std::string filter = std::string("workbook=") + name;
-    std::string before = dump_all_but_sequences(w.euls.target());
-    process_result b = w.euls.run(
-        {w.source, w.target, "action=both", "-all", "-replace", filter, "toschema=SCOTT"});
-    EXPECT_EQ(b.status, 1) << b.out;
-    EXPECT_TRUE(b.out.ends_with(std::string("Workbook ") + name +
-                                " of SCOTT is larger than 10000000 bytes\nIn workbook " + name +
-                                " of SCOTT\n" + rolled_back))
-        << b.out;
-    EXPECT_EQ(dump_all_but_sequences(w.euls.target()), before);
-    process_result d = w.euls.run({w.source, "action=dump", "-all", "file=big", filter});
-    EXPECT_EQ(d.status, 1) << d.out;
-    EXPECT_TRUE(d.out.ends_with(std::string("Workbook ") + name +
-                                " of SCOTT is larger than 10000000 bytes\nIn workbook " + name +
-                                " of SCOTT\nThe folder was not written: no workbook was dumped\n"))
-        << d.out;
-    EXPECT_FALSE(std::filesystem::exists(w.euls / "big"));
-  }
-}
-
 // A users table that lists one EU_ID twice shows its workbooks twice; a set holds each once.
 TEST(SetMembers, AreDistinctByDocId) {
   eul_pair euls{eul_version::v4};

@@ -29,6 +29,9 @@ struct process_result {
   std::string out;
   std::string err;
   std::string out_bytes;  // standard output byte for byte
+  // The most memory the program held at once (its resident set's peak), in KiB; -1 where the
+  // platform does not say.
+  std::int64_t peak_kib = -1;
 };
 
 struct process_options {

@@ -45,7 +45,7 @@ eul_version source_version(const run_options& o) {
 
 // The dump empties its file first and then replaces it, so the file must be no EUL of the run:
 // not the source, not touser='s EUL (the target of both, where there is one).
-transfer_result dump_keeping(run_context& c, document_block* written) {
+transfer_result dump_keeping(run_context& c, dumped_document* written) {
   const run_options& o = c.options;
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
   if (is_an_eul_of_run(*o.file, euls))
@@ -89,10 +89,11 @@ transfer_result load_of_set(run_context& c) {
 
 // The load takes the bytes the dump wrote, so it runs only after a dump that wrote a workbook.
 transfer_result both(run_context& c) {
-  document_block written;
+  dumped_document written;
   transfer_result r = dump_keeping(c, &written);
   if (r != transfer_result::done) return r;
-  return load_document(c.rt, c.source, c.connect, written, copy_request_of(c.options), c.out);
+  return load_document(c.rt, c.source, c.connect, *c.options.file, written,
+                       copy_request_of(c.options), c.out);
 }
 
 struct action_entry {

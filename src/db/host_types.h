@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <functional>
+#include <span>
 #include <string_view>
 
 namespace eulcp {
@@ -58,50 +58,34 @@ struct varchar {
   }
 };
 
-// The most document bytes a LONG VARRAW value may carry.
-inline constexpr std::int32_t document_capacity = 10'000'000;
+// The most bytes a document may hold on any engine: a LONG RAW's.
+inline constexpr std::int64_t longest_document = 2'147'483'647;
 
-// LONG VARRAW block: a 4-byte length word in host byte order, then the bytes. The block is sized
-// for one document (room + 8 bytes); its storage is left uninitialised because it is filled at
-// once.
-class document_block {
- public:
-  // Allocates the length word, `room` bytes and 4 bytes more; false when there is no memory.
-  bool allocate(std::size_t room) {
-    storage_.reset(new (std::nothrow) unsigned char[room + 8]);
-    room_ = storage_ ? room : 0;
-    if (storage_) set_length_word(0);
-    return storage_ != nullptr;
-  }
-  void release() {
-    storage_.reset();
-    room_ = 0;
-  }
+// Documents go between the engines, the files and the digests in pieces of this size: what a
+// copy holds of a document does not grow with it.
+inline constexpr std::size_t document_piece = 256 * 1024;
 
-  bool allocated() const { return storage_ != nullptr; }
-  unsigned char* address() { return storage_.get(); }
-  unsigned char* bytes() { return storage_.get() + 4; }
-  const unsigned char* bytes() const { return storage_.get() + 4; }
+// A document that a statement puts in (LONG VARRAW input): its length, then its bytes asked for
+// in order, piece by piece. `read` fills the whole span it is given; false stops the statement,
+// which fails, the reason the caller's to tell.
+struct document_input {
+  std::int64_t length = 0;
+  std::function<bool(std::span<unsigned char> piece)> read;
+};
 
-  // What a fetch may deliver: the room asked for, never more than the capacity. A stored document
-  // longer than its recorded length is refused rather than let into the block's spare bytes.
-  std::int32_t room() const {
-    return room_ > static_cast<std::size_t>(document_capacity) ? document_capacity
-                                                               : static_cast<std::int32_t>(room_);
-  }
-
-  std::int32_t length_word() const {
-    std::int32_t n = 0;
-    if (storage_) std::memcpy(&n, storage_.get(), 4);
-    return n;
-  }
-  void set_length_word(std::int32_t n) {
-    if (storage_) std::memcpy(storage_.get(), &n, 4);
-  }
-
- private:
-  std::unique_ptr<unsigned char[]> storage_;
-  std::size_t room_ = 0;  // bytes behind the length word that a value may fill
+// A document that a statement fetches (LONG VARRAW output): its bytes handed to `write` in
+// order, piece by piece, then its length set. A value longer than `limit` fails the fetch as
+// truncated; `write` returning false stops it, the reason the caller's. A NULL value writes
+// nothing and leaves the length 0. What was written before a fetch failed is the caller's to
+// throw away.
+struct document_output {
+  std::int64_t limit = longest_document;
+  std::function<bool(std::span<const unsigned char> piece)> write;
+  std::int64_t length = 0;
+  // Set by the caller: an engine that can keep the document where it lies hands it over here
+  // instead, to be read in pieces through `held` until the session's next document statement.
+  document_input* held = nullptr;
+  bool was_held = false;
 };
 
 }  // namespace eulcp

@@ -7,14 +7,12 @@
 namespace eulcp {
 namespace {
 
-// Where a host variable's value lives while its statement runs: a block's storage and a CHARZ's
-// text, not the members that point at them.
+// Where a host variable's value lives while its statement runs: a document and a CHARZ's text,
+// not the members that point at them.
 void* address_for_engine(const host_variable_descriptor& d, void* member) {
   switch (d.type) {
-    case host_type::long_varraw: {
-      auto* block = *static_cast<document_block**>(member);
-      return block == nullptr ? nullptr : block->address();
-    }
+    case host_type::long_varraw:
+      return *static_cast<void**>(member);
     case host_type::charz:
       return const_cast<char*>(*static_cast<const char**>(member));
     case host_type::integer:
@@ -43,15 +41,7 @@ statement_result execute_untyped(runtime& rt, const statement& entry, const void
     void* member = d.member(d.dir == direction::in ? const_cast<void*>(in) : out);
     host_variable& var = vars[k];
     var = {d.dir, d.type, d.capacity, address_for_engine(d, member)};
-    if (d.type == host_type::long_varraw) {
-      // The block, not the declared capacity, bounds what may be fetched or sent.
-      if (var.address == nullptr) {
-        missing_block = true;
-      } else {
-        std::int32_t room = (*static_cast<const document_block**>(member))->room();
-        if (room < var.capacity) var.capacity = room;
-      }
-    }
+    if (d.type == host_type::long_varraw && var.address == nullptr) missing_block = true;
   }
   // After an interrupt nothing more runs, and a statement it broke is not reported: the
   // interrupt is the run's one report.
@@ -60,7 +50,7 @@ statement_result execute_untyped(runtime& rt, const statement& entry, const void
   // committed, whatever interrupt comes.
   if (entry.kind == statement_kind::commit_work) interruption::settle();
   db_status status = missing_block
-                         ? db_status{statement_failed_code, "no room for the document"}
+                         ? db_status{statement_failed_code, "no document given"}
                          : rt.execute({entry.kind, entry.sql, std::span(vars.data(), n), each_row});
   if (interruption::notice() != 0) return interrupted();
   statement_outcome outcome = status.code < 0    ? statement_outcome::failed

@@ -49,6 +49,11 @@ class runtime {
   // The rows that the last INSERT, UPDATE or DELETE changed; none when its engine does not say.
   std::optional<std::uint64_t> rows_changed() const { return rows_changed_; }
 
+  // The longest document the current session's engine holds; 0 without a session.
+  std::int64_t document_limit() const {
+    return current_ != nullptr ? current_->document_limit() : 0;
+  }
+
   // The open sessions in the order they were opened, from 0. A set reads its source while the
   // target's transaction stays open, so either may be made current again.
   std::size_t current_session() const;

@@ -16,10 +16,11 @@ namespace eulcp {
 struct host_variable {
   direction dir;
   host_type type;
-  // VARCHAR: characters; LONG VARRAW: the bytes the block may carry (never over the block).
+  // VARCHAR: characters; 0 for the others.
   std::int32_t capacity;
-  // INTEGER: std::int64_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the block,
-  // length word first; CHARZ: the NUL-terminated text itself.
+  // INTEGER: std::int64_t*; VARCHAR: the 2-byte length then the characters; LONG VARRAW: the
+  // document_input of an input, the document_output of an output; CHARZ: the NUL-terminated text
+  // itself.
   void* address;
 };
 
@@ -76,6 +77,11 @@ inline db_status charz_output_status() {
 inline db_status value_too_long_status() {
   return {-1460, "ORA-01460: value longer than its host variable"};
 }
+// A document's own source or destination stopped the statement; the reason is theirs to tell.
+inline constexpr std::int32_t document_stopped_code = -20100;
+inline db_status document_stopped_status() {
+  return {document_stopped_code, "the document's source or destination stopped"};
+}
 inline db_status not_logged_on_status() {
   return {ora_not_logged_on_code, std::string(ora_not_logged_on)};
 }
@@ -122,6 +128,8 @@ class session {
   // the same session meanwhile turn it into theirs, which their commit or rollback ends.
   virtual db_status begin_reading() = 0;
   virtual db_status end_reading() = 0;
+  // The longest document the engine holds.
+  virtual std::int64_t document_limit() = 0;
   // Breaks the call in progress, which then fails; without one, it does nothing lasting. Called
   // from another thread, at any time while the session is open.
   virtual void interrupt() = 0;

@@ -38,8 +38,8 @@ enum class statement_kind : std::uint8_t {
 
 enum class direction : std::uint8_t { in, out };
 
-// What a host variable's C++ type says of it to the client. A document is the caller's block,
-// pointed at from the record: a set reuses one block for every workbook.
+// What a host variable's C++ type says of it to the client. A document is the caller's input or
+// output, pointed at from the record, which goes in pieces.
 template <class T>
 struct host_type_of;
 template <>
@@ -53,14 +53,14 @@ struct host_type_of<varchar<N>> {
   static constexpr std::int32_t capacity = static_cast<std::int32_t>(N);
 };
 template <>
-struct host_type_of<document_block*> {
+struct host_type_of<document_output*> {
   static constexpr host_type type = host_type::long_varraw;
-  static constexpr std::int32_t capacity = document_capacity;
+  static constexpr std::int32_t capacity = 0;
 };
 template <>
-struct host_type_of<const document_block*> {
+struct host_type_of<document_input*> {
   static constexpr host_type type = host_type::long_varraw;
-  static constexpr std::int32_t capacity = document_capacity;
+  static constexpr std::int32_t capacity = 0;
 };
 template <>
 struct host_type_of<const char*> {
@@ -75,7 +75,7 @@ struct host_variable_descriptor {
   direction dir;
   host_type type;
   std::int32_t capacity;  // characters or bytes; 0 for INTEGER and CHARZ
-  // The member itself: an std::int64_t, a varchar, the block pointer of a LONG VARRAW or the
+  // The member itself: an std::int64_t, a varchar, the document pointer of a LONG VARRAW or the
   // const char* of a CHARZ.
   void* (*member)(void* record);
 
@@ -119,8 +119,9 @@ constexpr auto make_variable() {
   using type = std::remove_cvref_t<decltype(member_at<First, Rest...>(std::declval<owner&>()))>;
   static_assert(Dir == direction::in || host_type_of<type>::type != host_type::charz,
                 "a CHARZ is an input");
-  static_assert(Dir == direction::in || !std::is_same_v<type, const document_block*>,
-                "a document is fetched into a block the caller may change");
+  static_assert(std::is_same_v<type, document_input*> == (Dir == direction::in) ||
+                    host_type_of<type>::type != host_type::long_varraw,
+                "a document goes in from a document_input and comes out into a document_output");
   return variable<Dir, owner>{{Dir, host_type_of<type>::type, host_type_of<type>::capacity,
                                &address_of<owner, First, Rest...>}};
 }

@@ -165,16 +165,15 @@ bool one_of(const host_variable_descriptor& v,
 }
 
 // A 100-character content type in the dump, 50 for connect texts, 30 for a character set's name,
-// 4000 for a description (as
-// Oracle's longest VARCHAR2), 20 for a set's numbers as text, 255 for names, and the document's
-// declared room.
+// 4000 for a description (as Oracle's longest VARCHAR2), 20 for a set's numbers as text, 255 for
+// names, and no capacity for a document.
 TEST(StatementCatalogue, CapacitiesOfTheHostVariables) {
   for (const statement* s : every_statement) {
     const std::string_view n = s->name;
     for (const host_variable_descriptor& v : s->variables()) {
       switch (v.type) {
         case host_type::long_varraw:
-          EXPECT_EQ(v.capacity, 10'000'000) << n;
+          EXPECT_EQ(v.capacity, 0) << n;  // a document has no capacity: it goes in pieces
           EXPECT_TRUE(one_of(v, {output<&fetched_document::document>.descriptor,
                                  output<&copy_read_back::document>.descriptor,
                                  input<&workbook_copy::document>.descriptor}))

@@ -40,11 +40,11 @@ struct workbook_row {
 };
 
 // A copy as the target receives it: its row (name, id and owner already the copy's), and its
-// document in the caller's block.
+// document as the caller gives it in pieces.
 struct workbook_copy {
   workbook_row row{};
   std::int64_t document_length = 0;
-  const document_block* document = nullptr;
+  document_input* document = nullptr;
 };
 
 // One share (EUL4_ACCESS_PRIVS row) of a source workbook.
@@ -144,15 +144,15 @@ struct stored_name {
   varchar<255> name{};
 };
 
-// A document fetched into the caller's block.
+// A document fetched into the caller's output.
 struct fetched_document {
-  document_block* document = nullptr;
+  document_output* document = nullptr;
 };
 
-// A copy read back: its stored length and its document, into the caller's block.
+// A copy read back: its stored length and its document, into the caller's output.
 struct copy_read_back {
   std::int64_t length = 0;
-  document_block* document = nullptr;
+  document_output* document = nullptr;
 };
 
 }  // namespace eulcp

@@ -33,6 +33,7 @@ class ending_session : public session {
   }
   db_status begin_reading() override { return db_ok(); }
   db_status end_reading() override { return db_ok(); }
+  std::int64_t document_limit() override { return longest_document; }
   void interrupt() override {}
 
  private:

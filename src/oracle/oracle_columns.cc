@@ -26,9 +26,12 @@ std::int32_t read_i32(const void* p) {
   return n;
 }
 
-// What OCI is given for a LONG VARRAW: its length word and the bytes it may carry.
-oci::sb4 varraw_size(const host_variable& var) {
-  return var.capacity + static_cast<oci::sb4>(varraw_prefix);
+// The most of a fetched document staged at once: the client gives it whole.
+constexpr std::int64_t most_staged = 10'000'000;
+
+std::size_t staged_bytes(const host_variable& var) {
+  const auto& output = *static_cast<const document_output*>(var.address);
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(output.limit, 0, most_staged));
 }
 
 // An empty text, for a CHARZ input that has no storage at all.
@@ -45,7 +48,8 @@ constexpr std::size_t most_text_bind = 4000;
 
 }  // namespace
 
-db_status plan_input(const host_variable& var, input_bind& bind) {
+db_status plan_input(const host_variable& var, input_bind& bind,
+                     std::vector<unsigned char>& staging) {
   switch (var.type) {
     case host_type::integer:
       bind = {var.address, sizeof(std::int64_t), oci::sqlt_int};
@@ -63,9 +67,16 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
       break;
     }
     case host_type::long_varraw: {
-      std::int32_t length = read_i32(var.address);
-      if (length < 0 || length > var.capacity) return value_too_long_status();
-      bind = {var.address, varraw_size(var), oci::sqlt_lvb};
+      auto& input = *static_cast<document_input*>(var.address);
+      if (input.length < 0 || input.length > longest_document - 4) return value_too_long_status();
+      staging.resize(static_cast<std::size_t>(input.length) + varraw_prefix);
+      auto length = static_cast<std::int32_t>(input.length);
+      std::memcpy(staging.data(), &length, sizeof length);
+      for (std::size_t at = 0; at < static_cast<std::size_t>(input.length); at += document_piece) {
+        std::size_t n = std::min(document_piece, static_cast<std::size_t>(input.length) - at);
+        if (!input.read({staging.data() + varraw_prefix + at, n})) return document_stopped_status();
+      }
+      bind = {staging.data(), static_cast<oci::sb4>(staging.size()), oci::sqlt_lvb};
       break;
     }
   }
@@ -74,7 +85,7 @@ db_status plan_input(const host_variable& var, input_bind& bind) {
 
 output_column::output_column(const host_variable& var) : var_(var) {
   if (var.type == host_type::varchar) text_.assign(text_bytes(var) + varchar_prefix, 0);
-  if (var.type == host_type::long_varraw) saved_length_ = read_i32(var.address);
+  if (var.type == host_type::long_varraw) text_.assign(staged_bytes(var) + varraw_prefix, 0);
 }
 
 void* output_column::buffer() {
@@ -82,9 +93,8 @@ void* output_column::buffer() {
     case host_type::integer:
       return &integer_;
     case host_type::varchar:
-      return text_.data();
     case host_type::long_varraw:
-      return var_.address;
+      return text_.data();
     case host_type::charz:
       break;
   }
@@ -96,9 +106,8 @@ oci::sb4 output_column::size() const {
     case host_type::integer:
       return sizeof integer_;
     case host_type::varchar:
-      return static_cast<oci::sb4>(text_.size());
     case host_type::long_varraw:
-      return varraw_size(var_);
+      return static_cast<oci::sb4>(text_.size());
     case host_type::charz:
       break;
   }
@@ -136,13 +145,13 @@ bool output_column::overruns() const {
     return characters > static_cast<std::size_t>(var_.capacity);
   }
   if (var_.type == host_type::long_varraw) {
-    std::int32_t length = read_i32(var_.address);
-    return length < 0 || length > var_.capacity;
+    std::int32_t length = read_i32(text_.data());
+    return length < 0 || static_cast<std::size_t>(length) > text_.size() - varraw_prefix;
   }
   return false;
 }
 
-void output_column::store() const {
+db_status output_column::store() const {
   bool null = indicator_ == oci::ind_null;
   switch (var_.type) {
     case host_type::integer: {
@@ -158,21 +167,23 @@ void output_column::store() const {
                     text_.data() + varchar_prefix, length);
       break;
     }
-    case host_type::long_varraw:
-      if (null) {
-        std::int32_t zero = 0;
-        std::memcpy(var_.address, &zero, sizeof zero);
-      }
+    case host_type::long_varraw: {
+      auto& output = *static_cast<document_output*>(var_.address);
+      const auto length = static_cast<std::size_t>(null ? 0 : read_i32(text_.data()));
+      for (std::size_t at = 0; at < length; at += document_piece)
+        if (!output.write(
+                {text_.data() + varraw_prefix + at, std::min(document_piece, length - at)}))
+          return document_stopped_status();
+      output.length = static_cast<std::int64_t>(length);
       break;
+    }
     case host_type::charz:
       break;
   }
+  return db_ok();
 }
 
-void output_column::discard() const {
-  if (var_.type == host_type::long_varraw)
-    std::memcpy(var_.address, &saved_length_, sizeof saved_length_);
-}
+void output_column::discard() const {}
 
 db_status output_row::status(db_status fetched) const {
   bool truncated = false;
@@ -183,8 +194,10 @@ db_status output_row::status(db_status fetched) const {
   return fetched;
 }
 
-void output_row::store() const {
-  for (const output_column& column : columns_) column.store();
+db_status output_row::store() const {
+  for (const output_column& column : columns_)
+    if (db_status s = column.store(); s.failed()) return s;
+  return db_ok();
 }
 
 void output_row::discard() const {

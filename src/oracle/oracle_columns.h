@@ -19,12 +19,13 @@ struct input_bind {
   oci::ub2 type = 0;
 };
 
-// Fails for a LONG VARRAW whose length word does not fit its capacity.
-db_status plan_input(const host_variable& var, input_bind& bind);
+// A LONG VARRAW's document is read into `staging`, length word first, which must stand until the
+// statement has run; fails when its source stops or it is longer than a LONG RAW.
+db_status plan_input(const host_variable& var, input_bind& bind,
+                     std::vector<unsigned char>& staging);
 
-// One output column. INTEGER and VARCHAR are fetched into staging and copied to the host
-// variable only by store(); LONG VARRAW is fetched straight into its block, whose length word
-// is put back by discard(), so a failed row leaves the length as it was.
+// One output column, fetched into staging and copied to the host variable only by store(); a
+// LONG VARRAW's document then goes to its output in pieces.
 class output_column {
  public:
   explicit output_column(const host_variable& var);
@@ -44,14 +45,15 @@ class output_column {
   // value is never copied.
   bool overruns() const;
   // Writes the fetched value into the host variable; NULL reads as 0 or the empty text.
-  void store() const;
+  db_status store() const;
   void discard() const;
 
  private:
   const host_variable& var_;
-  std::int64_t integer_ = 0;         // SQLT_INT of 8 bytes holds any NUMBER(18)
-  std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then 4 bytes a character
-  std::int32_t saved_length_ = 0;    // LONG VARRAW: the length word before the fetch
+  std::int64_t integer_ = 0;  // SQLT_INT of 8 bytes holds any NUMBER(18)
+  // VARCHAR: the 2-byte length, then 4 bytes a character; LONG VARRAW: the 4-byte length, then
+  // the bytes
+  std::vector<unsigned char> text_;
   oci::sb2 indicator_ = 0;
   oci::ub2 return_code_ = 0;
 };
@@ -68,7 +70,7 @@ class output_row {
   // else the client says.
   db_status status(db_status fetched) const;
   // Every value into its host variable, or every host variable left as it was.
-  void store() const;
+  db_status store() const;
   void discard() const;
 
  private:

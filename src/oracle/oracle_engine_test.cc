@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "db/sql_shape.h"
+#include "document_strings.h"
 #include "oracle_standin.h"
 #include "platform/libraries.h"
 #include "test_support.h"
@@ -45,25 +46,25 @@ constexpr std::string_view three_outputs = "select N, T, D into :b0,:b1,:b2  fro
 struct outputs {
   std::int64_t number = 111;
   varchar<10> text;
-  document_block block;
+  std::string document;
+  document_output block = testing::output_into(document, 12);
   std::int64_t key = 5;
 
   outputs() {
     text.assign("old");
-    block.allocate(12);
-    std::memcpy(block.bytes(), "prev", 4);
-    block.set_length_word(4);
+    block.length = 4;
   }
   std::vector<host_variable> variables() {
     return {{direction::out, host_type::integer, 0, &number},
             {direction::out, host_type::varchar, 10, &text},
-            {direction::out, host_type::long_varraw, block.room(), block.address()},
+            {direction::out, host_type::long_varraw, 0, &block},
             {direction::in, host_type::integer, 0, &key}};
   }
   void expect_untouched() const {
     EXPECT_EQ(number, 111);
     EXPECT_EQ(text.view(), "old");
-    EXPECT_EQ(block.length_word(), 4);
+    EXPECT_EQ(block.length, 4);
+    EXPECT_EQ(document, "");
   }
 };
 
@@ -101,9 +102,8 @@ TEST_F(OracleEngine, OneRowFillsEveryOutput) {
   EXPECT_EQ(status.code, 0) << status.message;
   EXPECT_EQ(out.number, 42);
   EXPECT_EQ(out.text.view(), "abc");
-  ASSERT_EQ(out.block.length_word(), 3);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.block.bytes()), 3),
-            std::string("\x00\xff\x10", 3));
+  ASSERT_EQ(out.block.length, 3);
+  EXPECT_EQ(out.document, std::string("\x00\xff\x10", 3));
 }
 
 TEST_F(OracleEngine, NullReadsAsZeroAndEmpty) {
@@ -113,7 +113,7 @@ TEST_F(OracleEngine, NullReadsAsZeroAndEmpty) {
   EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, 0);
   EXPECT_EQ(out.number, 0);
   EXPECT_EQ(out.text.view(), "");
-  EXPECT_EQ(out.block.length_word(), 0);
+  EXPECT_EQ(out.block.length, 0);
 }
 
 TEST_F(OracleEngine, ValueThatFitsExactlyIsNotTruncated) {
@@ -122,7 +122,7 @@ TEST_F(OracleEngine, ValueThatFitsExactlyIsNotTruncated) {
   std::vector<host_variable> vars = out.variables();
   EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, 0);
   EXPECT_EQ(out.text.view(), "0123456789");
-  EXPECT_EQ(out.block.length_word(), 12);
+  EXPECT_EQ(out.block.length, 12);
 }
 
 // Every way a row can fail leaves the outputs as the earlier statement left them.
@@ -193,14 +193,13 @@ TEST_F(OracleEngine, AFailedCallsRecordIsReadOnceFromItsErrorHandle) {
   EXPECT_EQ(log.find("OCIErrorGet", record + 1), std::string::npos) << log;
 }
 
-// The check for a second row fetches it away from the caller's block, which keeps the first.
+// The check for a second row fetches it away from the caller's output, which never sees either.
 TEST_F(OracleEngine, ASecondRowNeverReachesTheCallersDocument) {
   session& s =
       open("when from T\nrow\nint 1\ntext a\nhex 414243\nrow\nint 2\ntext b\nhex 58595a\n");
   outputs out;
   std::vector<host_variable> vars = out.variables();
   EXPECT_EQ(s.select_into(shape_sql(three_outputs), vars).code, ora_too_many_rows_code);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.block.bytes()), 3), "ABC");
   out.expect_untouched();
 }
 
@@ -359,13 +358,10 @@ TEST_F(OracleEngine, AnotherThreadMayOnlyBreakTheCallInProgress) {
   EXPECT_NE(log.find("OCIBreak svc1 err2 = 0"), std::string::npos) << log;
 }
 
-TEST_F(OracleEngine, DocumentLongerThanItsCapacityIsNotSent) {
+TEST_F(OracleEngine, DocumentLongerThanALongRawIsNotSent) {
   session& s = open("");
-  document_block block;
-  block.allocate(4);
-  block.set_length_word(9);  // more than the block holds
-  std::vector<host_variable> vars = {
-      {direction::in, host_type::long_varraw, block.room(), block.address()}};
+  document_input block{longest_document, [](std::span<unsigned char>) { return true; }};
+  std::vector<host_variable> vars = {{direction::in, host_type::long_varraw, 0, &block}};
   db_status status = s.execute(shape_sql("insert into T (D) values (:b0)"), vars);
   EXPECT_EQ(status.code, -1460);
   std::string log = calls();

@@ -112,7 +112,7 @@ class oracle_session final : public session {
         row.discard();
         return status;
       }
-      row.store();
+      if (db_status s = row.store(); s.failed()) return s;
       if (!each_row()) return db_ok();
     }
   }
@@ -158,6 +158,8 @@ class oracle_session final : public session {
   // Once, from the interrupt's thread, with an error handle that no call of the session uses;
   // the broken call reports ORA-01013 into its own. The handle is made when first needed, so a
   // run never interrupted makes no handle it does not use.
+  std::int64_t document_limit() override { return longest_document; }
+
   void interrupt() override {
     if (!begun_ || broken_.exchange(true)) return;
     if (!calls_.try_allocate(env_, break_error_)) return;
@@ -223,8 +225,7 @@ class oracle_session final : public session {
       row.discard();
       return status;
     }
-    row.store();
-    return db_ok();
+    return row.store();
   }
 
   // Each text is prepared once per session and kept: a set runs the same statements once per
@@ -255,7 +256,7 @@ class oracle_session final : public session {
       if (!added && vars[known->second].address != vars[at].address) return not_all_bound_status();
       if (!added) continue;
       input_bind plan;
-      if (db_status s = plan_input(vars[at], plan); s.failed()) return s;
+      if (db_status s = plan_input(vars[at], plan, staged_document_); s.failed()) return s;
       std::string name = ":b" + std::to_string(p.number);
       if (db_status s = calls_.bind_by_name(stmt, first_place.size() - 1, name, plan, error_.get());
           s.failed())
@@ -355,6 +356,7 @@ class oracle_session final : public session {
   oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
   std::string charset_;  // the database's, read at the logon
+  std::vector<unsigned char> staged_document_;  // the document an insert puts in
 };
 
 }  // namespace

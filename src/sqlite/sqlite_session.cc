@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "db/sql_text.h"
 #include "db/waits.h"
 #include "sqlite/journal_guard.h"
+#include "sqlite/sqlite_blobs.h"
 #include "sqlite/sqlite_dialect.h"
 
 namespace eulcp {
@@ -154,8 +156,8 @@ bool bare_column_list(std::string_view head, const std::vector<std::string_view>
 struct pending_output {
   const host_variable* var = nullptr;
   std::int64_t integer = 0;
-  std::string text;
-  std::int32_t byte_count = 0;  // LONG VARRAW: the bytes already copied behind the length word
+  std::string text;  // VARCHAR, and a LONG VARRAW that the general path fetched
+  bool null = false;
 };
 
 class sqlite_session final : public session {
@@ -177,8 +179,7 @@ class sqlite_session final : public session {
     rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
-    for (const pending_output& out : row) store(out);
-    return db_ok();
+    return store_row(row);
   }
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
@@ -190,7 +191,7 @@ class sqlite_session final : public session {
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       if (db_status s = fetch_row(stmt.get(), sql, vars, row); s.failed()) return s;
-      for (const pending_output& out : row) store(out);
+      if (db_status s = store_row(row); s.failed()) return s;
       if (!each_row()) return db_ok();
     }
     return rc == SQLITE_DONE ? db_ok() : error();
@@ -202,6 +203,7 @@ class sqlite_session final : public session {
       if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
     }
     statement_lease stmt;
+    document_going_in_ = nullptr;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -210,17 +212,25 @@ class sqlite_session final : public session {
     // What a trigger's RAISE(IGNORE) dropped is not counted.
     db_status done;
     done.rows = static_cast<std::uint64_t>(sqlite3_changes64(db_.get()));
+    if (document_going_in_ != nullptr && done.rows == 1)
+      if (db_status s = write_document(); s.failed()) return s;
     return done;
   }
 
   db_status commit() override {
+    close_blobs();
     if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
     return run_plain("COMMIT");
   }
 
   db_status rollback() override {
+    close_blobs();
     if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
     return run_plain("ROLLBACK");
+  }
+
+  std::int64_t document_limit() override {
+    return sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1);
   }
 
   // A statement outside a transaction takes the file's lock, checks for a journal left behind and
@@ -237,6 +247,7 @@ class sqlite_session final : public session {
   // reading's to end any more: its commit or rollback ends it.
   db_status end_reading() override {
     if (!reading_) return db_ok();
+    close_blobs();
     reading_ = false;
     if (sqlite3_txn_state(db_.get(), nullptr) != SQLITE_TXN_READ) return db_ok();
     return run_plain("COMMIT");
@@ -356,27 +367,91 @@ class sqlite_session final : public session {
       if (db_status s = fetch_column(raw, c + 1, out); s.failed()) return s;
     }
 
-    // The rowid statement stays on its row, so the blob is read in the same read transaction.
-    sqlite3_blob* opened = nullptr;
-    if (sqlite3_blob_open(db_.get(), database, table, column, sqlite3_column_int64(raw, 0), 0,
-                          &opened) != SQLITE_OK) {
-      sqlite3_blob_close(opened);
+    // The blob, open, holds the read transaction of the row found while the query is asked
+    // for a second row.
+    const sqlite3_int64 found_row = sqlite3_column_int64(raw, 0);
+    if (reader_.open(db_.get(), database, table, column, found_row, false) != SQLITE_OK)
       return std::nullopt;
-    }
-    int n = sqlite3_blob_bytes(opened);
-    bool fits = n <= var.capacity;
-    rc = fits && n > 0
-             ? sqlite3_blob_read(opened, static_cast<unsigned char*>(var.address) + 4, n, 0)
-             : SQLITE_OK;
-    sqlite3_blob_close(opened);
-    if (!fits) return truncated_status();
-    if (rc != SQLITE_OK) return error();
-
     rc = sqlite3_step(raw);
     if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
-    for (const pending_output& out : others) store(out);
-    std::memcpy(var.address, &n, 4);
+    auto& output = *static_cast<document_output*>(var.address);
+    const std::int64_t n = sqlite3_blob_bytes(reader_.get());
+    if (n > output.limit) return truncated_status();
+    for (const pending_output& out : others)
+      if (db_status s = store(out); s.failed()) return s;
+    if (output.held != nullptr) {
+      // Read where it lies until the session's next document statement moves the handle.
+      sqlite3_blob* blob = reader_.get();
+      *output.held = document_input{
+          n, [blob, offset = std::int64_t{0}](std::span<unsigned char> piece) mutable {
+            bool read = sqlite3_blob_read(blob, piece.data(), static_cast<int>(piece.size()),
+                                          static_cast<int>(offset)) == SQLITE_OK;
+            offset += static_cast<std::int64_t>(piece.size());
+            return read;
+          }};
+      output.was_held = true;
+      output.length = n;
+      return db_ok();
+    }
+    rc = read_blob_pieces(reader_.get(), n, piece_, output);
+    let_go_of_blobs();
+    if (rc == SQLITE_ABORT) return document_stopped_status();
+    if (rc != SQLITE_OK) return error();
+    output.length = n;
+    return db_ok();
+  }
+
+  // Outside a transaction an open handle would hold the file's read lock between statements.
+  void let_go_of_blobs() {
+    if (sqlite3_get_autocommit(db_.get()) != 0) close_blobs();
+  }
+  void close_blobs() {
+    reader_.close();
+    writer_.close();
+  }
+
+  // The document bound as zeroblob(n) goes into the row just inserted, piece by piece.
+  db_status write_document() {
+    document_input& input = *document_going_in_;
+    document_going_in_ = nullptr;
+    if (writer_.open(db_.get(), "main", document_column_.table.c_str(),
+                     document_column_.column.c_str(), sqlite3_last_insert_rowid(db_.get()),
+                     true) != SQLITE_OK)
+      return error();
+    int rc = write_blob_pieces(writer_.get(), input, piece_);
+    let_go_of_blobs();
+    if (rc == SQLITE_ABORT) return document_stopped_status();
+    return rc == SQLITE_OK ? db_ok() : error();
+  }
+
+  // Whether the blob interface may write the column: not when an index covers it, or covers an
+  // expression of its table. Asked once per column.
+  bool takes_blob_writes(const insert_column& where) {
+    std::string key = where.table + "." + where.column;
+    if (auto known = blob_writable_.find(key); known != blob_writable_.end()) return known->second;
+    constexpr const char* covering =
+        "SELECT count(*) FROM main.pragma_index_list(?1) l, main.pragma_index_xinfo(l.name) x "
+        "WHERE x.key AND (x.cid = -2 OR x.name = ?2 COLLATE NOCASE)";
+    sqlite3_stmt* raw = nullptr;
+    bool writable = false;
+    if (sqlite3_prepare_v2(db_.get(), covering, -1, &raw, nullptr) == SQLITE_OK) {
+      statement_handle stmt(raw);
+      sqlite3_bind_text(raw, 1, where.table.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(raw, 2, where.column.c_str(), -1, SQLITE_STATIC);
+      writable = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 0;
+    }
+    blob_writable_.emplace(std::move(key), writable);
+    return writable;
+  }
+
+  // The whole document into the session's one buffer for it, grown and kept.
+  db_status read_whole(document_input& input) {
+    whole_document_.resize(static_cast<std::size_t>(input.length));
+    for (std::size_t at = 0; at < whole_document_.size(); at += document_piece)
+      if (!input.read(
+              {whole_document_.data() + at, std::min(document_piece, whole_document_.size() - at)}))
+        return document_stopped_status();
     return db_ok();
   }
 
@@ -424,12 +499,26 @@ class sqlite_session final : public session {
         break;
       }
       case host_type::long_varraw: {
-        std::int32_t len = 0;
-        std::memcpy(&len, var->address, 4);
-        if (len > var->capacity) return value_too_long_status();
-        const unsigned char* bytes = static_cast<const unsigned char*>(var->address) + 4;
-        rc = len <= 0 ? sqlite3_bind_null(stmt, index)
-                      : sqlite3_bind_blob(stmt, index, bytes, len, SQLITE_STATIC);
+        // Its room now, its bytes once the row is in.
+        auto& input = *static_cast<document_input*>(var->address);
+        if (input.length > document_limit()) return value_too_long_status();
+        if (input.length <= 0) {
+          rc = sqlite3_bind_null(stmt, index);
+          break;
+        }
+        std::optional<insert_column> where = insert_column_of(sqlite3_sql(stmt), name);
+        if (!where) return failure("a document goes only into a column of an INSERT ... VALUES");
+        if (takes_blob_writes(*where)) {
+          rc = sqlite3_bind_zeroblob64(stmt, index, static_cast<sqlite3_uint64>(input.length));
+          document_going_in_ = &input;
+          document_column_ = std::move(*where);
+          break;
+        }
+        // SQLite writes no blob of a table that an index on an expression covers: the document
+        // goes in whole.
+        if (db_status s = read_whole(input); s.failed()) return s;
+        rc = sqlite3_bind_blob64(stmt, index, whole_document_.data(), whole_document_.size(),
+                                 SQLITE_STATIC);
         break;
       }
     }
@@ -473,7 +562,7 @@ class sqlite_session final : public session {
       out.var = &vars[static_cast<std::size_t>(sql.outputs[column])];
       out.integer = 0;
       out.text.clear();  // keeps its storage for the next row
-      out.byte_count = 0;
+      out.null = false;
       if (db_status s = fetch_column(stmt, static_cast<int>(column), out); s.failed()) return s;
     }
     return db_ok();
@@ -499,16 +588,13 @@ class sqlite_session final : public session {
         return db_ok();
       }
       case host_type::long_varraw: {
+        // A query that the blob interface cannot serve: SQLite holds the value whole already.
+        out.null = null;
         if (null) return db_ok();
-        const void* blob = sqlite3_column_blob(stmt, column);
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         int n = sqlite3_column_bytes(stmt, column);
-        if (n > var.capacity) return truncated_status();
-        // Straight into the block, behind its length word: the length word is set only once the
-        // whole row is known to be the one row.
-        if (n > 0)
-          std::memcpy(static_cast<unsigned char*>(var.address) + 4, blob,
-                      static_cast<std::size_t>(n));
-        out.byte_count = n;
+        if (n > static_cast<const document_output*>(var.address)->limit) return truncated_status();
+        if (n > 0) out.text.assign(blob, static_cast<std::size_t>(n));
         return db_ok();
       }
       case host_type::charz:
@@ -517,7 +603,13 @@ class sqlite_session final : public session {
     return db_ok();
   }
 
-  static void store(const pending_output& out) {
+  db_status store_row(const std::vector<pending_output>& row) {
+    for (const pending_output& out : row)
+      if (db_status s = store(out); s.failed()) return s;
+    return db_ok();
+  }
+
+  db_status store(const pending_output& out) {
     const host_variable& var = *out.var;
     switch (var.type) {
       case host_type::integer:
@@ -529,17 +621,33 @@ class sqlite_session final : public session {
         if (len > 0) std::memcpy(static_cast<char*>(var.address) + 2, out.text.data(), len);
         break;
       }
-      case host_type::long_varraw:
-        std::memcpy(var.address, &out.byte_count, 4);
+      case host_type::long_varraw: {
+        auto& output = *static_cast<document_output*>(var.address);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(out.text.data());
+        for (std::size_t at = 0; at < out.text.size(); at += document_piece)
+          if (!output.write({bytes + at, std::min(document_piece, out.text.size() - at)}))
+            return document_stopped_status();
+        output.length = static_cast<std::int64_t>(out.text.size());
         break;
+      }
       case host_type::charz:
         break;
     }
+    return db_ok();
   }
 
   std::unique_ptr<lock_wait> waiting_;  // declared first: the database, closed first, uses it
   database_handle db_;
   bool reading_ = false;  // begin_reading() opened the transaction now open
+  // One piece buffer for every document of the session, grown once and kept.
+  std::vector<unsigned char> piece_;
+  // Closed before the statements and the database.
+  blob_cursor reader_;
+  blob_cursor writer_;
+  document_input* document_going_in_ = nullptr;  // bound as zeroblob(n), written after the step
+  insert_column document_column_;
+  std::map<std::string, bool, std::less<>> blob_writable_;
+  std::vector<unsigned char> whole_document_;
   // Finalized before the database closes.
   std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };

@@ -84,9 +84,10 @@ message no_memory(std::int64_t bytes) {
       formatted("Not enough memory for a workbook of %lld bytes\n", static_cast<long long>(bytes)));
 }
 
-message input_too_large(std::string_view path) {
+message input_too_large(std::string_view path, std::int64_t limit) {
   std::string p = shown(path);
-  return notes(formatted("Workbook file %.*s is larger than 10000000 bytes\n", width(p), p.data()));
+  return notes(formatted("Workbook file %.*s is larger than %lld bytes\n", width(p), p.data(),
+                         static_cast<long long>(limit)));
 }
 
 message unable_to_open(std::string_view path) {
@@ -172,7 +173,8 @@ message oracle_error(const db_status& status) {
 
 void add_failure(report& problems, const statement_result& result) {
   // A statement that an interrupt broke is not reported: the interrupt is the run's one report.
-  if (result.failed() && interruption::notice() == 0)
+  // One that its document's source or destination stopped is theirs to tell.
+  if (result.failed() && interruption::notice() == 0 && result.status.code != document_stopped_code)
     problems.push_back(oracle_error(result.status));
 }
 
@@ -337,11 +339,11 @@ message skipped(std::string_view name, std::string_view owner) {
                          n.data(), width(o), o.data()));
 }
 
-message member_too_large(std::string_view name, std::string_view owner) {
+message member_too_large(std::string_view name, std::string_view owner, std::int64_t limit) {
   std::string n = shown(name);
   std::string o = shown_owner(owner);
-  return notes(formatted("Workbook %.*s of %.*s is larger than 10000000 bytes\n", width(n),
-                         n.data(), width(o), o.data()));
+  return notes(formatted("Workbook %.*s of %.*s is larger than %lld bytes\n", width(n), n.data(),
+                         width(o), o.data(), static_cast<long long>(limit)));
 }
 
 }  // namespace eulcp::messages

@@ -21,7 +21,7 @@ message journal_not_owners(std::string_view journal);
 message workbook_not_found();
 message no_document();
 message no_memory(std::int64_t bytes);
-message input_too_large(std::string_view path);
+message input_too_large(std::string_view path, std::int64_t limit);
 message unable_to_open(std::string_view path);
 message input_not_read(std::string_view path);
 message inserting(std::int64_t bytes);
@@ -79,6 +79,6 @@ message manifest_changed();
 // What a real EUL holds besides whole workbooks.
 message not_inserted(std::string_view copy_name);
 message skipped(std::string_view name, std::string_view owner);
-message member_too_large(std::string_view name, std::string_view owner);
+message member_too_large(std::string_view name, std::string_view owner, std::int64_t limit);
 
 }  // namespace eulcp::messages

@@ -1,6 +1,11 @@
 #include "transfer/copy/copy_core.h"
 
+#include <array>
+#include <optional>
+#include <span>
+
 #include "db/interruption.h"
+#include "platform/digest.h"
 #include "transfer/copy/verify_copy.h"
 #include "transfer/transfer_messages.h"
 
@@ -19,6 +24,13 @@ statement_outcome look_up_owner(load_steps& steps, const typed_statement<user_te
   if (f.result.outcome == statement_outcome::done) found = f.row;
   return f.result.outcome;
 }
+
+// The caller's document as it was given, once the copy is done with it.
+struct restore_input {
+  document_input& document;
+  document_input& given;
+  ~restore_input() { document = std::move(given); }
+};
 
 }  // namespace
 
@@ -76,6 +88,18 @@ copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_state
   // With the shares kept, the copy goes in first so that they have a row to move to; it bears
   // the name of the workbooks it replaces and is told from them by its id.
   const bool keep_shares = request.keeps_shares();
+  // With -verify the pieces are hashed as they go in, and the copy read back is compared with
+  // them by its digest: neither is ever whole in memory.
+  platform::sha256_digest sent;
+  document_input given;
+  std::optional<restore_input> restore;
+  if (request.verify) {
+    given = std::move(*copy.document);
+    restore.emplace(*copy.document, given);
+    *copy.document = {given.length, [&](std::span<unsigned char> piece) {
+                        return given.read(piece) && sent.update(piece.data(), piece.size());
+                      }};
+  }
   if (request.replace && !keep_shares && delete_replaced &&
       (!steps.run(put.delete_shares, copy) || !steps.run(put.delete_documents, copy)))
     return copy_put::undone;
@@ -88,7 +112,9 @@ copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_state
   once_in();
   // A set undoes all its copies when one differs, a single copy only its own: the rollback is
   // the caller's.
-  if (request.verify && !verify_copy(steps, copy)) return copy_put::differs;
+  std::array<unsigned char, 32> digest{};
+  if (request.verify && !(sent.finish(digest) && verify_copy(steps, copy, digest)))
+    return copy_put::differs;
   return copy_put::in;
 }
 

@@ -1,10 +1,12 @@
 #include "transfer/copy/dump_workbook.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "db/interruption.h"
+#include "platform/digest.h"
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
 #include "platform/files.h"
@@ -29,7 +31,7 @@ fetched<Out> by_owner(runtime& rt, const typed_statement<user_name, found_eu_id>
 
 transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source,
                               std::string_view path, eul_version version, const run_output& out,
-                              document_block* written) {
+                              dumped_document* written) {
   const bool v3 = version == eul_version::v3;
   report problems;
   auto failed = [&](std::optional<message> m = std::nullopt) {
@@ -61,27 +63,34 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
   if (size.result.outcome != statement_outcome::done) return failed();
 
   // The stored DOC_LENGTH may be wrong, NULL or 0 beside a document: the fetch tells the
-  // document's length, the block gives it the room any document may take.
-  document_block document;
-  if (!document.allocate(static_cast<std::size_t>(document_capacity)))
-    return failed(messages::no_memory(document_capacity));
-
+  // document's length, and the document goes to the file piece by piece. What a load of this run
+  // is to take is hashed as it goes, and kept where the file cannot be read again.
+  bool wrote = true;
+  platform::sha256_digest digest;
+  const bool keep = written != nullptr && file.writes_directly();
+  document_output document{.write = [&](std::span<const unsigned char> piece) {
+    wrote = file.write(piece.data(), piece.size()) &&
+            (written == nullptr || digest.update(piece.data(), piece.size()));
+    if (wrote && keep) written->bytes.insert(written->bytes.end(), piece.begin(), piece.end());
+    return wrote;
+  }};
   fetched<fetched_document> content =
       v3 ? run(rt, statements::v3_document_content, source, {.document = &document})
          : by_owner(rt, statements::v4_owner_for_content, statements::v4_document_content, source,
                     {.document = &document});
+  if (!wrote && interruption::notice() == 0) return failed(messages::output_not_written());
   messages::add_failure(problems, content.result);
   if (content.result.outcome == statement_outcome::no_row)
     return failed(messages::workbook_not_found());
   if (content.result.outcome != statement_outcome::done) return failed();
 
-  // Only a fetch that found its row sets the length word to what it delivered. A row without
-  // a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty file would be
-  // taken for one.
-  std::int32_t delivered = document.length_word();
-  if (delivered <= 0) return failed(messages::no_document());
-  bool wrote = file.write(document.bytes(), static_cast<std::size_t>(delivered));
-  if (written == nullptr) document.release();
+  // A row without a document (NULL or empty, whatever DOC_LENGTH says) is no workbook: an empty
+  // file would be taken for one.
+  if (document.length <= 0) return failed(messages::no_document());
+  if (written != nullptr) {
+    written->length = document.length;
+    if (!digest.finish(written->sha256)) return failed(messages::output_not_written());
+  }
   // An interrupted dump leaves the file as the open made it: nothing is put in place.
   if (interruption::notice() != 0) return failed();
   if (!wrote) return failed(messages::output_not_written());
@@ -93,7 +102,7 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
     case workbook_file_writer::committed::changed:
       return failed(messages::output_file_changed(path));
   }
-  if (written != nullptr) *written = std::move(document);
+  if (written != nullptr) written->written_directly = keep;
   return transfer_result::done;
 }
 

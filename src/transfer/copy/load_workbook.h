@@ -8,6 +8,7 @@
 #include "db/runtime.h"
 #include "db/statement_records.h"
 #include "transfer/copy/copy_request.h"
+#include "transfer/copy/dumped_document.h"
 #include "transfer/run_output.h"
 #include "transfer/transfer_result.h"
 
@@ -20,10 +21,12 @@ transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source
                               const std::string& file, const copy_request& request,
                               const run_output& out);
 
-// The same with a document read already: the bytes that a dump of this run wrote into its file,
-// never the file read back by its name, which others who may write beside it can replace.
+// The same with the file that a dump of this run wrote: its bytes are read again in pieces and
+// taken only as the dump wrote them, of its length and its SHA-256, so a file that others who
+// may write beside it replaced since fails the load ("The output file %s was changed by someone
+// else"), rolled back. A dump straight into a pipe or a device kept its bytes: they are taken.
 transfer_result load_document(runtime& rt, const named_workbook_of_owner& source, logon& connect,
-                              document_block& document, const copy_request& request,
-                              const run_output& out);
+                              const std::string& file, const dumped_document& dumped,
+                              const copy_request& request, const run_output& out);
 
 }  // namespace eulcp

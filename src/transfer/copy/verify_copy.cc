@@ -1,6 +1,8 @@
 #include "transfer/copy/verify_copy.h"
 
-#include <cstring>
+#include <span>
+
+#include "platform/digest.h"
 
 #include "db/interruption.h"
 #include "db/run_statement.h"
@@ -9,16 +11,16 @@
 
 namespace eulcp {
 
-bool verify_copy(load_steps& steps, const workbook_copy& copy) {
+bool verify_copy(load_steps& steps, const workbook_copy& copy,
+                 const std::array<unsigned char, 32>& sent) {
   report& problems = steps.problems();
   const std::int64_t length = copy.document_length;
   const std::string_view name = copy.row.doc_name.view();
-  // Room for exactly the file's bytes: a longer stored copy does not fit and so differs.
-  document_block read_back;
-  if (!read_back.allocate(static_cast<std::size_t>(length))) {
-    problems.push_back(messages::no_memory(length));
-    return false;
-  }
+  // No more than the file's bytes: a longer stored copy is refused and so differs.
+  platform::sha256_digest digest;
+  document_output read_back{.limit = length, .write = [&](std::span<const unsigned char> piece) {
+                              return digest.update(piece.data(), piece.size());
+                            }};
   fetched<copy_read_back> read = run(steps.session_runtime(), statements::read_back_copy,
                                      {.doc_id = copy.row.new_doc_id}, {.document = &read_back});
   const statement_outcome outcome = read.result.outcome;
@@ -28,11 +30,9 @@ bool verify_copy(load_steps& steps, const workbook_copy& copy) {
     problems.push_back(messages::oracle_error(read.result.status));
     return false;
   }
-  bool same =
-      outcome == statement_outcome::done && read.row.length == length &&
-      read_back.length_word() == length &&
-      std::memcmp(read_back.bytes(), copy.document->bytes(), static_cast<std::size_t>(length)) == 0;
-  read_back.release();
+  std::array<unsigned char, 32> got{};
+  bool same = outcome == statement_outcome::done && read.row.length == length &&
+              read_back.length == length && digest.finish(got) && got == sent;
   if (same)
     steps.output().say(messages::verified(length, name));
   else

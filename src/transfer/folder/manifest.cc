@@ -1,5 +1,7 @@
 #include "transfer/folder/manifest.h"
 
+#include "db/host_types.h"
+
 #include <algorithm>
 #include <charconv>
 #include <random>
@@ -23,7 +25,7 @@ struct number_range {
   std::int64_t low, high;
 };
 constexpr number_range int4{-2147483648LL, 2147483647LL};
-constexpr number_range document_bytes{0, 10'000'000};
+constexpr number_range document_bytes{0, longest_document};
 
 template <class Record>
 struct column {

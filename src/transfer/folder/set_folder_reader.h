@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/host_types.h"
+#include "platform/digest.h"
 #include "platform/folders.h"
 #include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
@@ -47,9 +48,12 @@ class basic_set_folder_reader {
   next next_workbook(manifest_workbook& record, bool with_shares);
   const std::vector<manifest_share>& shares() const { return shares_; }
 
-  // The record's document into the block, sized for it and its length word set. False, with its
-  // message, when it cannot be read or its length or SHA-256 differ from the record.
-  bool read(const manifest_workbook& record, document_block& into);
+  // The record's document as `into`, read from its file in pieces as they are asked for: its
+  // length the record's, the file's bytes and SHA-256 checked against the record as they pass,
+  // the last piece refused, its message added to `told`, when they differ or the file cannot be
+  // read. False, with its message, when the file cannot be opened or its size is not the
+  // record's. `into` reads until the next document is opened.
+  bool open_document(const manifest_workbook& record, document_input& into, report& told);
 
  private:
   using input = typename Files::file_type;
@@ -57,7 +61,12 @@ class basic_set_folder_reader {
   bool open_manifest(std::string_view name, input& into, bool& missing);
   std::string path_of(std::string_view file) const;
 
+  // The last piece of the document read: more bytes than the record's, or another digest.
+  bool document_ends_as_recorded(const std::string& file, const std::string& sha256, report& told);
+
   Files files_;
+  std::optional<input> document_;  // the file of the document being read
+  std::optional<platform::sha256_digest> digest_;
   std::string folder_;
   input manifest_;         // workbooks.csv, open while its records are read
   input shares_manifest_;  // shares.csv, when there is one

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <span>
 
 #include "platform/files.h"
 #include "platform/system_text.h"
@@ -148,46 +150,57 @@ typename basic_set_folder_reader<Files>::next basic_set_folder_reader<Files>::ne
 }
 
 template <readable_folder Files>
-bool basic_set_folder_reader<Files>::read(const manifest_workbook& record, document_block& into) {
+bool basic_set_folder_reader<Files>::open_document(const manifest_workbook& record,
+                                                   document_input& into, report& told) {
   std::string path = path_of(record.file);
-  input file;
-  if (!files_.open(folder_, record.file, file)) {
+  document_.emplace();
+  if (!files_.open(folder_, record.file, *document_)) {
     problems_.push_back(messages::unable_to_open(path));
     return false;
   }
-  std::int64_t size = file.size();
-  if (size > document_capacity) {
-    problems_.push_back(messages::input_too_large(path));
-    return false;
-  }
-  if (size != record.bytes) {
+  if (document_->size() != record.bytes) {
     problems_.push_back(messages::file_not_matching(record.file));
     return false;
   }
-  if (!into.allocate(static_cast<std::size_t>(size))) {
-    problems_.push_back(messages::no_memory(size));
-    return false;
-  }
-  // One byte more than the record says, into the block's spare room: a file that grew since it
-  // was opened does not match either.
+  digest_.emplace();
+  into = {record.bytes, [this, &told, file = record.file, sha256 = record.sha256, path,
+                         left = record.bytes](std::span<unsigned char> piece) mutable {
+            std::size_t got = 0;
+            if (!document_->read(piece.data(), piece.size(), got)) {
+              told.push_back(messages::input_not_read(path));
+              return false;
+            }
+            // A file that shrank since it was opened does not match its record.
+            if (got != piece.size()) {
+              told.push_back(messages::file_not_matching(file));
+              return false;
+            }
+            if (!digest_->update(piece.data(), got)) {
+              told.push_back(messages::input_not_read(path));
+              return false;
+            }
+            left -= static_cast<std::int64_t>(got);
+            return left > 0 || document_ends_as_recorded(file, sha256, told);
+          }};
+  return true;
+}
+
+template <readable_folder Files>
+bool basic_set_folder_reader<Files>::document_ends_as_recorded(const std::string& file,
+                                                               const std::string& sha256,
+                                                               report& told) {
+  // One byte more than the record says: a file that grew since it was opened does not match.
+  unsigned char past_the_end = 0;
   std::size_t got = 0;
-  if (!file.read(into.bytes(), static_cast<std::size_t>(size) + 1, got)) {
-    into.release();
-    problems_.push_back(messages::input_not_read(path));
+  std::array<unsigned char, 32> value{};
+  if (!document_->read(&past_the_end, 1, got) || !digest_->finish(value)) {
+    told.push_back(messages::input_not_read(path_of(file)));
     return false;
   }
-  std::string digest;
-  if (got == static_cast<std::size_t>(size) && !sha256_hex(into.bytes(), got, digest)) {
-    into.release();
-    problems_.push_back(messages::input_not_read(path));
+  if (got != 0 || hex_of(value) != sha256) {
+    told.push_back(messages::file_not_matching(file));
     return false;
   }
-  if (got != static_cast<std::size_t>(size) || digest != record.sha256) {
-    into.release();
-    problems_.push_back(messages::file_not_matching(record.file));
-    return false;
-  }
-  into.set_length_word(static_cast<std::int32_t>(got));
   return true;
 }
 

@@ -2,6 +2,8 @@
 // files change under it: what a real folder shows only with a failing disk or a race.
 #include "transfer/folder/set_folder_reader.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,6 +43,17 @@ fake_disk disk_with_set() {
   return disk;
 }
 
+// The record's document read in pieces of a few bytes, its problems told with the reader's.
+bool read_whole(fake_reader& reader, const manifest_workbook& r, std::string& into) {
+  document_input document;
+  if (!reader.open_document(r, document, reader.problems())) return false;
+  into.assign(static_cast<std::size_t>(document.length), '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(into.data());
+  for (std::size_t at = 0; at < into.size(); at += 3)
+    if (!document.read({bytes + at, std::min<std::size_t>(3, into.size() - at)})) return false;
+  return true;
+}
+
 // Opens the folder, reads every record and document; what it printed, and how far it came.
 std::string read_set(fake_disk& disk, int& documents_read) {
   documents_read = 0;
@@ -49,11 +62,9 @@ std::string read_set(fake_disk& disk, int& documents_read) {
     if (!reader.open(folder)) return;
     manifest_workbook r;
     while (reader.next_workbook(r, true) == fake_reader::next::record) {
-      document_block block;
-      if (!reader.read(r, block)) return;
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes()),
-                            static_cast<std::size_t>(block.length_word())),
-                "document " + r.name);
+      std::string document;
+      if (!read_whole(reader, r, document)) return;
+      EXPECT_EQ(document, "document " + r.name);
       if (r.name == "a") {
         EXPECT_EQ(reader.shares().size(), 1u);
       }
@@ -141,8 +152,8 @@ TEST(SetFolderReaderChanges, WhatChangesAfterItWasCheckedIsRefused) {
       bytes = change == "grows" ? bytes + "x" : bytes.substr(1);
       changed = true;
     };
-    document_block block;
-    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(reader.read(r, block)); }),
+    std::string document;
+    EXPECT_EQ(said(reader, [&] { EXPECT_FALSE(read_whole(reader, r, document)); }),
               "The file " + system_path("SCOTT/a.dis") + " does not match workbooks.csv\n")
         << change;
   }

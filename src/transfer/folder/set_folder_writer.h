@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/digest.h"
 #include "platform/folders.h"
 #include "transfer/folder/folder_access.h"
 #include "transfer/folder/manifest.h"
@@ -56,6 +59,12 @@ class basic_set_folder_writer {
   // Writes the document as the next workbook's file and its record to workbooks.csv; fills in
   // the record's file, bytes and sha256 first.
   bool add(manifest_workbook& record, const unsigned char* bytes, std::size_t count);
+  // The same in pieces: the file made at the first piece, each piece written and hashed as it
+  // comes, the record written at end_workbook(). A workbook begun and never ended leaves its file
+  // in the hidden folder, which goes with the set.
+  bool begin_workbook(manifest_workbook& record);
+  bool write_piece(const unsigned char* bytes, std::size_t count);
+  bool end_workbook(manifest_workbook& record);
   bool add_share(const manifest_share& share);
   // Flushes everything to the disk and gives workbooks.csv its name: the folder is complete.
   bool finish();
@@ -72,6 +81,9 @@ class basic_set_folder_writer {
   bool fail();
   bool make_file(manifest_workbook& record, output& into);
 
+  output document_;  // the workbook being written in pieces
+  std::optional<platform::sha256_digest> digest_;
+  std::int64_t document_bytes_ = 0;
   std::string given_;   // the folder as it was named
   std::string target_;  // without separators at its end
   Folder folder_;

@@ -2,6 +2,7 @@
 // set_folder_writer.cc, a test's in-memory one in its test.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,7 @@ bool flush_and_close(File& file, bool flush) {
 
 template <writable_folder Folder>
 void basic_set_folder_writer<Folder>::abandon() {
+  document_.close();
   workbooks_.close();
   shares_.close();
   std::string hidden = folder_.path();
@@ -131,13 +133,36 @@ bool basic_set_folder_writer<Folder>::make_file(manifest_workbook& record, outpu
 template <writable_folder Folder>
 bool basic_set_folder_writer<Folder>::add(manifest_workbook& record, const unsigned char* bytes,
                                           std::size_t count) {
+  return begin_workbook(record) && write_piece(bytes, count) && end_workbook(record);
+}
+
+template <writable_folder Folder>
+bool basic_set_folder_writer<Folder>::begin_workbook(manifest_workbook& record) {
   if (!folder_.is_open() || failed_ || finished_) return false;
-  output written;
-  if (!make_file(record, written) || !written.write_all(bytes, count) ||
-      (!flush_at_end_ && !written.flush_to_disk()) || !written.close())
+  document_.close();
+  if (!make_file(record, document_)) return fail();
+  digest_.emplace();
+  document_bytes_ = 0;
+  return true;
+}
+
+template <writable_folder Folder>
+bool basic_set_folder_writer<Folder>::write_piece(const unsigned char* bytes, std::size_t count) {
+  if (failed_ || !document_.is_open()) return false;
+  if (!document_.write_all(bytes, count) || !digest_->update(bytes, count)) return fail();
+  document_bytes_ += static_cast<std::int64_t>(count);
+  return true;
+}
+
+template <writable_folder Folder>
+bool basic_set_folder_writer<Folder>::end_workbook(manifest_workbook& record) {
+  if (failed_ || !document_.is_open()) return false;
+  std::array<unsigned char, 32> value{};
+  if ((!flush_at_end_ && !document_.flush_to_disk()) || !document_.close() ||
+      !digest_->finish(value))
     return fail();
-  record.bytes = static_cast<std::int64_t>(count);
-  if (!sha256_hex(bytes, count, record.sha256)) return fail();
+  record.bytes = document_bytes_;
+  record.sha256 = hex_of(value);
   if (!set_folder_writing::write_text(workbooks_, workbook_record(record))) return fail();
   return true;
 }

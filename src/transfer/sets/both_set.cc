@@ -1,7 +1,10 @@
 #include "transfer/sets/both_set.h"
 
+#include <cstring>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "transfer/sets/set_member_read.h"
 #include "transfer/sets/set_selection.h"
@@ -19,6 +22,16 @@ transfer_result both_set(runtime& rt, const list_filters& filters, logon& connec
   const std::size_t source_session = rt.current_session();
   set_members members;
   std::string name;  // the member in hand's, apart from its row, which the copy renames
+  // The document stays in the source where its engine can keep it there, and goes to the target
+  // straight from it; where it cannot, its pieces are gathered first.
+  document_input held;
+  std::vector<unsigned char> gathered;
+  document_output document{.write =
+                               [&](std::span<const unsigned char> piece) {
+                                 gathered.insert(gathered.end(), piece.begin(), piece.end());
+                                 return true;
+                               },
+                           .held = &held};
   return copy_set(
       rt, connect, request,
       [&](const std::function<void(const set_copy&)>& each) {
@@ -28,14 +41,23 @@ transfer_result both_set(runtime& rt, const list_filters& filters, logon& connec
                             return true;
                           });
       },
-      [&](std::size_t k, set_copy& c, workbook_copy& copy, document_block& document,
-          std::vector<source_share>* shares, report& problems) {
+      [&](std::size_t k, set_copy& c, workbook_copy& copy, std::vector<source_share>* shares,
+          report& problems) {
         const set_member m = members[k];
         rt.use_session(source_session);
         copy.row.doc_name.assign("");  // a row that could not be read leaves it so
+        gathered.clear();
         member_read read = read_set_member(rt, m, request.source, copy, document, problems);
         name.assign(!copy.row.doc_name.view().empty() ? copy.row.doc_name.view() : m.name);
         c = {name, m.owner};
+        if (read == member_read::read && !document.was_held)
+          held = {static_cast<std::int64_t>(gathered.size()),
+                  [&, at = std::size_t{0}](std::span<unsigned char> piece) mutable {
+                    std::memcpy(piece.data(), gathered.data() + at, piece.size());
+                    at += piece.size();
+                    return true;
+                  }};
+        copy.document = &held;
         if (read != member_read::read || shares == nullptr) return read;
         shares->clear();
         // The list counted them: most workbooks need no query.

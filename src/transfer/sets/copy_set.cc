@@ -81,8 +81,8 @@ class set_copier {
     long copied = 0;
     for (std::size_t k = 0; k < count_; ++k) {
       set_copy c;
-      member_read read = source(k, c, copy_, document_, request_.copyshares ? &shares : nullptr,
-                                steps_.problems());
+      member_read read =
+          source(k, c, copy_, request_.copyshares ? &shares : nullptr, steps_.problems());
       progress.begin(c.name);
       if (read == member_read::failed || !to_target()) return failed(progress, &c);
       if (read == member_read::no_document) {
@@ -100,7 +100,11 @@ class set_copier {
         return failed(progress);
       copy_.row.new_doc_id = next_id();
       copy_.row.target_eu_id = owner.eu_id;
-      copy_.document = &document_;
+      // What the target cannot hold stops the set before any of it is read.
+      if (const std::int64_t limit = rt_.document_limit(); copy_.document_length > limit) {
+        steps_.problems().push_back(messages::member_too_large(c.name, c.owner, limit));
+        return failed(progress, &c);
+      }
       // A copy replaces the workbooks of its name that its owner holds, and no other owner's.
       // They go before the first copy of that name and owner goes in, so copies of the set never
       // delete one another; with the shares kept, each copy goes in first and takes them over
@@ -116,7 +120,6 @@ class set_copier {
       progress.done(copy_.document_length);
       ++copied;
     }
-    document_.release();
     if (!steps_.commit()) return failed(progress);
     progress.clear();
     out_.say(messages::copied_count(copied));
@@ -249,7 +252,6 @@ class set_copier {
     progress.clear_into(steps_.problems());
     if (in_hand != nullptr && !in_hand->name.empty() && interruption::notice() == 0)
       steps_.problems().push_back(messages::in_workbook(in_hand->name, in_hand->owner));
-    document_.release();
     // A statement that failed in the target rolled its work back already.
     if (!steps_.ended() && rt_.use_session(target_)) steps_.roll_back();
     return failed();
@@ -271,9 +273,8 @@ class set_copier {
   std::vector<std::size_t> empties_;
   missing_grantees missing_grantees_;
   std::size_t target_ = 0;
-  // The copy in hand, its document in the one block that every copy of the set reuses.
+  // The copy in hand, its document read from its source as it goes in.
   workbook_copy copy_;
-  document_block document_;
 };
 
 }  // namespace

@@ -34,11 +34,11 @@ using copy_walk = std::function<transfer_result(const std::function<void(const s
 
 // Copy k of those the walk handed over, asked for in their order: its name and owner into `c`
 // (in the source's keeping until the next call), its columns into copy.row, its document into
-// `document` (the one block of the set, copy.document and copy.document_length then saying so)
-// and, when `shares` is given, its source's shares there. Any session may be left current.
-// Failed when the set must end: the reason is reported.
+// copy.document (read in pieces while the copy goes in, copy.document_length bytes) and, when
+// `shares` is given, its source's shares there. Any session may be left current. Failed when the
+// set must end: the reason is reported; a document whose source fails while it is read adds its
+// reason to `problems` then.
 using copy_source = std::function<member_read(std::size_t k, set_copy& c, workbook_copy& copy,
-                                              document_block& document,
                                               std::vector<source_share>* shares, report& problems)>;
 
 // Runs on the current session, the source's, until the target's connect, which logs on with

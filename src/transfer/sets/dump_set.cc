@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,10 +69,20 @@ bool write_members(runtime& rt, const set_members& members, eul_version version,
                    set_folder_writer& writer, set_progress& progress, long& dumped,
                    const run_output& out, report& problems) {
   std::vector<source_share> shares;
-  // One block for every member's document, one row for its columns, one record.
-  document_block document;
+  // One row for every member's columns, one record; each member's document goes to its file as
+  // its pieces come, the file made at the first, when the columns are known already.
   workbook_copy copy;
   manifest_workbook record;
+  const set_member* member = nullptr;
+  bool begun = false;
+  document_output document{.write = [&](std::span<const unsigned char> piece) {
+    if (!begun) {
+      record_of(*member, copy.row, version, record);
+      if (!writer.begin_workbook(record)) return false;
+      begun = true;
+    }
+    return writer.write_piece(piece.data(), piece.size());
+  }};
   // A failure while a member is read or written names it, right after its report; a version 4
   // member whose row could not be read, by its id.
   auto failed_in = [&](const set_member& m) {
@@ -87,23 +98,20 @@ bool write_members(runtime& rt, const set_members& members, eul_version version,
   };
   for (std::size_t k = 0; k < members.size(); ++k) {
     const set_member m = members[k];
+    member = &m;
+    begun = false;
     copy.row.doc_name.assign("");  // a row that could not be read leaves it so
     member_read read = read_set_member(rt, m, version, copy, document, problems);
     if (read == member_read::failed) return failed_in(m);
     const std::string_view name = copy.row.doc_name.view();
     progress.begin(name);
     if (read == member_read::no_document) {
-      document.release();
       progress.make_room();
       out.say(messages::skipped(name, m.owner));
       progress.done(0);
       continue;
     }
-    record_of(m, copy.row, version, record);
-    auto length = static_cast<std::size_t>(copy.document_length);
-    bool written = writer.add(record, document.bytes(), length);
-    document.release();
-    if (!written) return failed_in(m);
+    if (!writer.end_workbook(record)) return failed_in(m);
     // The list counted them: most workbooks need no query.
     if (m.shared) {
       if (!read_source_shares(rt, m.doc_id, shares, problems)) return failed_in(m);

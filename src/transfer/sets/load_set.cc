@@ -52,6 +52,7 @@ transfer_result load_set(runtime& rt, const list_filters& filters, logon& connec
   // The set is the manifest's records, read again for each pass over them: one record at a time
   // is held, whatever the set's count.
   manifest_workbook r;
+  document_input document;  // the member's file, read while its copy goes in
   return copy_set(
       rt, connect, request,
       [&](const std::function<void(const set_copy&)>& each) {
@@ -66,8 +67,8 @@ transfer_result load_set(runtime& rt, const list_filters& filters, logon& connec
           each({r.name, r.owner, r.bytes == 0});
         }
       },
-      [&](std::size_t k, set_copy& c, workbook_copy& copy, document_block& document,
-          std::vector<source_share>* shares, report& problems) {
+      [&](std::size_t k, set_copy& c, workbook_copy& copy, std::vector<source_share>* shares,
+          report& problems) {
         // The reader's problems are those of this member: it stops at the first.
         auto failed = [&] {
           for (message& m : reader.problems()) problems.push_back(std::move(m));
@@ -90,8 +91,9 @@ transfer_result load_set(runtime& rt, const list_filters& filters, logon& connec
           return failed();
         }
         if (c.empty) return member_read::no_document;
-        if (!reader.read(r, document)) return failed();
-        copy.document_length = document.length_word();
+        if (!reader.open_document(r, document, problems)) return failed();
+        copy.document = &document;
+        copy.document_length = document.length;
         if (copy.document_length <= 0) return member_read::no_document;
         if (shares != nullptr) {
           shares->clear();

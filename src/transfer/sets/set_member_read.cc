@@ -1,6 +1,5 @@
 #include "transfer/sets/set_member_read.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,50 +12,27 @@ namespace eulcp {
 
 namespace {
 
-// The document fetched into a block of `room` bytes; none when there is no memory for it.
-template <class In>
-std::optional<statement_result> fetch_document(runtime& rt,
-                                               const typed_statement<In, fetched_document>& s,
-                                               const In& in, document_block& document,
-                                               std::int32_t room, report& problems) {
-  if (!document.allocate(static_cast<std::size_t>(room))) {
-    problems.push_back(messages::no_memory(room));
-    return std::nullopt;
-  }
-  return run(rt, s, in, {.document = &document}).result;
-}
-
-bool truncated(const statement_result& result) {
-  return result.failed() && result.status.code == ora_truncated_code && interruption::notice() == 0;
-}
-
-// The document into a block of the most a document may be: the stored DOC_LENGTH, which may
-// be wrong, NULL or 0, never sizes or cuts the read. Past that room it is told as too large.
+// The document piece by piece: the stored DOC_LENGTH, which may be wrong, NULL or 0, never sizes
+// or cuts the read.
 template <class In>
 member_read read_document(runtime& rt, const typed_statement<In, fetched_document>& s, const In& in,
-                          std::string_view name, const set_member& member, workbook_copy& copy,
-                          document_block& document, report& problems) {
-  std::optional<statement_result> found =
-      fetch_document(rt, s, in, document, document_capacity, problems);
-  if (!found) return member_read::failed;
-  if (truncated(*found)) {
-    document.release();
-    problems.push_back(messages::member_too_large(name, member.owner));
-    return member_read::failed;
-  }
-  messages::add_failure(problems, *found);
-  if (found->outcome == statement_outcome::no_row)
+                          std::string_view name, workbook_copy& copy, document_output& document,
+                          report& problems) {
+  document.length = 0;
+  document.was_held = false;
+  statement_result found = run(rt, s, in, {.document = &document}).result;
+  messages::add_failure(problems, found);
+  if (found.outcome == statement_outcome::no_row)
     problems.push_back(messages::not_in_source(name));
-  if (found->outcome != statement_outcome::done) return member_read::failed;
-  copy.document = &document;
-  copy.document_length = document.length_word();
+  if (found.outcome != statement_outcome::done) return member_read::failed;
+  copy.document_length = document.length;
   return copy.document_length > 0 ? member_read::read : member_read::no_document;
 }
 
 }  // namespace
 
 member_read read_set_member(runtime& rt, const set_member& member, eul_version version,
-                            workbook_copy& copy, document_block& document, report& problems) {
+                            workbook_copy& copy, document_output& document, report& problems) {
   const bool v3 = version == eul_version::v3;
   const std::string v3_name = v3 ? std::string(member.name) : std::string();
   named_workbook_of_owner v3_member{.name = v3_name.c_str()};
@@ -76,10 +52,10 @@ member_read read_set_member(runtime& rt, const set_member& member, eul_version v
   // A version 3 EUL has no element state: its copy gets 0, as a single copy's does.
   if (v3) row.element_state_text.assign("0");
 
-  return v3 ? read_document(rt, statements::v3_document_content, v3_member, name, member, copy,
-                            document, problems)
-            : read_document(rt, statements::v4_set_document, v4_member, name, member, copy,
-                            document, problems);
+  return v3 ? read_document(rt, statements::v3_document_content, v3_member, name, copy, document,
+                            problems)
+            : read_document(rt, statements::v4_set_document, v4_member, name, copy, document,
+                            problems);
 }
 
 source_snapshot::source_snapshot(runtime& rt) : rt_(rt) {}

@@ -15,12 +15,12 @@ enum class member_read {
   failed,       // why, added to the problems
 };
 
-// On the current session: the member's columns into copy.row, its document into `document`
-// (the block a set reuses for every member; copy.document then points at it) and its length into
+// On the current session: the member's columns into copy.row, its document into `document` in
+// pieces (or held where it lies when `document.held` asks for it) and its length into
 // copy.document_length. Failed, why added to `problems`, when a statement fails, the workbook
-// has gone since the list, or its document is longer than a document may be.
+// has gone since the list, or its document is longer than its recorded length.
 member_read read_set_member(runtime& rt, const set_member& member, eul_version version,
-                            workbook_copy& copy, document_block& document, report& problems);
+                            workbook_copy& copy, document_output& document, report& problems);
 
 // The source read as one state while a set's workbooks are read from it, from begin() on the
 // current session until the object goes: the set is taken from one moment of the source, and its
