@@ -57,6 +57,7 @@ bench: build
 	bench/admin.sh $(BUILD)
 	bench/sets.sh $(BUILD)
 	bench/manifests.sh $(BUILD)
+	bench/documents.sh $(BUILD)
 
 format:
 	clang-format -i $$(find src tests -name '*.h' -o -name '*.cc')

@@ -195,10 +195,6 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
        "when upper(EU_USERNAME)\nrow\nint 7\n"
        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 10\ntext " +
            std::string(101, 'x') + "\n"},
-      {"document longer than any may be",
-       "when upper(EU_USERNAME)\nrow\nint 7\n"
-       "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 4000\ntext t\n"
-       "when select DOC_DOCUMENT\nrow\nbytes 10000001\n"},
   };
   for (const truncation_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +241,7 @@ TEST(OracleAnswers, NullReadsAsZeroOrEmptyText) {
                        "  bind 1 int 1234", "  bind 2 vcs \"Sales_NEW\"", "  bind 3 int 1234",
                        "  bind 4 int 3", "  bind 5 int 0", "  bind 6 vcs \"\"", "  bind 7 vcs \"\"",
                        "  bind 8 vcs \"\"", "  bind 9 int 0", "  bind 10 int 77", "  bind 11 int 0",
-                       "  bind 12 lvb 3 fnv1a=" + fnv1a("doc")}));
+                       "  bind 12 lbi 3 fnv1a=" + fnv1a("doc") + " pieces=1"}));
 }
 
 TEST(OracleAnswers, SecondRowFailsTheLoadBeforeAnyChange) {

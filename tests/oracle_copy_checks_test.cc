@@ -67,7 +67,8 @@ TEST(OracleCopyChecks, ReadsTheCopyBackByItsIdIntoRoomForTheFile) {
   EXPECT_EQ(
       defines_and_binds(statements[4]),
       (std::vector<std::string>{"pos=1 value_sz=8 dty=3 ind=set rlen=null rcode=set mode=0 = 0",
-                                "pos=2 value_sz=5004 dty=95 ind=set rlen=null rcode=set mode=0 = 0",
+                                "pos=2 value_sz=2147483647 dty=24 ind=null rlen=null rcode=null "
+                                "mode=2 = 0",
                                 // by its id, with no check for a second row
                                 "  bind 1 int 1234"}));
   EXPECT_EQ(calls_named(log, {"OCITransCommit", "OCITransRollback"}),

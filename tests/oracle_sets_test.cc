@@ -83,7 +83,8 @@ TEST(OracleSets, EachTextIsPreparedOncePerSessionAndTheBindsFollowTheSet) {
   EXPECT_EQ(inserts[0][1], "bind 2 vcs \"Sales_NEW\"");
   EXPECT_EQ(inserts[0][9], "bind 10 int 77");
   EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
-  EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
+  EXPECT_EQ(inserts[0][12],
+            "bind 13 lbi 3000 fnv1a=" + fnv1a(every_byte_value(3000)) + " pieces=1");
   EXPECT_EQ(inserts[1][0], "bind 1 int 501");
   // A set's numbers go as text, so that a NULL would stay NULL.
   EXPECT_EQ(inserts[1][4], "bind 5 vcs \"2\"");
@@ -174,7 +175,8 @@ TEST(OracleSets, ThroughAFolderAndBack) {
   ASSERT_EQ(inserts.size(), 2u);
   EXPECT_EQ(inserts[0][0], "bind 1 int 700");
   EXPECT_EQ(inserts[0][11], "bind 12 vcs \"about sales\"");
-  EXPECT_EQ(inserts[0][12], "bind 13 lvb 3000 fnv1a=" + fnv1a(every_byte_value(3000)));
+  EXPECT_EQ(inserts[0][12],
+            "bind 13 lbi 3000 fnv1a=" + fnv1a(every_byte_value(3000)) + " pieces=1");
   EXPECT_EQ(inserts[1][0], "bind 1 int 701");
   EXPECT_EQ(binds_of(log, statements::insert_share),
             (std::vector<std::vector<std::string>>{

@@ -88,7 +88,8 @@ std::vector<std::vector<std::string>> statement_calls_with_settings(
   for (const std::string& line : calls) {
     bool prepare = line.starts_with("OCIStmtPrepare2 ");
     bool binding = line.starts_with("OCIBindByPos ") || line.starts_with("OCIBindByName ") ||
-                   line.starts_with("OCIDefineByPos ") || line.starts_with("OCIAttrSet stmt");
+                   line.starts_with("OCIDefineByPos ") || line.starts_with("OCIAttrSet stmt") ||
+                   line.starts_with("OCIBindDynamic ") || line.starts_with("OCIDefineDynamic ");
     bool counted = line.starts_with("OCIAttrGet stmt");
     bool running = line.starts_with("OCIStmtExecute ") || line.starts_with("  bind ") ||
                    line.starts_with("OCIStmtFetch2 ");

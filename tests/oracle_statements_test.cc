@@ -16,7 +16,9 @@ namespace {
 
 constexpr int dty_int = 3;
 constexpr int dty_vcs = 9;
-constexpr int dty_lvb = 95;
+constexpr int dty_lbi = 24;
+constexpr int most_value_size = 2147483647;
+constexpr std::size_t piece = 256 * 1024;
 constexpr int dty_avc = 97;
 
 struct bind {
@@ -50,11 +52,14 @@ bind name_in(std::string_view v) {
 bind charz_in(std::string_view v) {
   return {static_cast<int>(v.size()) + 1, dty_avc, "avc \"" + std::string(v) + "\""};
 }
-// The block behind the length word holds exactly the bytes read from the file.
+// A document goes in pieces, the stand-in reading exactly the bytes of the file.
 bind document_in(std::string_view bytes) {
-  return {static_cast<int>(bytes.size()) + 4, dty_lvb,
-          "lvb " + std::to_string(bytes.size()) + " fnv1a=" + fnv1a(bytes)};
+  return {most_value_size, dty_lbi,
+          "lbi " + std::to_string(bytes.size()) + " fnv1a=" + fnv1a(bytes) +
+              " pieces=" + std::to_string((bytes.size() + piece - 1) / piece)};
 }
+// And comes out in pieces, through a define of no storage of its own.
+const define document_out{most_value_size, dty_lbi};
 
 // The calls one statement makes when it succeeds: a SELECT finds its one row and then no other,
 // its document defined away from the caller's block for that; a change is asked its rows. Its
@@ -75,21 +80,31 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
   for (std::size_t k = 0; k < s.binds.size() && k < inputs.size(); ++k) {
     if (std::find(named.begin(), named.end(), inputs[k].number) != named.end()) continue;
     named.push_back(inputs[k].number);
-    calls.push_back("OCIBindByName " + stmt + " " + err + " name=:b" +
-                    std::to_string(inputs[k].number) + " value_sz=" +
-                    std::to_string(s.binds[k].value_sz) + " dty=" + std::to_string(s.binds[k].dty) +
-                    " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=0 = 0");
+    const bool in_pieces = s.binds[k].dty == dty_lbi;
+    calls.push_back(
+        "OCIBindByName " + stmt + " " + err + " name=:b" + std::to_string(inputs[k].number) +
+        " value_sz=" + std::to_string(s.binds[k].value_sz) +
+        " dty=" + std::to_string(s.binds[k].dty) +
+        " ind=null alen=null rcode=null maxarr_len=0 curele=null mode=" + (in_pieces ? "2" : "0") +
+        " = 0");
+    if (in_pieces)
+      calls.push_back("OCIBindDynamic * " + err + " ictx=set icb=set octx=set ocb=set = 0");
   }
-  for (std::size_t c = 0; c < s.defines.size(); ++c)
+  for (std::size_t c = 0; c < s.defines.size(); ++c) {
+    const bool in_pieces = s.defines[c].dty == dty_lbi;
     calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
-                    " value_sz=" + std::to_string(s.defines[c].value_sz) + " dty=" +
-                    std::to_string(s.defines[c].dty) + " ind=set rlen=null rcode=set mode=0 = 0");
+                    " value_sz=" + std::to_string(s.defines[c].value_sz) +
+                    " dty=" + std::to_string(s.defines[c].dty) +
+                    (in_pieces ? " ind=null rlen=null rcode=null mode=2 = 0"
+                               : " ind=set rlen=null rcode=set mode=0 = 0"));
+    if (in_pieces) calls.push_back("OCIDefineDynamic * " + err + " octx=set ocb=set = 0");
+  }
   calls.push_back("OCIStmtExecute " + svc + " " + stmt + " " + err +
                   " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
   for (std::size_t k = 0; k < s.binds.size(); ++k)
     calls.push_back("  bind " + std::to_string(k + 1) + " " + s.binds[k].value);
   for (std::size_t c = 0; c < s.defines.size(); ++c)
-    if (s.defines[c].dty == dty_lvb)
+    if (s.defines[c].dty == dty_lbi)
       calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
                       " value_sz=8 dty=95 ind=set rlen=null rcode=set mode=0 = 0");
   if (entry.kind == statement_kind::select_into)
@@ -117,7 +132,13 @@ void expect_statements(const std::vector<std::string>& log,
     auto key = std::make_pair(shape_sql(s.entry->sql).text, std::string(session));
     bool first_run = !handles.contains(key);
     if (first_run) handles[key] = next++;
-    EXPECT_EQ(seen[i], calls_of(s, handles[key], session, first_run));
+    // The bind and define handles of the piecewise calls are the client's to number.
+    std::vector<std::string> calls = seen[i];
+    for (std::string& line : calls)
+      if (line.starts_with("OCIBindDynamic ") || line.starts_with("OCIDefineDynamic "))
+        line.replace(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1,
+                     "*");
+    EXPECT_EQ(calls, calls_of(s, handles[key], session, first_run));
   }
   // Every prepared statement is released, each once, before its session ends.
   std::size_t releases = 0;
@@ -154,7 +175,7 @@ TEST(OracleStatements, VersionThreeDump) {
                            "1"},
                           {{&eulcp::statements::v3_document_content.untyped,
                             {charz_in("Sales"), name_in("scott")},
-                            {{10000004, dty_lvb}}},
+                            {document_out}},
                            "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(4000));
   EXPECT_EQ(
@@ -183,7 +204,7 @@ TEST(OracleStatements, VersionFourDump) {
                           {owner_again, "1"},
                           {{&eulcp::statements::v4_document_content.untyped,
                             {charz_in("Sales"), int_in(7)},
-                            {{10000004, dty_lvb}}},
+                            {document_out}},
                            "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
   EXPECT_EQ(
@@ -277,13 +298,17 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
   expect_all_freed(log);
 }
 
-// The largest document goes both ways in one piece: its size fits OCI's 4-byte sizes.
-TEST(OracleStatements, LargestDocumentInOnePiece) {
-  const std::string document = every_byte_value(10'000'000);
+// A document of 30,000,000 bytes goes both ways in pieces, each of which the stand-in checks
+// (its piece code, length and indicator): out through a define that has no storage of its own,
+// in through a bind that has none either, the LONG RAW bound last. The run holds no copy of it:
+// its peak memory is the stand-in's own copy of the script's document and a few pieces.
+TEST(OracleStatements, ADocumentGoesBothWaysInPieces) {
+  constexpr std::size_t bytes = 30'000'000;
+  const std::string document = every_byte_value(bytes);
   standin_client client(
       "when upper(EU_USERNAME)\nrow\nint 7\n"
-      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 10000000\ntext t\n"
-      "when select DOC_DOCUMENT\nrow\nbytes 10000000\n" +
+      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 5\ntext t\n"
+      "when select DOC_DOCUMENT\nrow\nbytes 30000000\n" +
       std::string("when select DOC_ID\nrow\nint 41\ntext Sales\ntext K\nint 4\nint 3\ntext t\n"
                   "int 1\ntext A\ntext B\nint 9\nwhen EUL4_ID_SEQ\nrow\nint 1234\n"
                   "when UPPER(EU_USERNAME)\nrow\nint 77\n"));
@@ -293,17 +318,20 @@ TEST(OracleStatements, LargestDocumentInOnePiece) {
   EXPECT_TRUE(read_file(client / "wb") == document);
   std::vector<std::string> document_calls;
   for (const std::string& line : client.calls())
-    if ((line.find("dty=95") != std::string::npos &&
-         line.find("value_sz=8 ") == std::string::npos) ||
-        line.starts_with("  bind 12 "))
+    if (line.find("dty=24") != std::string::npos || line.starts_with("  bind 12 "))
       document_calls.push_back(line);
   EXPECT_EQ(document_calls,
             (std::vector<std::string>{
-                "OCIDefineByPos stmt5 err1 pos=1 value_sz=10000004 dty=95 ind=set rlen=null "
-                "rcode=set mode=0 = 0",
-                "OCIBindByName stmt9 err1 name=:b11 value_sz=10000004 dty=95 ind=null alen=null "
-                "rcode=null maxarr_len=0 curele=null mode=0 = 0",
-                "  bind 12 lvb 10000000 fnv1a=" + fnv1a(document)}));
+                "OCIDefineByPos stmt5 err1 pos=1 value_sz=2147483647 dty=24 ind=null rlen=null "
+                "rcode=null mode=2 = 0",
+                "OCIBindByName stmt9 err1 name=:b11 value_sz=2147483647 dty=24 ind=null alen=null "
+                "rcode=null maxarr_len=0 curele=null mode=2 = 0",
+                "  bind 12 " + document_in(document).value}));
+#if !defined(__SANITIZE_ADDRESS__)
+  if (r.peak_kib >= 0) {
+    EXPECT_LT(r.peak_kib, static_cast<std::int64_t>(bytes / 1024) + 32 * 1024);
+  }
+#endif
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ using sb4 = std::int32_t;
 using ub2 = std::uint16_t;
 using sb2 = std::int16_t;
 using ub8 = std::uint64_t;
+using ub1 = std::uint8_t;
 using oratext = unsigned char;
 
 // Every OCI handle is opaque to its user.
@@ -21,6 +22,20 @@ using handle = void;
 inline constexpr ub4 default_mode = 0;  // OCI_DEFAULT
 // An environment whose handles more than one thread may use: the break comes from another one.
 inline constexpr ub4 threaded_mode = 1;  // OCI_THREADED
+
+// A define whose value a callback places in pieces (OCI_DYNAMIC_FETCH), and a bind whose value a
+// callback hands over in pieces (OCI_DATA_AT_EXEC).
+inline constexpr ub4 dynamic_fetch = 2;
+inline constexpr ub4 data_at_exec = 2;
+// The size such a define or bind is declared with: the most any value may be.
+inline constexpr sb4 most_value_size = 2147483647;
+// Pieces, as a piecewise callback tells them.
+inline constexpr ub1 one_piece = 0;
+inline constexpr ub1 first_piece = 1;
+inline constexpr ub1 next_piece = 2;
+inline constexpr ub1 last_piece = 3;
+// What a piecewise callback answers to go on; anything else ends the call.
+inline constexpr sb4 callback_continue = -24200;
 
 // Handle types.
 inline constexpr ub4 htype_env = 1;
@@ -62,6 +77,7 @@ inline constexpr ub2 sqlt_int = 3;
 inline constexpr ub2 sqlt_vcs = 9;
 inline constexpr ub2 sqlt_lvb = 95;
 inline constexpr ub2 sqlt_avc = 97;
+inline constexpr ub2 sqlt_lbi = 24;  // LONG RAW without a length prefix, for pieces
 
 // Error numbers the engine looks at.
 inline constexpr sb4 ora_truncated = 1406;
@@ -106,6 +122,17 @@ using trans_commit_fn = sword (*)(handle* svchp, handle* errhp, ub4 flags);
 using trans_rollback_fn = sword (*)(handle* svchp, handle* errhp, ub4 flags);
 using error_get_fn = sword (*)(handle* hndlp, ub4 recordno, oratext* sqlstate, sb4* errcodep,
                                oratext* bufp, ub4 bufsiz, ub4 type);
+// The callbacks of a piecewise bind and define.
+using in_bind_callback = sb4 (*)(void* ictxp, handle* bindp, ub4 iter, ub4 index, void** bufpp,
+                                 ub4* alenp, ub1* piecep, void** indpp);
+using out_bind_callback = sb4 (*)(void* octxp, handle* bindp, ub4 iter, ub4 index, void** bufpp,
+                                  ub4** alenpp, ub1* piecep, void** indpp, ub2** rcodepp);
+using define_callback = sb4 (*)(void* octxp, handle* defnp, ub4 iter, void** bufpp, ub4** alenpp,
+                                ub1* piecep, void** indpp, ub2** rcodepp);
+using bind_dynamic_fn = sword (*)(handle* bindp, handle* errhp, void* ictxp, in_bind_callback icbfp,
+                                  void* octxp, out_bind_callback ocbfp);
+using define_dynamic_fn = sword (*)(handle* defnp, handle* errhp, void* octxp,
+                                    define_callback ocbfp);
 // Called from another thread: the call in progress on the connection then fails with ORA-01013.
 using break_fn = sword (*)(handle* hndlp, handle* errhp);
 
@@ -124,6 +151,8 @@ struct functions {
   stmt_release_fn stmt_release = nullptr;
   bind_by_name_fn bind_by_name = nullptr;
   define_by_pos_fn define_by_pos = nullptr;
+  bind_dynamic_fn bind_dynamic = nullptr;
+  define_dynamic_fn define_dynamic = nullptr;
   stmt_execute_fn stmt_execute = nullptr;
   stmt_fetch2_fn stmt_fetch2 = nullptr;
   trans_commit_fn trans_commit = nullptr;

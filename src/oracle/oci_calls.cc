@@ -137,13 +137,22 @@ void oci_calls::release(oci::handle* stmt, oci::handle* error) const noexcept {
   api_.stmt_release(stmt, error, nullptr, 0, oci::default_mode);
 }
 
+// A value in pieces has no storage of its own: the callback hands each piece over.
 db_status oci_calls::bind_by_name(oci_statement& stmt, std::size_t k, std::string_view name,
                                   const input_bind& value, oci::handle* error) const {
-  return check(
-      api_.bind_by_name(stmt.get(), &stmt.bind_at(k), error, oci_text(name),
-                        static_cast<oci::sb4>(name.size()), value.value, value.size, value.type,
-                        nullptr, nullptr, nullptr, 0, nullptr, oci::default_mode),
-      error);
+  const bool in_pieces = value.pieces != nullptr;
+  oci::handle*& bind = stmt.bind_at(k);
+  if (db_status s =
+          check(api_.bind_by_name(stmt.get(), &bind, error, oci_text(name),
+                                  static_cast<oci::sb4>(name.size()), value.value, value.size,
+                                  value.type, nullptr, nullptr, nullptr, 0, nullptr,
+                                  in_pieces ? oci::data_at_exec : oci::default_mode),
+                error);
+      s.failed() || !in_pieces)
+    return s;
+  return check(api_.bind_dynamic(bind, error, value.pieces, value.next_piece, value.pieces,
+                                 value.refuse_out),
+               error);
 }
 
 // No length array: a LONG VARRAW's length is read from its prefix, which a ub2 could not hold.
@@ -154,6 +163,19 @@ db_status oci_calls::define_by_pos(oci_statement& stmt, std::size_t column, void
                                   static_cast<oci::ub4>(column + 1), value, size, type, indicator,
                                   nullptr, return_code, oci::default_mode),
                error);
+}
+
+db_status oci_calls::define_in_pieces(oci_statement& stmt, std::size_t column, void* context,
+                                      oci::define_callback callback, oci::handle* error) const {
+  oci::handle*& define = stmt.define_at(column);
+  if (db_status s =
+          check(api_.define_by_pos(stmt.get(), &define, error, static_cast<oci::ub4>(column + 1),
+                                   nullptr, oci::most_value_size, oci::sqlt_lbi, nullptr, nullptr,
+                                   nullptr, oci::dynamic_fetch),
+                error);
+      s.failed())
+    return s;
+  return check(api_.define_dynamic(define, error, context, callback), error);
 }
 
 oci::sword oci_calls::stmt_execute(const oci_handle& context, const oci_statement& stmt,

@@ -71,6 +71,9 @@ class oci_calls {
   db_status define_by_pos(oci_statement& stmt, std::size_t column, void* value, oci::sb4 size,
                           oci::ub2 type, oci::sb2* indicator, oci::ub2* return_code,
                           oci::handle* error) const;
+  // The same for a LONG RAW that `callback` places piece by piece, given `context`.
+  db_status define_in_pieces(oci_statement& stmt, std::size_t column, void* context,
+                             oci::define_callback callback, oci::handle* error) const;
   // "No data" is a failure here: for a statement that always answers.
   db_status execute(const oci_handle& context, const oci_statement& stmt, oci::ub4 iters,
                     oci::handle* error) const;

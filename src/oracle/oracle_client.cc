@@ -32,6 +32,8 @@ std::string resolve_all(const client_library& library, oci::functions& f) {
   resolve(library, "OCIStmtRelease", f.stmt_release, missing);
   resolve(library, "OCIBindByName", f.bind_by_name, missing);
   resolve(library, "OCIDefineByPos", f.define_by_pos, missing);
+  resolve(library, "OCIBindDynamic", f.bind_dynamic, missing);
+  resolve(library, "OCIDefineDynamic", f.define_dynamic, missing);
   resolve(library, "OCIStmtExecute", f.stmt_execute, missing);
   resolve(library, "OCIStmtFetch2", f.stmt_fetch2, missing);
   resolve(library, "OCITransCommit", f.trans_commit, missing);

@@ -9,29 +9,14 @@
 namespace eulcp {
 namespace {
 
-// The length words in front of a VARCHAR's characters and a LONG VARRAW's bytes, in the host
-// variable's layout and in OCI's (SQLT_VCS, SQLT_LVB).
+// The length word in front of a VARCHAR's characters, in the host variable's layout and in
+// OCI's (SQLT_VCS).
 constexpr std::size_t varchar_prefix = sizeof(std::uint16_t);
-constexpr std::size_t varraw_prefix = sizeof(std::int32_t);
 
 std::uint16_t read_u16(const void* p) {
   std::uint16_t n = 0;
   std::memcpy(&n, p, sizeof n);
   return n;
-}
-
-std::int32_t read_i32(const void* p) {
-  std::int32_t n = 0;
-  std::memcpy(&n, p, sizeof n);
-  return n;
-}
-
-// The most of a fetched document staged at once: the client gives it whole.
-constexpr std::int64_t most_staged = 10'000'000;
-
-std::size_t staged_bytes(const host_variable& var) {
-  const auto& output = *static_cast<const document_output*>(var.address);
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(output.limit, 0, most_staged));
 }
 
 // An empty text, for a CHARZ input that has no storage at all.
@@ -48,8 +33,8 @@ constexpr std::size_t most_text_bind = 4000;
 
 }  // namespace
 
-db_status plan_input(const host_variable& var, input_bind& bind,
-                     std::vector<unsigned char>& staging) {
+db_status plan_input(const host_variable& var, input_bind& bind, pieces_in& pieces,
+                     std::vector<unsigned char>& buffer) {
   switch (var.type) {
     case host_type::integer:
       bind = {var.address, sizeof(std::int64_t), oci::sqlt_int};
@@ -68,24 +53,21 @@ db_status plan_input(const host_variable& var, input_bind& bind,
     }
     case host_type::long_varraw: {
       auto& input = *static_cast<document_input*>(var.address);
-      if (input.length < 0 || input.length > longest_document - 4) return value_too_long_status();
-      staging.resize(static_cast<std::size_t>(input.length) + varraw_prefix);
-      auto length = static_cast<std::int32_t>(input.length);
-      std::memcpy(staging.data(), &length, sizeof length);
-      for (std::size_t at = 0; at < static_cast<std::size_t>(input.length); at += document_piece) {
-        std::size_t n = std::min(document_piece, static_cast<std::size_t>(input.length) - at);
-        if (!input.read({staging.data() + varraw_prefix + at, n})) return document_stopped_status();
-      }
-      bind = {staging.data(), static_cast<oci::sb4>(staging.size()), oci::sqlt_lvb};
+      if (input.length < 0 || input.length > longest_document) return value_too_long_status();
+      pieces.start(input, buffer);
+      bind = {nullptr, oci::most_value_size, oci::sqlt_lbi,
+              &pieces, &pieces_in::next,     &pieces_in::refuse_out};
       break;
     }
   }
   return db_ok();
 }
 
-output_column::output_column(const host_variable& var) : var_(var) {
+output_column::output_column(const host_variable& var, std::vector<unsigned char>& buffer)
+    : var_(var) {
   if (var.type == host_type::varchar) text_.assign(text_bytes(var) + varchar_prefix, 0);
-  if (var.type == host_type::long_varraw) text_.assign(staged_bytes(var) + varraw_prefix, 0);
+  if (var.type == host_type::long_varraw)
+    pieces_.start(*static_cast<document_output*>(var.address), buffer);
 }
 
 void* output_column::buffer() {
@@ -93,8 +75,8 @@ void* output_column::buffer() {
     case host_type::integer:
       return &integer_;
     case host_type::varchar:
-    case host_type::long_varraw:
       return text_.data();
+    case host_type::long_varraw:
     case host_type::charz:
       break;
   }
@@ -106,8 +88,9 @@ oci::sb4 output_column::size() const {
     case host_type::integer:
       return sizeof integer_;
     case host_type::varchar:
-    case host_type::long_varraw:
       return static_cast<oci::sb4>(text_.size());
+    case host_type::long_varraw:
+      return oci::most_value_size;
     case host_type::charz:
       break;
   }
@@ -121,7 +104,7 @@ oci::ub2 output_column::type() const {
     case host_type::varchar:
       return oci::sqlt_vcs;
     case host_type::long_varraw:
-      return oci::sqlt_lvb;
+      return oci::sqlt_lbi;
     case host_type::charz:
       break;
   }
@@ -129,6 +112,7 @@ oci::ub2 output_column::type() const {
 }
 
 bool output_column::truncated() const {
+  if (in_pieces()) return pieces_.past_limit();
   return indicator_ > 0 || indicator_ == oci::ind_truncated_long ||
          return_code_ == oci::ora_truncated;
 }
@@ -143,10 +127,6 @@ bool output_column::overruns() const {
     for (std::size_t i = 0; i < bytes; ++i)
       characters += (text_[varchar_prefix + i] & 0xC0) != 0x80 ? 1 : 0;
     return characters > static_cast<std::size_t>(var_.capacity);
-  }
-  if (var_.type == host_type::long_varraw) {
-    std::int32_t length = read_i32(text_.data());
-    return length < 0 || static_cast<std::size_t>(length) > text_.size() - varraw_prefix;
   }
   return false;
 }
@@ -167,16 +147,10 @@ db_status output_column::store() const {
                     text_.data() + varchar_prefix, length);
       break;
     }
-    case host_type::long_varraw: {
-      auto& output = *static_cast<document_output*>(var_.address);
-      const auto length = static_cast<std::size_t>(null ? 0 : read_i32(text_.data()));
-      for (std::size_t at = 0; at < length; at += document_piece)
-        if (!output.write(
-                {text_.data() + varraw_prefix + at, std::min(document_piece, length - at)}))
-          return document_stopped_status();
-      output.length = static_cast<std::int64_t>(length);
+    case host_type::long_varraw:
+      if (!pieces_.finish())
+        return pieces_.past_limit() ? truncated_status() : document_stopped_status();
       break;
-    }
     case host_type::charz:
       break;
   }
@@ -186,6 +160,9 @@ db_status output_column::store() const {
 void output_column::discard() const {}
 
 db_status output_row::status(db_status fetched) const {
+  // A document that its output refused stopped the fetch: the reason is the output's.
+  for (const output_column& column : columns_)
+    if (column.in_pieces() && column.pieces_stopped()) return document_stopped_status();
   bool truncated = false;
   for (const output_column& column : columns_) truncated = truncated || column.truncated();
   if (!fetched.failed())
@@ -194,9 +171,15 @@ db_status output_row::status(db_status fetched) const {
   return fetched;
 }
 
+// A document's last piece may still be past its limit: it goes first, so that a row refused for
+// it leaves the other host variables as they were.
 db_status output_row::store() const {
   for (const output_column& column : columns_)
-    if (db_status s = column.store(); s.failed()) return s;
+    if (column.in_pieces())
+      if (db_status s = column.store(); s.failed()) return s;
+  for (const output_column& column : columns_)
+    if (!column.in_pieces())
+      if (db_status s = column.store(); s.failed()) return s;
   return db_ok();
 }
 

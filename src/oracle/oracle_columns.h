@@ -9,6 +9,7 @@
 
 #include "db/session.h"
 #include "oracle/oci_api.h"
+#include "oracle/oracle_pieces.h"
 
 namespace eulcp {
 
@@ -17,18 +18,24 @@ struct input_bind {
   void* value = nullptr;
   oci::sb4 size = 0;
   oci::ub2 type = 0;
+  // A LONG RAW in pieces: no value, its callbacks and their context.
+  void* pieces = nullptr;
+  oci::in_bind_callback next_piece = nullptr;
+  oci::out_bind_callback refuse_out = nullptr;
 };
 
-// A LONG VARRAW's document is read into `staging`, length word first, which must stand until the
-// statement has run; fails when its source stops or it is longer than a LONG RAW.
-db_status plan_input(const host_variable& var, input_bind& bind,
-                     std::vector<unsigned char>& staging);
+// A LONG VARRAW's document goes in pieces through `pieces`, which must stand until the statement
+// has run, from the session's one piece buffer; fails when it is longer than a LONG RAW.
+db_status plan_input(const host_variable& var, input_bind& bind, pieces_in& pieces,
+                     std::vector<unsigned char>& buffer);
 
-// One output column, fetched into staging and copied to the host variable only by store(); a
-// LONG VARRAW's document then goes to its output in pieces.
+// One output column. INTEGER and VARCHAR are fetched into staging and copied to the host variable
+// only by store(); a LONG VARRAW goes to its output piece by piece while it is fetched, its last
+// piece and its length at store(), so what a failed row wrote is the output's to throw away.
 class output_column {
  public:
-  explicit output_column(const host_variable& var);
+  // `buffer` is the session's one piece buffer, which a document is fetched through.
+  output_column(const host_variable& var, std::vector<unsigned char>& buffer);
   output_column(const output_column&) = delete;
   output_column& operator=(const output_column&) = delete;
 
@@ -36,6 +43,10 @@ class output_column {
   void* buffer();
   oci::sb4 size() const;
   oci::ub2 type() const;
+  // A LONG VARRAW: defined in pieces, through these.
+  bool in_pieces() const { return var_.type == host_type::long_varraw; }
+  pieces_out& pieces() { return pieces_; }
+  bool pieces_stopped() const { return pieces_.stopped(); }
   oci::sb2* indicator() { return &indicator_; }
   oci::ub2* return_code() { return &return_code_; }
 
@@ -50,10 +61,9 @@ class output_column {
 
  private:
   const host_variable& var_;
-  std::int64_t integer_ = 0;  // SQLT_INT of 8 bytes holds any NUMBER(18)
-  // VARCHAR: the 2-byte length, then 4 bytes a character; LONG VARRAW: the 4-byte length, then
-  // the bytes
-  std::vector<unsigned char> text_;
+  std::int64_t integer_ = 0;         // SQLT_INT of 8 bytes holds any NUMBER(18)
+  std::vector<unsigned char> text_;  // VARCHAR: the 2-byte length, then 4 bytes a character
+  mutable pieces_out pieces_;
   oci::sb2 indicator_ = 0;
   oci::ub2 return_code_ = 0;
 };
@@ -62,7 +72,9 @@ class output_column {
 // their addresses from the define on.
 class output_row {
  public:
-  output_column& add(const host_variable& var) { return columns_.emplace_back(var); }
+  output_column& add(const host_variable& var, std::vector<unsigned char>& buffer) {
+    return columns_.emplace_back(var, buffer);
+  }
   std::size_t size() const { return columns_.size(); }
   const output_column& operator[](std::size_t c) const { return columns_[c]; }
 

@@ -360,7 +360,7 @@ TEST_F(OracleEngine, AnotherThreadMayOnlyBreakTheCallInProgress) {
 
 TEST_F(OracleEngine, DocumentLongerThanALongRawIsNotSent) {
   session& s = open("");
-  document_input block{longest_document, [](std::span<unsigned char>) { return true; }};
+  document_input block{longest_document + 1, [](std::span<unsigned char>) { return true; }};
   std::vector<host_variable> vars = {{direction::in, host_type::long_varraw, 0, &block}};
   db_status status = s.execute(shape_sql("insert into T (D) values (:b0)"), vars);
   EXPECT_EQ(status.code, -1460);

@@ -127,6 +127,8 @@ class oracle_session final : public session {
     oci_answer run = calls_.execute_or_no_data(context_, *stmt, 1, error_.get());
     // A DELETE that meets no row is done, whichever way the client says so.
     if (run.no_data) return db_ok();
+    // A document whose source refused a piece: the reason is the source's.
+    if (run.status.failed() && sending_.stopped()) return document_stopped_status();
     db_status status = std::move(run.status);
     std::uint64_t rows = 0;
     if (!status.failed()) status = rows_changed(*stmt, rows);
@@ -256,7 +258,7 @@ class oracle_session final : public session {
       if (!added && vars[known->second].address != vars[at].address) return not_all_bound_status();
       if (!added) continue;
       input_bind plan;
-      if (db_status s = plan_input(vars[at], plan, staged_document_); s.failed()) return s;
+      if (db_status s = plan_input(vars[at], plan, sending_, piece_); s.failed()) return s;
       std::string name = ":b" + std::to_string(p.number);
       if (db_status s = calls_.bind_by_name(stmt, first_place.size() - 1, name, plan, error_.get());
           s.failed())
@@ -281,7 +283,7 @@ class oracle_session final : public session {
   // block, which keeps the row found.
   db_status second_row_status(oci_statement& stmt, const output_row& row) {
     for (std::size_t c = 0; c < row.size(); ++c) {
-      if (row[c].type() != oci::sqlt_lvb) continue;
+      if (!row[c].in_pieces()) continue;
       if (db_status s =
               calls_.define_by_pos(stmt, c, probe_.data(), static_cast<oci::sb4>(probe_.size()),
                                    oci::sqlt_lvb, &probe_indicator_, &probe_code_, error_.get());
@@ -316,12 +318,13 @@ class oracle_session final : public session {
       auto at = static_cast<std::size_t>(sql.outputs[c]);
       if (at >= vars.size()) return not_all_bound_status();
       if (vars[at].type == host_type::charz) return charz_output_status();
-      output_column& column = row.add(vars[at]);
-      if (db_status s =
-              calls_.define_by_pos(stmt, c, column.buffer(), column.size(), column.type(),
-                                   column.indicator(), column.return_code(), error_.get());
-          s.failed())
-        return s;
+      output_column& column = row.add(vars[at], piece_);
+      db_status s =
+          column.in_pieces()
+              ? calls_.define_in_pieces(stmt, c, &column.pieces(), &pieces_out::next, error_.get())
+              : calls_.define_by_pos(stmt, c, column.buffer(), column.size(), column.type(),
+                                     column.indicator(), column.return_code(), error_.get());
+      if (s.failed()) return s;
     }
     return db_ok();
   }
@@ -356,7 +359,10 @@ class oracle_session final : public session {
   oci::ub2 probe_code_ = 0;
   std::map<std::string, std::unique_ptr<oci_statement>, std::less<>> prepared_;
   std::string charset_;  // the database's, read at the logon
-  std::vector<unsigned char> staged_document_;  // the document an insert puts in
+  // One piece buffer for every document of the session, grown once and kept, and the pieces of
+  // the document an insert sends.
+  std::vector<unsigned char> piece_;
+  pieces_in sending_;
 };
 
 }  // namespace

@@ -20,6 +20,10 @@
 // It answers with information (OCI_SUCCESS_WITH_INFO) where the script says so, and as a
 // database of another character set or a client that compares linguistically. A commit, or a
 // session's end, that keeps changes writes "  commits the open changes" after its line.
+// A LONG RAW bound or defined in pieces goes through the program's callbacks exactly as Oracle
+// documents them: every piece code, length, indicator and answer is checked, and a wrong one
+// fails the call.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cinttypes>
@@ -73,11 +77,35 @@ constexpr std::uint16_t sqlt_int = 3;
 constexpr std::uint16_t sqlt_vcs = 9;
 constexpr std::uint16_t sqlt_lvb = 95;
 constexpr std::uint16_t sqlt_avc = 97;
+constexpr std::uint16_t sqlt_lbi = 24;
+
+// Pieces, and what a piecewise callback answers to go on.
+constexpr unsigned data_at_exec = 2;
+constexpr unsigned dynamic_fetch = 2;
+constexpr std::uint8_t one_piece = 0;
+constexpr std::uint8_t first_piece = 1;
+constexpr std::uint8_t next_piece = 2;
+constexpr std::uint8_t last_piece = 3;
+constexpr std::int32_t oci_continue = -24200;
+
+using in_bind_callback = std::int32_t (*)(void*, void*, unsigned, unsigned, void**, unsigned*,
+                                          std::uint8_t*, void**);
+using out_bind_callback = std::int32_t (*)(void*, void*, unsigned, unsigned, void**, unsigned**,
+                                           std::uint8_t*, void**, std::uint16_t**);
+using define_callback = std::int32_t (*)(void*, void*, unsigned, void**, unsigned**, std::uint8_t*,
+                                         void**, std::uint16_t**);
+
+struct handle;
 
 struct bound {
   void* value = nullptr;
   std::int32_t size = 0;
   std::uint16_t type = 0;
+  // In pieces (OCI_DATA_AT_EXEC): its handle, and the callback OCIBindDynamic gave it.
+  bool in_pieces = false;
+  handle* bind = nullptr;
+  void* context = nullptr;
+  in_bind_callback next = nullptr;
 };
 
 struct defined {
@@ -87,6 +115,11 @@ struct defined {
   std::int16_t* indicator = nullptr;
   std::uint16_t* length = nullptr;
   std::uint16_t* code = nullptr;
+  // In pieces (OCI_DYNAMIC_FETCH): its handle, and the callback OCIDefineDynamic gave it.
+  bool in_pieces = false;
+  handle* define = nullptr;
+  void* context = nullptr;
+  define_callback next = nullptr;
 };
 
 struct handle {
@@ -395,6 +428,14 @@ class client {
 
   const rule* answer(const std::string& key) { return script_.answer(key); }
 
+  // Every live statement, for what is found by one of its bind or define handles.
+  std::vector<handle*> statements() {
+    std::vector<handle*> found;
+    for (const auto& [address, h] : handles_)
+      if (h->type == htype_stmt && !h->dead) found.push_back(h.get());
+    return found;
+  }
+
  private:
   std::string log_path_;
   script script_;
@@ -520,12 +561,129 @@ std::size_t prefetch_of(const handle* stmt) {
   return has_long_column(stmt) ? 0 : stmt->prefetch;
 }
 
+std::string piece_name(std::uint8_t piece) {
+  switch (piece) {
+    case one_piece:
+      return "OCI_ONE_PIECE";
+    case first_piece:
+      return "OCI_FIRST_PIECE";
+    case next_piece:
+      return "OCI_NEXT_PIECE";
+    case last_piece:
+      return "OCI_LAST_PIECE";
+  }
+  return "piece code " + std::to_string(piece);
+}
+
+// A bind in pieces, asked for piece after piece as the server reads it: the first is the only
+// one or the first, each after it a next or the last, and none comes after the only or the last.
+// The value as the server would read it, with its pieces counted; `refused` says why not.
+std::optional<std::string> pieces_bound(const bound& b, std::string& refused) {
+  if (b.next == nullptr) {
+    refused = "no OCIBindDynamic callback";
+    return std::nullopt;
+  }
+  std::uint32_t hash = 2166136261u;
+  std::int64_t total = 0;
+  unsigned pieces = 0;
+  bool null = false;
+  for (bool ended = false; !ended; ++pieces) {
+    void* buffer = nullptr;
+    unsigned length = 0;
+    std::uint8_t piece = 0xFF;
+    void* indicator = nullptr;
+    std::int32_t answer = b.next(b.context, b.bind, 0, 0, &buffer, &length, &piece, &indicator);
+    if (answer != oci_continue) {
+      refused = "the callback answered " + std::to_string(answer);
+      return std::nullopt;
+    }
+    bool first = pieces == 0;
+    bool allowed = first ? piece == one_piece || piece == first_piece
+                         : piece == next_piece || piece == last_piece;
+    if (!allowed) {
+      refused = "piece " + std::to_string(pieces + 1) + " is " + piece_name(piece);
+      return std::nullopt;
+    }
+    if (indicator == nullptr) {
+      refused = "piece " + std::to_string(pieces + 1) + " has no indicator";
+      return std::nullopt;
+    }
+    std::int16_t ind = 0;
+    std::memcpy(&ind, indicator, sizeof ind);
+    if (ind == -1) {
+      if (piece != one_piece) {
+        refused = "a NULL in more than one piece";
+        return std::nullopt;
+      }
+      null = true;
+    } else if (length > 0 && buffer == nullptr) {
+      refused = "piece " + std::to_string(pieces + 1) + " has no buffer";
+      return std::nullopt;
+    }
+    total += null ? 0 : length;
+    if (total > b.size) {
+      refused = "more bytes than the bind's size";
+      return std::nullopt;
+    }
+    if (!null && length > 0) {
+      const auto* bytes = static_cast<const unsigned char*>(buffer);
+      for (unsigned i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    ended = piece == one_piece || piece == last_piece;
+  }
+  if (null) return "lbi NULL pieces=1";
+  char text[16];
+  std::snprintf(text, sizeof text, "%08" PRIx32, hash);
+  return "lbi " + std::to_string(total) + " fnv1a=" + text + " pieces=" + std::to_string(pieces);
+}
+
+// A value into a define in pieces: the callback is asked for a buffer for each piece, the first
+// as OCI_FIRST_PIECE and every other as OCI_NEXT_PIECE, and told in the length it gave how much
+// the piece holds. A NULL takes one buffer and says so in the indicator.
+int deliver_pieces(handle* err, defined& d, const value& v) {
+  if (d.next == nullptr) return fail(err, 24374, "ORA-24374: define not done before fetch");
+  const bool null = v.type == value::kind::null;
+  // A document of the script is not copied: a large one would take as much again.
+  const std::string number = v.type == value::kind::integer ? std::to_string(v.integer) : "";
+  const std::string& bytes = v.type == value::kind::integer ? number : v.bytes;
+  if (static_cast<std::int64_t>(bytes.size()) > d.size)
+    return fail(err, 1406, "ORA-01406: fetched column value was truncated");
+  std::size_t at = 0;
+  for (bool first = true; first || at < bytes.size(); first = false) {
+    void* buffer = nullptr;
+    unsigned* length = nullptr;
+    std::uint8_t piece = first ? first_piece : next_piece;
+    void* indicator = nullptr;
+    std::uint16_t* code = nullptr;
+    std::int32_t answer =
+        d.next(d.context, d.define, 0, &buffer, &length, &piece, &indicator, &code);
+    if (answer != oci_continue) return fail(err, 24343, "ORA-24343: user defined callback error");
+    if (buffer == nullptr || length == nullptr || *length == 0 || indicator == nullptr)
+      return fail(err, 3130, "ORA-03130: the buffer for the next piece to be fetched is required");
+    std::int16_t ind = null ? -1 : 0;
+    std::memcpy(indicator, &ind, sizeof ind);
+    if (code != nullptr) *code = null ? 1405 : 0;
+    std::size_t n = null ? 0 : std::min<std::size_t>(*length, bytes.size() - at);
+    // Anything within the buffer may be written; past it nothing may.
+    std::memset(buffer, 0xEE, *length);
+    if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
+    *length = static_cast<unsigned>(n);
+    at += n;
+    if (null) break;
+  }
+  return oci_success;
+}
+
 // Writes one row into the defines, as the client does on a fetch.
 int deliver_row(handle* stmt, handle* err, const row& r) {
   int rc = oci_success;
   for (auto& [position, d] : stmt->defines) {
     if (position > r.size()) return fail(err, 1007, "ORA-01007: variable not in select list");
     const value& v = r[position - 1];
+    if (d.in_pieces) {
+      if (int piece_rc = deliver_pieces(err, d, v); piece_rc != oci_success) return piece_rc;
+      continue;
+    }
     if (d.code != nullptr) *d.code = 0;
     if (v.type == value::kind::null) {
       if (d.indicator == nullptr) return fail(err, 1405, "ORA-01405: fetched column value is NULL");
@@ -1136,22 +1294,31 @@ int OCIBindByName(void* stmtp, void** bindpp, void* errhp, const unsigned char* 
   int rc = standin::oci_success;
   std::string wanted = standin::lower(name.starts_with(":") ? name.substr(1) : name);
   bool found = false;
-  if (stmt == nullptr || err == nullptr || valuep == nullptr) {
+  const bool in_pieces = mode == standin::data_at_exec;
+  if (stmt == nullptr || err == nullptr || (valuep == nullptr && !in_pieces)) {
     rc = standin::oci_invalid_handle;
+  } else if (mode != 0 && !in_pieces) {
+    rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
+  } else if (in_pieces && (valuep != nullptr || dty != standin::sqlt_lbi || indp != nullptr ||
+                           alenp != nullptr || rcodep != nullptr)) {
+    // What the program would hand over itself goes through its callback instead.
+    rc = standin::fail(err, 1460, "ORA-01460: unimplemented or unreasonable conversion");
   } else {
-    // Every occurrence of the name takes the value.
-    for (std::size_t k = 0; k < stmt->names.size(); ++k) {
-      if (stmt->names[k] != wanted) continue;
-      stmt->binds[static_cast<unsigned>(k + 1)] = {valuep, value_sz, dty};
-      found = true;
-    }
-    if (!found) {
-      rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
-    } else if (!standin::is_child(stmt, *bindpp, standin::htype_bind)) {
+    if (!standin::is_child(stmt, *bindpp, standin::htype_bind)) {
       handle* b = c.make(standin::htype_bind);
       stmt->children.push_back(b);
       *bindpp = b;
     }
+    // Every occurrence of the name takes the value.
+    for (std::size_t k = 0; k < stmt->names.size(); ++k) {
+      if (stmt->names[k] != wanted) continue;
+      standin::bound b{valuep, value_sz, dty};
+      b.in_pieces = in_pieces;
+      b.bind = static_cast<handle*>(*bindpp);
+      stmt->binds[static_cast<unsigned>(k + 1)] = b;
+      found = true;
+    }
+    if (!found) rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
   }
   c.write(line + standin::returns(rc));
   return rc;
@@ -1171,18 +1338,80 @@ int OCIDefineByPos(void* stmtp, void** defnpp, void* errhp, unsigned position, v
   handle* stmt = c.find(stmtp, standin::htype_stmt);
   handle* err = c.find(errhp, standin::htype_error);
   int rc = standin::oci_success;
-  if (stmt == nullptr || err == nullptr || valuep == nullptr) {
+  const bool in_pieces = mode == standin::dynamic_fetch;
+  if (stmt == nullptr || err == nullptr || (valuep == nullptr && !in_pieces)) {
     rc = standin::oci_invalid_handle;
   } else if (position < 1 || !stmt->select) {
     rc = standin::fail(err, 1007, "ORA-01007: variable not in select list");
+  } else if ((mode != 0 && !in_pieces) ||
+             (in_pieces && (valuep != nullptr || dty != standin::sqlt_lbi || indp != nullptr ||
+                            rlenp != nullptr || rcodep != nullptr))) {
+    rc = standin::fail(err, 932, "ORA-00932: inconsistent datatypes");
   } else {
-    stmt->defines[position] = {valuep, value_sz, dty, static_cast<std::int16_t*>(indp),
-                               rlenp,  rcodep};
     if (!standin::is_child(stmt, *defnpp, standin::htype_define)) {
       handle* d = c.make(standin::htype_define);
       stmt->children.push_back(d);
       *defnpp = d;
     }
+    standin::defined d{valuep, value_sz, dty, static_cast<std::int16_t*>(indp), rlenp, rcodep};
+    d.in_pieces = in_pieces;
+    d.define = static_cast<handle*>(*defnpp);
+    stmt->defines[position] = d;
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIBindDynamic(void* bindp, void* errhp, void* ictxp, standin::in_bind_callback icbfp,
+                   void* octxp, standin::out_bind_callback ocbfp) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string line = "OCIBindDynamic " + c.name_of(bindp) + " " + c.name_of(errhp) +
+                     " ictx=" + standin::pointer_given(ictxp) +
+                     " icb=" + standin::pointer_given(reinterpret_cast<void*>(icbfp)) +
+                     " octx=" + standin::pointer_given(octxp) +
+                     " ocb=" + standin::pointer_given(reinterpret_cast<void*>(ocbfp));
+  handle* bind = c.find(bindp, standin::htype_bind);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  bool found = false;
+  if (bind == nullptr || err == nullptr || icbfp == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else {
+    for (handle* stmt : c.statements())
+      for (auto& [position, b] : stmt->binds)
+        if (b.bind == bind && b.in_pieces) {
+          b.context = ictxp;
+          b.next = icbfp;
+          found = true;
+        }
+    if (!found) rc = standin::fail(err, 1036, "ORA-01036: illegal variable name/number");
+  }
+  c.write(line + standin::returns(rc));
+  return rc;
+}
+
+int OCIDefineDynamic(void* defnp, void* errhp, void* octxp, standin::define_callback ocbfp) {
+  auto guard = standin::hold();
+  auto& c = the_client();
+  std::string line = "OCIDefineDynamic " + c.name_of(defnp) + " " + c.name_of(errhp) +
+                     " octx=" + standin::pointer_given(octxp) +
+                     " ocb=" + standin::pointer_given(reinterpret_cast<void*>(ocbfp));
+  handle* define = c.find(defnp, standin::htype_define);
+  handle* err = c.find(errhp, standin::htype_error);
+  int rc = standin::oci_success;
+  bool found = false;
+  if (define == nullptr || err == nullptr || ocbfp == nullptr) {
+    rc = standin::oci_invalid_handle;
+  } else {
+    for (handle* stmt : c.statements())
+      for (auto& [position, d] : stmt->defines)
+        if (d.define == define && d.in_pieces) {
+          d.context = octxp;
+          d.next = ocbfp;
+          found = true;
+        }
+    if (!found) rc = standin::fail(err, 1007, "ORA-01007: variable not in select list");
   }
   c.write(line + standin::returns(rc));
   return rc;
@@ -1221,15 +1450,26 @@ int OCIStmtExecute(void* svchp, void* stmtp, void* errhp, unsigned iters, unsign
                        "ORA-01456: may not perform insert/delete/update operation "
                        "inside a READ ONLY transaction");
   } else {
+    bool long_seen = false;
     for (unsigned p = 1; p <= stmt->placeholders && rc == standin::oci_success; ++p) {
       auto b = stmt->binds.find(p);
       std::optional<std::string> v;
-      if (b == stmt->binds.end())
+      std::string refused;
+      if (b == stmt->binds.end()) {
         rc = standin::fail(err, 1008, "ORA-01008: not all variables bound");
-      else if (!(v = standin::bound_value(b->second)))
+      } else if (long_seen) {
+        // A LONG value stands after every other bind.
+        rc = standin::fail(err, 24816,
+                           "ORA-24816: Expanded non LONG bind data supplied after actual LONG or "
+                           "LOB column");
+      } else if (b->second.in_pieces) {
+        long_seen = true;
+        if (!(v = standin::pieces_bound(b->second, refused)))
+          rc = standin::fail(err, 24343, "ORA-24343: user defined callback error: " + refused);
+      } else if (!(v = standin::bound_value(b->second))) {
         rc = standin::fail(err, 1460, "ORA-01460: unimplemented or unreasonable conversion");
-      else
-        values.push_back("  bind " + std::to_string(p) + " " + *v);
+      }
+      if (v) values.push_back("  bind " + std::to_string(p) + " " + *v);
     }
     const standin::rule* db = c.answer("database");
     const std::string charset = db != nullptr ? db->charset : "AL32UTF8";

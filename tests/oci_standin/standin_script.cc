@@ -95,7 +95,7 @@ script script::load(const std::string& path, std::string& problem) {
                   : verb == "bytes" ? every_byte(std::stoul(rest))
                                     : from_hex(rest);
       }
-      r.rows.back().push_back(v);
+      r.rows.back().push_back(std::move(v));  // a large document is not held twice
     } else {
       problem = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
       return s;

@@ -155,32 +155,35 @@ bool basic_set_folder_reader<Files>::open_document(const manifest_workbook& reco
   std::string path = path_of(record.file);
   document_.emplace();
   if (!files_.open(folder_, record.file, *document_)) {
+    document_.reset();
     problems_.push_back(messages::unable_to_open(path));
     return false;
   }
   if (document_->size() != record.bytes) {
+    document_.reset();
     problems_.push_back(messages::file_not_matching(record.file));
     return false;
   }
   digest_.emplace();
   into = {record.bytes, [this, &told, file = record.file, sha256 = record.sha256, path,
                          left = record.bytes](std::span<unsigned char> piece) mutable {
+            // The file is closed once read, or once refused, so that nothing holds it open after.
+            auto refuse = [&](message m) {
+              document_.reset();
+              told.push_back(std::move(m));
+              return false;
+            };
             std::size_t got = 0;
-            if (!document_->read(piece.data(), piece.size(), got)) {
-              told.push_back(messages::input_not_read(path));
-              return false;
-            }
+            if (!document_ || !document_->read(piece.data(), piece.size(), got))
+              return refuse(messages::input_not_read(path));
             // A file that shrank since it was opened does not match its record.
-            if (got != piece.size()) {
-              told.push_back(messages::file_not_matching(file));
-              return false;
-            }
-            if (!digest_->update(piece.data(), got)) {
-              told.push_back(messages::input_not_read(path));
-              return false;
-            }
+            if (got != piece.size()) return refuse(messages::file_not_matching(file));
+            if (!digest_->update(piece.data(), got)) return refuse(messages::input_not_read(path));
             left -= static_cast<std::int64_t>(got);
-            return left > 0 || document_ends_as_recorded(file, sha256, told);
+            if (left > 0) return true;
+            bool ends = document_ends_as_recorded(file, sha256, told);
+            document_.reset();
+            return ends;
           }};
   return true;
 }
