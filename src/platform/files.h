@@ -118,6 +118,35 @@ void note_inherited_descriptors();
 bool names_run_descriptor(const std::string& path, bool reading);
 
 // A file the dump writes; closed when the object goes.
+// A file written, read again through a descriptor of the one it was written with, whatever has
+// happened to its name since.
+class written_file {
+ public:
+  written_file() = default;
+  written_file(written_file&& other) noexcept : handle_(other.handle_) { other.handle_ = closed; }
+  written_file& operator=(written_file&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle_ = other.handle_;
+      other.handle_ = closed;
+    }
+    return *this;
+  }
+  written_file(const written_file&) = delete;
+  written_file& operator=(const written_file&) = delete;
+  ~written_file() { close(); }
+
+  // Up to `count` bytes from `offset` on, fewer only at the file's end; false when a read fails.
+  bool read_at(std::int64_t offset, unsigned char* into, std::size_t count, std::size_t& got);
+  void close();
+  bool is_open() const { return handle_ != closed; }
+
+ private:
+  friend class output_file;  // which keeps it
+  static constexpr std::intptr_t closed = -1;
+  std::intptr_t handle_ = closed;
+};
+
 class output_file {
  public:
   output_file() = default;
@@ -157,6 +186,9 @@ class output_file {
   bool flush_to_disk();
   // Which file it is; false when that cannot be read.
   bool identity(file_id& id) const;
+  // A file made by create_new, kept readable in `into` after it is closed and renamed; false where
+  // the platform cannot keep it (Windows replaces no file that is held open).
+  bool keep_for_reading(written_file& into) const;
   // False when the file was not open or the close failed.
   bool close();
   bool is_open() const { return handle_ != closed; }

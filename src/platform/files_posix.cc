@@ -279,8 +279,35 @@ bool output_file::empty_target(const output_target& target) {
 
 bool output_file::create_new(const std::string& path) {
   close();
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Readable too, so that what was written can be read again through it (keep_for_reading).
+  handle_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   return is_open();
+}
+
+bool output_file::keep_for_reading(written_file& into) const {
+  into.close();
+  if (!is_open()) return false;
+  into.handle_ = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
+  return into.is_open();
+}
+
+bool written_file::read_at(std::int64_t offset, unsigned char* into, std::size_t count,
+                           std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(static_cast<int>(handle_), into + got, count - got,
+                        static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void written_file::close() {
+  if (is_open()) ::close(static_cast<int>(handle_));
+  handle_ = closed;
 }
 
 void output_file::set_permissions(const output_target& target) {

@@ -313,6 +313,21 @@ bool output_file::create_new(const std::string& path) {
   return true;
 }
 
+// ReplaceFileW and MoveFileExW take no file that a handle holds open: nothing is kept.
+bool output_file::keep_for_reading(written_file& into) const {
+  into.close();
+  return false;
+}
+
+bool written_file::read_at(std::int64_t, unsigned char*, std::size_t, std::size_t& got) {
+  got = 0;
+  return false;
+}
+
+void written_file::close() {
+  handle_ = closed;
+}
+
 // The replace itself carries the replaced file's security descriptor over.
 void output_file::set_permissions(const output_target&) {}
 

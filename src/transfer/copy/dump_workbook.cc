@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "db/interruption.h"
-#include "platform/digest.h"
 #include "db/run_statement.h"
 #include "db/statement_catalogue.h"
+#include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
 #include "transfer/copy/workbook_file.h"
@@ -64,10 +64,10 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
 
   // The stored DOC_LENGTH may be wrong, NULL or 0 beside a document: the fetch tells the
   // document's length, and the document goes to the file piece by piece. What a load of this run
-  // is to take is hashed as it goes, and kept where the file cannot be read again.
+  // is to take is hashed as it goes, and kept in memory where the file cannot be kept readable.
   bool wrote = true;
   platform::sha256_digest digest;
-  const bool keep = written != nullptr && file.writes_directly();
+  const bool keep = written != nullptr && !file.keep_written(written->file);
   document_output document{.write = [&](std::span<const unsigned char> piece) {
     wrote = file.write(piece.data(), piece.size()) &&
             (written == nullptr || digest.update(piece.data(), piece.size()));
@@ -102,7 +102,7 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
     case workbook_file_writer::committed::changed:
       return failed(messages::output_file_changed(path));
   }
-  if (written != nullptr) written->written_directly = keep;
+  if (written != nullptr) written->in_memory = keep;
   return transfer_result::done;
 }
 

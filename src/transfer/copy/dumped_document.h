@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace eulcp {
 
-// Its length and SHA-256, taken piece by piece as it went into the file; and, where the dump went
-// straight into a pipe or a device, which cannot be read again, its bytes.
+// Its length and SHA-256, taken piece by piece as it went into the file, and the file itself,
+// kept readable through the descriptor it was written with; where the platform cannot keep it, or
+// the dump went straight into a pipe or a device, its bytes.
 struct dumped_document {
   std::int64_t length = 0;
   std::array<unsigned char, 32> sha256{};
-  bool written_directly = false;
+  platform::written_file file;
+  bool in_memory = false;
   std::vector<unsigned char> bytes;
 };
 

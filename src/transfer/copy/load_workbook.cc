@@ -93,7 +93,7 @@ transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source
 }
 
 transfer_result load_document(runtime& rt, const named_workbook_of_owner& source, logon& connect,
-                              const std::string& file, const dumped_document& dumped,
+                              const std::string& file, dumped_document& dumped,
                               const copy_request& request, const run_output& out) {
   workbook_file_input input;
   transfer_result r = input.open_dumped(file, dumped);

@@ -21,12 +21,13 @@ transfer_result load_workbook(runtime& rt, const named_workbook_of_owner& source
                               const std::string& file, const copy_request& request,
                               const run_output& out);
 
-// The same with the file that a dump of this run wrote: its bytes are read again in pieces and
-// taken only as the dump wrote them, of its length and its SHA-256, so a file that others who
-// may write beside it replaced since fails the load ("The output file %s was changed by someone
-// else"), rolled back. A dump straight into a pipe or a device kept its bytes: they are taken.
+// The same with what a dump of this run wrote into `file`, read again in pieces through the
+// descriptor it was written with, never by the file's name, which others who may write beside it
+// can take over; where that cannot be kept, the bytes the dump kept. Taken only as the dump wrote
+// them, of its length and its SHA-256: otherwise "The output file %s was changed by someone
+// else", rolled back.
 transfer_result load_document(runtime& rt, const named_workbook_of_owner& source, logon& connect,
-                              const std::string& file, const dumped_document& dumped,
+                              const std::string& file, dumped_document& dumped,
                               const copy_request& request, const run_output& out);
 
 }  // namespace eulcp

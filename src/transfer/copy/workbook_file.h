@@ -41,6 +41,11 @@ class workbook_file_writer {
   bool writes_directly() const { return target_.direct; }
   // False at the first failure.
   bool write(const unsigned char* bytes, std::size_t count);
+  // The new file kept readable in `into` whatever becomes of its name; false when it is written
+  // directly or the platform cannot keep it.
+  bool keep_written(platform::written_file& into) const {
+    return !writes_directly() && file_.keep_for_reading(into);
+  }
   // Flushes, closes and puts the document in place, checking that the names lead to the file
   // written on either side of the rename.
   committed commit();

@@ -48,23 +48,16 @@ transfer_result workbook_file_input::open(const std::string& path) {
   return took_length(size, problems);
 }
 
-transfer_result workbook_file_input::open_dumped(const std::string& path,
-                                                 const dumped_document& dumped) {
-  if (dumped.written_directly) {
-    path_ = path;
-    streamed_ = dumped.bytes;
-    document_ = {static_cast<std::int64_t>(streamed_.size()),
-                 [this](std::span<unsigned char> piece) { return read_piece(piece); }};
-    return transfer_result::done;
-  }
-  transfer_result r = open(path);
-  if (r != transfer_result::done) return r;
-  if (document_.length != dumped.length)
-    return {transfer_result::failed, {messages::output_file_changed(path)}};
+transfer_result workbook_file_input::open_dumped(const std::string& path, dumped_document& dumped) {
+  path_ = path;
   dumped_ = &dumped;
   digest_.emplace();
   read_ = 0;
-  return r;
+  if (dumped.in_memory) streamed_ = std::move(dumped.bytes);
+  document_ = {dumped.length, [this](std::span<unsigned char> piece) { return read_piece(piece); }};
+  if (dumped.in_memory && static_cast<std::int64_t>(streamed_.size()) != dumped.length)
+    return {transfer_result::failed, {messages::output_file_changed(path)}};
+  return transfer_result::done;
 }
 
 // The last piece of a file read again: its digest is the dump's, or the load fails.
@@ -100,10 +93,18 @@ transfer_result workbook_file_input::read_stream() {
 }
 
 bool workbook_file_input::read_piece(std::span<unsigned char> piece) {
+  if (dumped_ != nullptr && !dumped_->in_memory) {
+    std::size_t got = 0;
+    if (!dumped_->file.read_at(read_, piece.data(), piece.size(), got) || got != piece.size()) {
+      if (told_ != nullptr) told_->push_back(messages::output_file_changed(path_));
+      return false;
+    }
+    return as_dumped(piece);
+  }
   if (!file_) {
     std::memcpy(piece.data(), streamed_.data() + streamed_at_, piece.size());
     streamed_at_ += piece.size();
-    return true;
+    return dumped_ == nullptr || as_dumped(piece);
   }
   std::size_t got = 0;
   while (got < piece.size()) {

@@ -23,9 +23,11 @@ class workbook_file_input {
   // device has no size to go by: it is read to its end at once, into memory. Its problems, as
   // the load reports them: an empty file is no workbook.
   transfer_result open(const std::string& path);
-  // The file a dump of this run wrote, read as it wrote it or not at all: one of another length
-  // is refused at once, one of other bytes at its last piece, either as changed by someone else.
-  transfer_result open_dumped(const std::string& path, const dumped_document& dumped);
+  // The file a dump of this run wrote, read again through the descriptor it was written with
+  // (never by its name, which others who may write beside it can take over), or the bytes it kept;
+  // what differs from what the dump wrote, by its length or its SHA-256, fails the load as a file
+  // changed by someone else.
+  transfer_result open_dumped(const std::string& path, dumped_document& dumped);
   std::int64_t length() const { return document_.length; }
   document_input& document() { return document_; }
   // Where a read that fails while the insert runs is told.
@@ -43,7 +45,7 @@ class workbook_file_input {
 
   std::string path_;
   // What a dump of this run wrote, which the file must still hold.
-  const dumped_document* dumped_ = nullptr;
+  dumped_document* dumped_ = nullptr;
   std::optional<platform::sha256_digest> digest_;
   std::int64_t read_ = 0;
   std::unique_ptr<std::FILE, file_closer> file_;
