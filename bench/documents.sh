@@ -22,6 +22,7 @@ cd "$data"
 require_free $((4 * 1024 * 1024)) "the 1 GB documents"
 
 make_eul() { # FILE KIND(made|pieces)
+  rm -f "$1" "$1-journal"
   sqlite3 -bail "$1" <"$root/schema/eul4.sql"
   if [ "$2" = pieces ]; then
     sqlite3 -bail "$1" "DROP INDEX EUL4_DOC_UPPER_TRIM_NAME_I; DROP INDEX EUL4_DOC_UPPER_NAME_I;"

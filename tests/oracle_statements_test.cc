@@ -134,10 +134,14 @@ void expect_statements(const std::vector<std::string>& log,
     if (first_run) handles[key] = next++;
     // The bind and define handles of the piecewise calls are the client's to number.
     std::vector<std::string> calls = seen[i];
-    for (std::string& line : calls)
-      if (line.starts_with("OCIBindDynamic ") || line.starts_with("OCIDefineDynamic "))
-        line.replace(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1,
-                     "*");
+    for (std::string& line : calls) {
+      if (!line.starts_with("OCIBindDynamic ") && !line.starts_with("OCIDefineDynamic ")) continue;
+      const std::size_t name = line.find(' ') + 1;
+      std::string normal(line, 0, name);
+      normal.push_back('*');
+      normal.append(line, line.find(' ', name), std::string::npos);
+      line = std::move(normal);
+    }
     EXPECT_EQ(calls, calls_of(s, handles[key], session, first_run));
   }
   // Every prepared statement is released, each once, before its session ends.
