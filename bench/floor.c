@@ -250,13 +250,13 @@ static int both(const char* source, const char* target) {
            "BEGIN; INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, "
            "DOC_BATCH, DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, "
            "DOC_ELEMENT_STATE, DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT) "
-           "SELECT %ld + row_number() OVER (ORDER BY u.EU_USERNAME, d.DOC_NAME) - 1, "
+           "SELECT %ld + d.DOC_ID - (SELECT min(DOC_ID) FROM s.EUL4_DOCUMENTS), "
            "d.DOC_NAME || '_NEW', d.DOC_ID, d.DOC_LENGTH, d.DOC_BATCH, d.DOC_CONTENT_TYPE, "
            "d.DOC_CREATED_BY, d.DOC_UPDATED_BY, d.NOTM, t.EU_ID, d.DOC_ELEMENT_STATE, "
            "datetime('now', 'localtime'), datetime('now', 'localtime'), d.DOC_DOCUMENT "
            "FROM s.EUL4_DOCUMENTS d JOIN s.EUL4_EUL_USERS u ON u.EU_ID = d.DOC_EU_ID "
            "JOIN EUL4_EUL_USERS t ON UPPER(t.EU_USERNAME) = UPPER(u.EU_USERNAME) "
-           "ORDER BY u.EU_USERNAME, d.DOC_NAME; COMMIT;",
+           "ORDER BY d.DOC_ID; COMMIT;",
            id);
   if (exec(db, sql) != 0) return 1;
   sqlite3_close(db);

@@ -11,8 +11,9 @@ elif [ "${1:-}" = unicode ]; then
   packages="unicode-data"
 else
   # groff-base renders the manual page; dpkg-dev and file let CPack work out the package's Depends;
-  # lintian checks the package; libssl3 holds the libcrypto that the program loads for digests.
-  packages="cmake g++ make pkg-config libsqlite3-dev libssl3 libgtest-dev sqlite3 groff-base dpkg-dev file lintian"
+  # lintian checks the package; libssl3 holds the libcrypto that the program loads for digests;
+  # openssl and libssl-dev serve the benchmark's baselines (its shell's sums, its C floor).
+  packages="cmake g++ make pkg-config libsqlite3-dev libssl3 libgtest-dev sqlite3 groff-base dpkg-dev file lintian openssl libssl-dev"
 fi
 missing=""
 for p in $packages; do

@@ -59,7 +59,7 @@ workbook_row preset_row() {
 using catalogue_records =
     std::tuple<no_inputs, no_outputs, named_workbook, named_workbook_of_owner,
                named_workbook_of_eu_id, user_name, user_text, logon, workbook_copy, list_filters,
-               document_size, found_eu_id, fetched_document, workbook_row, new_id>;
+               document_size, found_eu_id, fetched_document, workbook_row, new_id, workbook_id>;
 
 class catalogue_on_sqlite : public ::testing::Test {
  protected:
@@ -145,7 +145,7 @@ TEST_F(catalogue_on_sqlite, OnlyTheSizePhaseTrimsTheStoredNames) {
   EXPECT_EQ(reports, "");
 }
 
-TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
+TEST_F(catalogue_on_sqlite, Version4OwnerSizeContentById) {
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_user(7, "SCOTT");
   eul.add_user(8, "OTHER");
@@ -161,12 +161,11 @@ TEST_F(catalogue_on_sqlite, Version4OwnerSizeOwnerContent) {
   ASSERT_EQ(run(statements::v4_document_size), statement_outcome::done) << reports;
   EXPECT_EQ(of<document_size>().length, 4097);
   EXPECT_EQ(of<document_size>().content_type.view(), "application/vnd.oracle-disco.wb");
+  EXPECT_EQ(of<document_size>().doc_id, 10);
 
-  of<found_eu_id>().eu_id = 0;
-  ASSERT_EQ(run(statements::v4_owner_for_content), statement_outcome::done) << reports;
-  EXPECT_EQ(of<found_eu_id>().eu_id, 7);
+  of<workbook_id>().doc_id = of<document_size>().doc_id;
   expect_document(4097);
-  ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_set_document), statement_outcome::done) << reports;
   EXPECT_EQ(document_text(), every_byte_value(4097));
 }
 
@@ -411,12 +410,11 @@ TEST_F(catalogue_on_sqlite, ADocumentLongerThanItsLimitFailsWithOra01406AndWrite
   eul_file eul(dir / "a.db", eul_version::v4);
   eul.add_v4_document(10, "Big", 1, every_byte_value(64));
   connect_to(eul.path());
-  of<named_workbook_of_eu_id>().name = "big";
-  of<named_workbook_of_eu_id>().eu_id = 1;
+  of<workbook_id>().doc_id = 10;
   expect_document(4);
   document.length = 4;
 
-  EXPECT_EQ(run(statements::v4_document_content), statement_outcome::failed);
+  EXPECT_EQ(run(statements::v4_set_document), statement_outcome::failed);
   EXPECT_EQ(reports, oracle_report("ORA-01406: fetched column value was truncated"));
   EXPECT_EQ(document.length, 4);
   EXPECT_EQ(fetched, "");
@@ -433,11 +431,10 @@ TEST_F(catalogue_on_sqlite, NullsReadAsZeroAndEmptyText) {
   // The length comes as text, empty for NULL: the number stays as it was.
   EXPECT_EQ(describe(of<workbook_row>()), "20|Bare|||0||0|||0|-6|-7|||");
 
-  of<named_workbook_of_eu_id>().name = "bare";
-  of<named_workbook_of_eu_id>().eu_id = 1;
+  of<workbook_id>().doc_id = 20;
   expect_document(10);
   document.length = 7;
-  ASSERT_EQ(run(statements::v4_document_content), statement_outcome::done) << reports;
+  ASSERT_EQ(run(statements::v4_set_document), statement_outcome::done) << reports;
   EXPECT_EQ(document.length, 0);
 }
 

@@ -233,7 +233,7 @@ const oracle_case oracle_cases[] = {
     // verify_copy reports a failed read-back itself: the interrupt is still the one report.
     {"VerifyBlockedInTheReadBack", "when where DOC_ID=:b2\nblock\n", true, true},
     {"DumpBlockedInTheFetch",
-     "when upper(EU_USERNAME)\nrow\nint 77\nwhen select DOC_LENGTH\nrow\nint 5\ntext t\n"
+     "when upper(EU_USERNAME)\nrow\nint 77\nwhen select DOC_LENGTH\nrow\nint 5\ntext t\nint 10\n"
      "when select DOC_DOCUMENT\nblock\n",
      false},
     // A rollback that fails must not let the session's end commit what it left open.

@@ -194,7 +194,7 @@ TEST(OracleAnswers, TooLongValueIsTruncationAndTheDumpEnds) {
       {"content type of 101 characters",
        "when upper(EU_USERNAME)\nrow\nint 7\n"
        "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 10\ntext " +
-           std::string(101, 'x') + "\n"},
+           std::string(101, 'x') + "\nint 10\n"},
   };
   for (const truncation_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST(OracleAnswers, AStoredLengthNeverCutsTheDocument) {
         "when upper(EU_USERNAME)\nrow\nint 7\n"
         "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\n" +
         std::string(length) +
-        "\ntext t\n"
+        "\ntext t\nint 10\n"
         "when select DOC_DOCUMENT\nrow\nbytes 4100\n");
     process_result r = client.run(dump_v4(client));
     EXPECT_EQ(r.status, 0) << r.out;

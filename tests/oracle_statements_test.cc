@@ -192,24 +192,20 @@ TEST(OracleStatements, VersionFourDump) {
   standin_client client(
       "when upper(EU_USERNAME)\nrow\nint 7\n"
       "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3000\ntext " +
-      content_type + "\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
+      content_type + "\nint 10\nwhen select DOC_DOCUMENT\nrow\nbytes 3000\n");
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",
                                  "file=" + utf8(client / "wb"), "action=dump"});
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
+  // The owner once, the workbook once by its name, its document by the id found.
   statement owner{&eulcp::statements::v4_owner_for_size.untyped, {name_in("scott")}, {int_out}};
-  statement owner_again = owner;
-  owner_again.entry = &statements::v4_owner_for_content.untyped;
-  expect_statements(log, {{owner, "1"},
-                          {{&eulcp::statements::v4_document_size.untyped,
-                            {charz_in("Sales"), int_in(7)},
-                            {int_out, {402, dty_vcs}}},
-                           "1"},
-                          {owner_again, "1"},
-                          {{&eulcp::statements::v4_document_content.untyped,
-                            {charz_in("Sales"), int_in(7)},
-                            {document_out}},
-                           "1"}});
+  expect_statements(
+      log, {{owner, "1"},
+            {{&eulcp::statements::v4_document_size.untyped,
+              {charz_in("Sales"), int_in(7), charz_in("Sales")},
+              {int_out, {402, dty_vcs}, int_out}},
+             "1"},
+            {{&eulcp::statements::v4_set_document.untyped, {int_in(10)}, {document_out}}, "1"}});
   EXPECT_EQ(read_file(client / "wb"), every_byte_value(3000));
   EXPECT_EQ(
       calls_named(log, {"OCITransCommit", "OCITransRollback", "OCISessionEnd", "OCIServerDetach"}),
@@ -311,7 +307,7 @@ TEST(OracleStatements, ADocumentGoesBothWaysInPieces) {
   const std::string document = every_byte_value(bytes);
   standin_client client(
       "when upper(EU_USERNAME)\nrow\nint 7\n"
-      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 5\ntext t\n"
+      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 5\ntext t\nint 10\n"
       "when select DOC_DOCUMENT\nrow\nbytes 30000000\n" +
       std::string("when select DOC_ID\nrow\nint 41\ntext Sales\ntext K\nint 4\nint 3\ntext t\n"
                   "int 1\ntext A\ntext B\nint 9\nwhen EUL4_ID_SEQ\nrow\nint 1234\n"

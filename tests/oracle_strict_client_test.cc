@@ -99,7 +99,7 @@ TEST(OracleStrictClient, ACopyWithinOneEulEndsTheReadingBeforeItsFirstChange) {
 TEST(OracleStrictClient, AClientWithoutItsVersionLoads) {
   standin_client client(
       "when upper(EU_USERNAME)\nrow\nint 7\n"
-      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3\ntext t\n"
+      "when select DOC_LENGTH ,DOC_CONTENT_TYPE\nrow\nint 3\ntext t\nint 10\n"
       "when select DOC_DOCUMENT\nrow\nbytes 3\n",
       unversioned_standin_library_dir());
   process_result r = client.run({"fromuser=scott/tiger@orcl", "workbook=Sales", "toschema=SCOTT",

@@ -74,8 +74,7 @@ TEST(RunStatement, AFailedConnectIsReportedWithTheEnginesMessage) {
 
 TEST(RunStatement, ADocumentStatementWithoutItsBlockFailsBeforeTheEngine) {
   runtime rt;
-  statement_result result =
-      run(rt, statements::v4_document_content, {}, {.document = nullptr}).result;
+  statement_result result = run(rt, statements::v4_set_document, {}, {.document = nullptr}).result;
   EXPECT_EQ(result.outcome, statement_outcome::failed);
   EXPECT_NE(result.status.code, -1012) << "the runtime was not asked";
   EXPECT_TRUE(reported(result).starts_with(heading)) << reported(result);

@@ -61,21 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "(UPPER(trim(DOCUMENT_NAME))=UPPER(:b2) and UPPER(trim(OWNER))=UPPER(:b3))"},
         select_case{&statements::v4_owner_for_size.untyped, {0}, {{1, 1}}, owner_text},
         select_case{&statements::v4_document_size.untyped,
-                    {0, 1},
-                    {{2, 2}, {3, 3}},
-                    "select DOC_LENGTH ,DOC_CONTENT_TYPE from EUL4_DOCUMENTS where "
-                    "(UPPER(trim(DOC_NAME))=UPPER(:b2) and DOC_EU_ID=:b3)"},
+                    {0, 1, 2},
+                    {{3, 3}, {4, 4}, {5, 3}},
+                    "select DOC_LENGTH ,DOC_CONTENT_TYPE ,DOC_ID from EUL4_DOCUMENTS where "
+                    "(UPPER(trim(DOC_NAME))=UPPER(:b3) and DOC_EU_ID=:b4 and "
+                    "UPPER(DOC_NAME)=UPPER(:b3))"},
         select_case{&statements::v3_document_content.untyped,
                     {0},
                     {{1, 1}, {2, 2}},
                     "select DOCUMENT from DIS_DOCS_ where (UPPER(DOCUMENT_NAME)=UPPER(:b1) and "
                     "UPPER(OWNER)=UPPER(:b2))"},
-        select_case{&statements::v4_owner_for_content.untyped, {0}, {{1, 1}}, owner_text},
-        select_case{&statements::v4_document_content.untyped,
-                    {0},
-                    {{1, 1}, {2, 2}},
-                    "select DOC_DOCUMENT from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) "
-                    "and DOC_EU_ID=:b2)"},
         select_case{&statements::v3_workbook_row.untyped,
                     {0, 1, 2, 3, 4, 5, 6},
                     {{7, 7}, {8, 8}},

@@ -41,13 +41,17 @@ inline constexpr typed_statement<user_name, found_eu_id> v4_owner_for_size{
     statement_kind::select_into,
     statement_texts::owner_sql,
     {output<&found_eu_id::eu_id>, input<&user_name::name>}};
+// A single dump finds its workbook once, by name: its document is then read by the id found.
+// The name matches trimmed, as the index has it, and as stored, as the document's read always
+// had it: a stored name with blanks around is no match.
 inline constexpr typed_statement<named_workbook_of_eu_id, document_size> v4_document_size{
     "v4_document_size",
     statement_kind::select_into,
-    "select DOC_LENGTH ,DOC_CONTENT_TYPE into :b0,:b1  from EUL4_DOCUMENTS where "
-    "(UPPER(trim(DOC_NAME))=UPPER(:b2) and DOC_EU_ID=:b3)",
+    "select DOC_LENGTH ,DOC_CONTENT_TYPE ,DOC_ID into :b0,:b1,:b2  from EUL4_DOCUMENTS where "
+    "(UPPER(trim(DOC_NAME))=UPPER(:b3) and DOC_EU_ID=:b4 and UPPER(DOC_NAME)=UPPER(:b3))",
     {output<&document_size::length>, output<&document_size::content_type>,
-     input<&named_workbook_of_eu_id::name>, input<&named_workbook_of_eu_id::eu_id>}};
+     output<&document_size::doc_id>, input<&named_workbook_of_eu_id::name>,
+     input<&named_workbook_of_eu_id::eu_id>, input<&named_workbook_of_eu_id::name>}};
 inline constexpr typed_statement<named_workbook_of_owner, fetched_document> v3_document_content{
     "v3_document_content",
     statement_kind::select_into,
@@ -55,18 +59,6 @@ inline constexpr typed_statement<named_workbook_of_owner, fetched_document> v3_d
     "UPPER(OWNER)=UPPER(:b2))",
     {output<&fetched_document::document>, input<&named_workbook_of_owner::name>,
      input<&named_workbook_of_owner::owner>}};
-inline constexpr typed_statement<user_name, found_eu_id> v4_owner_for_content{
-    "v4_owner_for_content",
-    statement_kind::select_into,
-    statement_texts::owner_sql,
-    {output<&found_eu_id::eu_id>, input<&user_name::name>}};
-inline constexpr typed_statement<named_workbook_of_eu_id, fetched_document> v4_document_content{
-    "v4_document_content",
-    statement_kind::select_into,
-    "select DOC_DOCUMENT into :b0  from EUL4_DOCUMENTS where (UPPER(DOC_NAME)=UPPER(:b1) and "
-    "DOC_EU_ID=:b2)",
-    {output<&fetched_document::document>, input<&named_workbook_of_eu_id::name>,
-     input<&named_workbook_of_eu_id::eu_id>}};
 // A single copy never uses the source's DOC_LENGTH: as text, any value the column holds fits.
 inline constexpr typed_statement<named_workbook_of_owner, workbook_row> v3_workbook_row{
     "v3_workbook_row",
@@ -354,8 +346,6 @@ inline constexpr auto every_statement = std::to_array<const statement*>({
     &v4_owner_for_size.untyped,
     &v4_document_size.untyped,
     &v3_document_content.untyped,
-    &v4_owner_for_content.untyped,
-    &v4_document_content.untyped,
     &v3_workbook_row.untyped,
     &v4_workbook_row.untyped,
     &v4_new_id.untyped,

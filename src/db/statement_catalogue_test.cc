@@ -148,15 +148,6 @@ TEST(StatementCatalogue, KindsAndTheStatementsWithoutText) {
   }
 }
 
-TEST(StatementCatalogue, OwnerLookupsTwiceAlike) {
-  const statement& size = statements::v4_owner_for_size.untyped;
-  const statement& content = statements::v4_owner_for_content.untyped;
-  EXPECT_EQ(size.sql, content.sql);
-  ASSERT_EQ(size.variables().size(), content.variables().size());
-  for (std::size_t k = 0; k < size.variables().size(); ++k)
-    EXPECT_TRUE(same_value(size.variables()[k], content.variables()[k]));
-}
-
 bool one_of(const host_variable_descriptor& v,
             std::initializer_list<host_variable_descriptor> members) {
   for (const host_variable_descriptor& m : members)

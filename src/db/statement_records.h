@@ -130,6 +130,7 @@ struct new_id {
 struct document_size {
   std::int64_t length = 0;
   varchar<100> content_type{};
+  std::int64_t doc_id = 0;  // a version 3 EUL has none
 };
 
 // The database's character set, as Oracle names it (AL32UTF8, WE8ISO8859P1).

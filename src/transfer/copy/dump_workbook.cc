@@ -17,14 +17,12 @@
 namespace eulcp {
 namespace {
 
-// The owner's EU_ID, then the statement by it: the owner is looked up once for each.
-template <class Out>
-fetched<Out> by_owner(runtime& rt, const typed_statement<user_name, found_eu_id>& owner_lookup,
-                      const typed_statement<named_workbook_of_eu_id, Out>& s,
-                      const named_workbook_of_owner& source, Out row = {}) {
-  fetched<found_eu_id> owner = run(rt, owner_lookup, {.name = source.owner});
-  if (owner.result.outcome != statement_outcome::done) return {std::move(owner.result), row};
-  return run(rt, s, {.name = source.name, .eu_id = owner.row.eu_id}, row);
+// The owner's EU_ID, then the workbook by its name and that EU_ID: each looked up once, the
+// document then read by the id found.
+fetched<document_size> v4_size(runtime& rt, const named_workbook_of_owner& source) {
+  fetched<found_eu_id> owner = run(rt, statements::v4_owner_for_size, {.name = source.owner});
+  if (owner.result.outcome != statement_outcome::done) return {std::move(owner.result), {}};
+  return run(rt, statements::v4_document_size, {.name = source.name, .eu_id = owner.row.eu_id});
 }
 
 }  // namespace
@@ -55,8 +53,7 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
   if (file.writes_directly()) out.flush();
 
   fetched<document_size> size =
-      v3 ? run(rt, statements::v3_document_size, source)
-         : by_owner(rt, statements::v4_owner_for_size, statements::v4_document_size, source);
+      v3 ? run(rt, statements::v3_document_size, source) : v4_size(rt, source);
   messages::add_failure(problems, size.result);
   if (size.result.outcome == statement_outcome::no_row)
     return failed(messages::workbook_not_found());
@@ -76,8 +73,8 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
   }};
   fetched<fetched_document> content =
       v3 ? run(rt, statements::v3_document_content, source, {.document = &document})
-         : by_owner(rt, statements::v4_owner_for_content, statements::v4_document_content, source,
-                    {.document = &document});
+         : run(rt, statements::v4_set_document, {.doc_id = size.row.doc_id},
+               {.document = &document});
   if (!wrote && interruption::notice() == 0) return failed(messages::output_not_written());
   messages::add_failure(problems, content.result);
   if (content.result.outcome == statement_outcome::no_row)
