@@ -22,6 +22,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+/* The columns that every copy fills, as eulcp's insert does. */
+#define INSERT_COLUMNS                                                                       \
+  "INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, DOC_BATCH, " \
+  "DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, DOC_ELEMENT_STATE, "   \
+  "DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT) "
+
 static int fail(const char* what, sqlite3* db) {
   fprintf(stderr, "floor: %s: %s\n", what, db != NULL ? sqlite3_errmsg(db) : strerror(errno));
   return 1;
@@ -166,9 +172,8 @@ static int load(const char* target, const char* folder) {
                          -1, &owner, NULL) != SQLITE_OK ||
       sqlite3_prepare_v2(
           db,
-          "INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, "
-          "DOC_BATCH, DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, "
-          "DOC_ELEMENT_STATE, DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT) VALUES "
+          INSERT_COLUMNS
+          "VALUES "
           "(?1, ?2 || '_NEW', ?1, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, datetime('now', 'localtime'), "
           "datetime('now', 'localtime'), ?11)",
           -1, &insert, NULL) != SQLITE_OK)
@@ -247,9 +252,7 @@ static int both(const char* source, const char* target) {
   long id = 0;
   if (take_ids(db, "main", n, &id) != 0) return 1;
   snprintf(sql, sizeof sql,
-           "BEGIN; INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, "
-           "DOC_BATCH, DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, "
-           "DOC_ELEMENT_STATE, DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT) "
+           "BEGIN; " INSERT_COLUMNS
            "SELECT %ld + d.DOC_ID - (SELECT min(DOC_ID) FROM s.EUL4_DOCUMENTS), "
            "d.DOC_NAME || '_NEW', d.DOC_ID, d.DOC_LENGTH, d.DOC_BATCH, d.DOC_CONTENT_TYPE, "
            "d.DOC_CREATED_BY, d.DOC_UPDATED_BY, d.NOTM, t.EU_ID, d.DOC_ELEMENT_STATE, "
@@ -275,17 +278,14 @@ static int one(const char* target, const char* document) {
   if (sqlite3_open(target, &db) != SQLITE_OK) return fail(target, db);
   sqlite3_stmt* insert;
   if (exec(db, "BEGIN") != 0 ||
-      sqlite3_prepare_v2(
-          db,
-          "INSERT INTO EUL4_DOCUMENTS (DOC_ID, DOC_NAME, DOC_DEVELOPER_KEY, DOC_LENGTH, "
-          "DOC_BATCH, DOC_CONTENT_TYPE, DOC_CREATED_BY, DOC_UPDATED_BY, NOTM, DOC_EU_ID, "
-          "DOC_ELEMENT_STATE, DOC_CREATED_DATE, DOC_UPDATED_DATE, DOC_DOCUMENT) "
-          "SELECT q.NEXT_VALUE, 'Bench Workbook_NEW', q.NEXT_VALUE, ?1, 0, "
-          "'application/vnd.oracle-disco.wb', 'BENCH', 'BENCH', 7, u.EU_ID, 0, "
-          "datetime('now', 'localtime'), datetime('now', 'localtime'), ?2 "
-          "FROM EUL_SEQUENCES q, EUL4_EUL_USERS u "
-          "WHERE q.SEQUENCE_NAME = 'EUL4_ID_SEQ' AND UPPER(u.EU_USERNAME) = 'BENCH'",
-          -1, &insert, NULL) != SQLITE_OK)
+      sqlite3_prepare_v2(db,
+                         INSERT_COLUMNS
+                         "SELECT q.NEXT_VALUE, 'Bench Workbook_NEW', q.NEXT_VALUE, ?1, 0, "
+                         "'application/vnd.oracle-disco.wb', 'BENCH', 'BENCH', 7, u.EU_ID, 0, "
+                         "datetime('now', 'localtime'), datetime('now', 'localtime'), ?2 "
+                         "FROM EUL_SEQUENCES q, EUL4_EUL_USERS u "
+                         "WHERE q.SEQUENCE_NAME = 'EUL4_ID_SEQ' AND UPPER(u.EU_USERNAME) = 'BENCH'",
+                         -1, &insert, NULL) != SQLITE_OK)
     return fail("prepare", db);
   sqlite3_bind_int64(insert, 1, (sqlite3_int64)bytes);
   sqlite3_bind_blob(insert, 2, buffer, (int)bytes, SQLITE_STATIC);

@@ -57,47 +57,39 @@ perl -e '
 dense_bytes=${DENSE_BYTES:-1073676288}
 require_free $((2 * dense_bytes / 1024 + 1048576)) "the dense manifests"
 mkdir dense_workbooks dense_shares
-perl -e '
-  my ($path, $header, $sha, $size) = @ARGV;
-  open(my $f, ">", $path) or die "$path: $!";
-  binmode $f;
-  print $f "$header\r\n";
-  my ($at, $i) = (length($header) + 2, 1);
-  while (1) {
-    my $r = "SCOTT/$i.dis,SCOTT,$i,1,$sha\r\n";
-    last if $at + length($r) > $size;
-    print $f $r;
-    $at += length($r);
-    $i++;
-  }
-' dense_workbooks/workbooks.csv "file,owner,name,bytes,sha256" "$sha" "$dense_bytes"
+# FILE of HEADER, then records made from the sprintf format RECORD of their number, from 1, for as
+# long as they fit in SIZE bytes.
+dense_manifest() {
+  perl -e '
+    my ($path, $header, $record, $size) = @ARGV;
+    open(my $f, ">", $path) or die "$path: $!";
+    binmode $f;
+    print $f "$header\r\n";
+    my ($at, $i) = (length($header) + 2, 1);
+    while (1) {
+      my $r = sprintf($record, $i++) . "\r\n";
+      last if $at + length($r) > $size;
+      print $f $r;
+      $at += length($r);
+    }
+  ' "$@"
+}
+dense_manifest dense_workbooks/workbooks.csv "file,owner,name,bytes,sha256" \
+  "SCOTT/%1\$d.dis,SCOTT,%1\$d,1,$sha" "$dense_bytes"
 printf 'file,owner,name,bytes,sha256\r\nSCOTT/1.dis,SCOTT,1,1,%s\r\n' "$sha" \
   >dense_shares/workbooks.csv
-perl -e '
-  my ($path, $size) = @ARGV;
-  open(my $f, ">", $path) or die "$path: $!";
-  binmode $f;
-  my $header = "file,grantee,ap_type,priv_level\r\n";
-  print $f $header;
-  my ($at, $i) = (length($header), 1);
-  while (1) {
-    my $r = "SCOTT/1.dis,G$i,GD,1\r\n";
-    last if $at + length($r) > $size;
-    print $f $r;
-    $at += length($r);
-    $i++;
-  }
-' dense_shares/shares.csv "$dense_bytes"
+dense_manifest dense_shares/shares.csv "file,grantee,ap_type,priv_level" "SCOTT/1.dis,G%d,GD,1" \
+  "$dense_bytes"
 
 failed=0
 report() {
-  # NAME EXPECTED
+  # NAME EXPECTED [MANIFEST]
   result=$("$measure" "$1.log" "$eulcp" fromuser=bench/x@sqlite:target.db action=load -all "file=$1")
   read -r wall rss status <<EOT
 $result
 EOT
-  size=$(stat -c %s "$1/workbooks.csv")
-  disk=$(du -k "$1/workbooks.csv" | cut -f 1)
+  size=$(stat -c %s "$1/${3:-workbooks.csv}")
+  disk=$(du -k "$1/${3:-workbooks.csv}" | cut -f 1)
   said=$(sed -n '/^Loading Worksheet/,$p' "$1.log" | sed -n 3p)
   printf '%-14s %11s bytes (%6s KiB on disk): exit %s, %6.1f MiB peak, %6.0f ms: %s\n' \
     "$1" "$size" "$disk" "$status" "$(echo "$rss" | awk '{ printf "%.1f", $1 / 1024 }')" \
@@ -116,5 +108,5 @@ report over_a_gib "workbooks.csv is larger than 1073741824 bytes"
 report one_long_line "workbooks.csv line 2: a record is longer than 1048576 bytes"
 report many_records "The record of SCOTT/1.dis in workbooks.csv holds a text longer than its column"
 report dense_workbooks "unable to open dense_workbooks/SCOTT/1.dis"
-report dense_shares "unable to open dense_shares/SCOTT/1.dis"
+report dense_shares "unable to open dense_shares/SCOTT/1.dis" shares.csv
 exit $failed

@@ -272,15 +272,26 @@ TEST(Manifest, ChecksARecordReadAgainByEveryRule) {
 TEST(Manifest, ReadsBackAManifestOfManyChunksAndFindsAFileNamedTwiceAnywhere) {
   std::string text = header;
   const std::size_t count = 40'000;  // about 4 MiB
+  auto file_of = [](std::size_t i) {
+    std::string file = "SCOTT/w";
+    file.append(std::to_string(i)).append(".dis");
+    return file;
+  };
   for (std::size_t i = 0; i < count; ++i)
-    text += "SCOTT/w" + std::to_string(i) + ".dis,SCOTT,w" + std::to_string(i) + ",1," + sha_a +
-            ",," + std::string(i % 7, 'k') + ",,,,,,,,,\r\n";
+    text.append(file_of(i))
+        .append(",SCOTT,w")
+        .append(std::to_string(i))
+        .append(",1,")
+        .append(sha_a)
+        .append(",,")
+        .append(i % 7, 'k')
+        .append(",,,,,,,,,\r\n");
   std::vector<manifest_workbook> records;
   manifest_problem problem;
   ASSERT_TRUE(read_workbooks_manifest(text, records, problem)) << problem.what;
   ASSERT_EQ(records.size(), count);
   for (std::size_t i : {std::size_t{0}, std::size_t{9'999}, std::size_t{25'001}, count - 1}) {
-    EXPECT_EQ(records[i].file, "SCOTT/w" + std::to_string(i) + ".dis");
+    EXPECT_EQ(records[i].file, file_of(i));
     EXPECT_EQ(records[i].developer_key, std::string(i % 7, 'k'));
   }
 
