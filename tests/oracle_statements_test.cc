@@ -61,9 +61,10 @@ bind document_in(std::string_view bytes) {
 // And comes out in pieces, through a define of no storage of its own.
 const define document_out{most_value_size, dty_lbi};
 
-// The calls one statement makes when it succeeds: a SELECT finds its one row and then no other,
-// its document defined away from the caller's block for that; a change is asked its rows. Its
-// text is prepared at its first run in the session only; each placeholder name is bound once.
+// The calls one statement makes when it succeeds: a SELECT finds its one row and then no other
+// (unless it reads by its key), its document defined away from the caller's block for that; a
+// change is asked its rows. Its text is prepared at its first run in the session only; each
+// placeholder name is bound once.
 // The binds are listed by place in the text, as the stand-in logs the values at the execute.
 std::vector<std::string> calls_of(const statement& s, int handle, std::string_view session,
                                   bool first_run) {
@@ -103,8 +104,9 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
                   " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
   for (std::size_t k = 0; k < s.binds.size(); ++k)
     calls.push_back("  bind " + std::to_string(k + 1) + " " + s.binds[k].value);
+  // A read by its key asks for no second row, so its document needs no second define.
   for (std::size_t c = 0; c < s.defines.size(); ++c)
-    if (s.defines[c].dty == dty_lbi)
+    if (s.defines[c].dty == dty_lbi && entry.kind == statement_kind::select_into)
       calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
                       " value_sz=8 dty=95 ind=set rlen=null rcode=set mode=0 = 0");
   if (entry.kind == statement_kind::select_into)
