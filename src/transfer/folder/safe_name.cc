@@ -1,5 +1,7 @@
 #include "transfer/folder/safe_name.h"
 
+#include <utility>
+
 #include "transfer/folder/name_folding.h"
 #include "transfer/text/utf8_text.h"
 
@@ -71,8 +73,7 @@ std::string_view cut_component(std::string_view text, std::size_t most) {
 
 // `wanted` with `extension` behind it, or with " (N)" before that where the name is taken or
 // was cut; then taken.
-std::string take_unique(std::set<std::u32string>& taken, std::string_view wanted,
-                        std::string_view extension) {
+std::string take_unique(taken_names& taken, std::string_view wanted, std::string_view extension) {
   std::string_view base = cut_component(wanted, longest_component);
   bool cut = base.size() < wanted.size();
   std::string name = std::string(base).append(extension);
@@ -85,6 +86,43 @@ std::string take_unique(std::set<std::u32string>& taken, std::string_view wanted
 }
 
 }  // namespace
+
+std::uint64_t taken_names::hash_of(std::u32string_view folded) {
+  // FNV-1a over the code points, then mixed; 0 marks a free slot, so it is never a hash.
+  std::uint64_t h = 14695981039346656037ull;
+  for (char32_t c : folded) {
+    h ^= static_cast<std::uint64_t>(c);
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 29;
+  return h == 0 ? 1 : h;
+}
+
+std::size_t taken_names::slot_of(std::uint64_t hash) const {
+  std::size_t slot = static_cast<std::size_t>(hash) & (table_.size() - 1);
+  while (table_[slot] != 0 && table_[slot] != hash) slot = (slot + 1) & (table_.size() - 1);
+  return slot;
+}
+
+bool taken_names::contains(std::u32string_view folded) const {
+  return !table_.empty() && table_[slot_of(hash_of(folded))] != 0;
+}
+
+// Grown by doubling once it is more than seven eighths full.
+void taken_names::insert(std::u32string_view folded) {
+  if (8 * (count_ + 1) > 7 * table_.size()) {
+    std::vector<std::uint64_t> old = std::exchange(table_, {});
+    table_.assign(old.empty() ? 16 : 2 * old.size(), 0);
+    for (std::uint64_t h : old)
+      if (h != 0) table_[slot_of(h)] = h;
+  }
+  std::uint64_t h = hash_of(folded);
+  std::size_t slot = slot_of(h);
+  if (table_[slot] == 0) ++count_;
+  table_[slot] = h;
+}
 
 std::string safe_component(std::string_view text) {
   if (text.empty()) return "%00";

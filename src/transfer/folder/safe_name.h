@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +17,23 @@ namespace eulcp {
 // not part of well-formed UTF-8 become % and two upper-case hex digits. Distinct texts give
 // distinct components; an empty text gives "%00".
 std::string safe_component(std::string_view text);
+
+// Names taken, each by a 64-bit hash of its folded text: a folder of many files costs about ten
+// bytes a name. Two names of one hash are taken for one, which at worst gives a name a " (N)" it
+// did not need; a name taken is never given again.
+class taken_names {
+ public:
+  bool contains(std::u32string_view folded) const;
+  void insert(std::u32string_view folded);
+  void clear() { *this = {}; }
+
+ private:
+  static std::uint64_t hash_of(std::u32string_view folded);
+  std::size_t slot_of(std::uint64_t hash) const;
+
+  std::vector<std::uint64_t> table_;  // open addressing: a hash, or 0 for a free slot
+  std::size_t count_ = 0;
+};
 
 // The paths, with "/", of a set's files inside its folder, one per workbook in turn:
 // OWNER/NAME.dis. Components that a file system ignoring letter case and normalization would take
@@ -40,14 +57,14 @@ class set_file_names {
  private:
   struct folder {
     std::string component;
-    std::set<std::u32string> taken;  // names of its files, folded
+    taken_names taken;  // names of its files, folded
   };
 
   std::size_t folder_of(std::string_view owner);
   std::string file_in(folder& f, std::string_view name);
   std::string path_of(std::size_t folder_index, const std::string& file) const;
 
-  std::set<std::u32string> top_taken_;  // the top folder's names, folded
+  taken_names top_taken_;  // the top folder's names, folded
   std::map<std::string, std::size_t, std::less<>> folder_by_owner_;
   std::vector<folder> folders_;
   std::size_t last_folder_ = 0;

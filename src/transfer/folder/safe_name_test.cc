@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,25 @@ TEST(SetFileNames, TellsApartNamesEqualInUnicodeCaseOrNormalization) {
   };
   set_file_names names;
   for (const workbook& w : set) EXPECT_EQ(names.next(w.owner, w.name), w.path) << w.path;
+}
+
+// A folder of many files keeps a hash of each name: every name taken stays taken across the
+// table's growth, and a set of one name many times gives each copy a number of its own.
+TEST(SetFileNames, KeepsEveryNameOfAManyFileFolderTaken) {
+  taken_names taken;
+  const std::size_t count = 50'000;
+  for (std::size_t i = 0; i < count; ++i) taken.insert(std::u32string(1, U'w') + char32_t(i));
+  for (std::size_t i = 0; i < count; ++i)
+    ASSERT_TRUE(taken.contains(std::u32string(1, U'w') + char32_t(i))) << i;
+  EXPECT_FALSE(taken.contains(U"v"));
+  taken.clear();
+  EXPECT_FALSE(taken.contains(U"w"));
+
+  set_file_names names;
+  std::set<std::string> paths;
+  for (int i = 0; i < 3000; ++i) EXPECT_TRUE(paths.insert(names.next("SCOTT", "Sales")).second);
+  EXPECT_TRUE(paths.contains("SCOTT/Sales.dis"));
+  EXPECT_TRUE(paths.contains("SCOTT/Sales (3000).dis"));
 }
 
 TEST(SetFileNames, GivesUpANameTheFileSystemFoundTaken) {
