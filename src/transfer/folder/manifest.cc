@@ -369,7 +369,6 @@ bool read_workbooks_manifest(const csv_source& source, const manifest_fetch& fet
   manifest.chunks_.close();
   manifest.order_ = places_of<W>(workbook_columns, order);
   std::sort(manifest.file_hashes_.begin(), manifest.file_hashes_.end());
-  manifest.file_hashes_.shrink_to_fit();
 
   // A file named twice: the records whose files share a hash are read again to tell, the first
   // fault of the manifest reported, whether that or the one that stopped the reading.

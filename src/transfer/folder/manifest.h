@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,7 +100,9 @@ class workbooks_manifest {
   std::vector<std::size_t> order_;  // which column each field of a record fills
   manifest_chunks chunks_;
   std::uint64_t seed_ = 0;                  // of the file hashes, drawn for each reading
-  std::vector<std::uint32_t> file_hashes_;  // of every record's file, in their order as numbers
+  // Of every record's file, in their order as numbers; in blocks, so that growing never holds
+  // the hashes twice.
+  std::deque<std::uint32_t> file_hashes_;
 };
 
 // A whole manifest read and checked: a header of known column names (each once; the required
