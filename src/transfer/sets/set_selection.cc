@@ -47,14 +47,14 @@ std::uint32_t set_members::owner_place(std::string_view owner) {
   return place;
 }
 
-// The table is kept at most half full, and grows by doubling as members are added.
+// The table is kept at most seven eighths full, and grows by doubling as members are added.
 bool set_members::seen(std::int64_t doc_id) {
   auto slot_of = [this](std::int64_t id) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ull) >>
                                     32) &
            (by_id_.size() - 1);
   };
-  if (2 * (ids_.size() + 1) > by_id_.size()) {
+  if (8 * (ids_.size() + 1) > 7 * by_id_.size()) {
     by_id_.assign(by_id_.empty() ? 64 : 2 * by_id_.size(), 0);
     for (std::size_t k = 0; k < ids_.size(); ++k) {
       std::size_t slot = slot_of(ids_[k]);
@@ -85,8 +85,6 @@ bool set_members::add(std::int64_t doc_id, std::string_view owner, std::string_v
 
 void set_members::selected() {
   by_id_ = {};
-  ids_.shrink_to_fit();
-  owner_and_shared_.shrink_to_fit();
 }
 
 transfer_result select_set(

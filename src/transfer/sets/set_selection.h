@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,9 @@ class set_members {
   std::uint32_t owner_place(std::string_view owner);
   bool seen(std::int64_t doc_id);
 
-  std::vector<std::int64_t> ids_;
-  std::vector<std::uint32_t> owner_and_shared_;  // the owner's place, and the top bit: shared
+  // In blocks, so that growing never holds them twice.
+  std::deque<std::int64_t> ids_;
+  std::deque<std::uint32_t> owner_and_shared_;  // the owner's place, and the top bit: shared
   std::vector<std::string> owners_;
   std::unordered_map<std::string, std::uint32_t> owner_places_;
   std::string names_;                     // a version 3 set's names, one after the other
