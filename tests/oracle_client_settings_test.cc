@@ -20,8 +20,8 @@ std::string single_row(const std::string& name) {
          "when EUL4_ID_SEQ\nrow\nint 1234\nwhen UPPER(EU_USERNAME)\nrow\nint 77\n";
 }
 
-// A set of SCOTT's workbooks of these names, each of 3 bytes.
-std::string set_of(const std::vector<std::string>& names) {
+// A set of SCOTT's workbooks of these names, each of 3 bytes, each row read `reads` times.
+std::string set_of(const std::vector<std::string>& names, int reads = 1) {
   std::string script = "when from EUL4_DOCUMENTS D left join\n";
   for (std::size_t k = 0; k < names.size(); ++k)
     script += "row\nint " + std::to_string(100 + k) + "\ntext SCOTT\ntext " + names[k] +
@@ -30,9 +30,10 @@ std::string set_of(const std::vector<std::string>& names) {
   for (std::size_t k = 0; k < names.size(); ++k)
     script += "row\nint " + std::to_string(900 + k) + "\n";
   script += "when UPPER(EU_USERNAME)\nrow\nint 77\ntext SCOTT\n";
-  for (const std::string& name : names)
-    script += "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext " + name +
-              "\nnull\nnull\nint 3\nint 0\nnull\nint 0\nnull\nnull\nnull\nnull\nint 0\n";
+  for (int read = 0; read < reads; ++read)
+    for (const std::string& name : names)
+      script += "when select DOC_NAME ,DOC_DEVELOPER_KEY\nrow\ntext " + name +
+                "\nnull\nnull\nint 3\nint 0\nnull\nint 0\nnull\nnull\nnull\nnull\nint 0\n";
   script += "when select DOC_DOCUMENT\nrow\nbytes 3\n";
   return script;
 }
@@ -116,7 +117,9 @@ TEST(OracleClientSettings, ALatin1DatabaseRefusesANameItCannotHoldAndCopiesOneIt
                              name_case{"set with one CJK", true, {cafe, cjk}, true},
                              name_case{"set of Latin-1", true, {cafe, "Sales"}, false}}) {
     SCOPED_TRACE(c.what);
-    standin_client client(latin1 + (c.set ? set_of(c.names) : single_row(c.names[0])));
+    // A set's names are walked once more for the database that cannot hold every name, each
+    // read again from its source row.
+    standin_client client(latin1 + (c.set ? set_of(c.names, 2) : single_row(c.names[0])));
     write_file(client / "wb", "bytes");
     process_result r = c.set ? client.run({"fromuser=scott/tiger@orcl", "touser=eul4/secret@target",
                                            "action=both", "-all"})
@@ -135,6 +138,10 @@ TEST(OracleClientSettings, ALatin1DatabaseRefusesANameItCannotHoldAndCopiesOneIt
       for (const std::string& line : log)
         inserted = inserted || line == "  bind 2 vcs \"Caf\\xc3\\xa9_NEW\"";
       EXPECT_TRUE(inserted);
+    }
+    // The set is listed on the source alone: the target's own workbooks are no member.
+    if (c.set) {
+      EXPECT_TRUE(lines_starting(log, "OCIStmtPrepare2 svc2 err2 sql=\"select D.DOC_ID").empty());
     }
     // Each name went through the database once, the one refused the last.
     EXPECT_EQ(lines_starting(log, "OCIStmtPrepare2 svc" + std::string(c.set ? "2" : "1") + " err" +

@@ -1,13 +1,17 @@
 #include "transfer/sets/both_set.h"
 
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db/run_statement.h"
+#include "db/statement_catalogue.h"
 #include "transfer/sets/set_member_read.h"
 #include "transfer/sets/set_selection.h"
+#include "transfer/transfer_messages.h"
 
 namespace eulcp {
 
@@ -32,14 +36,44 @@ transfer_result both_set(runtime& rt, const list_filters& filters, logon& connec
                                  return true;
                                },
                            .held = &held};
+  bool selected = false;
+  const auto row = std::make_unique<workbook_row>();  // a later walk's, too large for the stack
   return copy_set(
       rt, connect, request,
-      [&](const std::function<void(const set_copy&)>& each) {
-        return select_set(rt, filters, request.source, members,
-                          [&](std::string_view listed, std::string_view owner) {
-                            each({listed, owner});
-                            return true;
-                          });
+      [&](const std::function<void(const set_copy&)>& each) -> transfer_result {
+        // The first walk, before the target's connect, selects the set on the source session.
+        if (!selected) {
+          selected = true;
+          return select_set(rt, filters, request.source, members,
+                            [&](std::string_view listed, std::string_view owner) {
+                              each({listed, owner});
+                              return true;
+                            });
+        }
+        // A later walk comes with the target's session current: it goes over the members
+        // selected, each name read again from its row on the source, and hands each over with
+        // the target's session current again.
+        const std::size_t back = rt.current_session();
+        for (std::size_t k = 0; k < members.size(); ++k) {
+          const set_member m = members[k];
+          std::string_view listed = m.name;
+          if (request.source == eul_version::v4) {
+            rt.use_session(source_session);
+            statement_result found =
+                run_into(rt, statements::v4_set_row, workbook_id{.doc_id = m.doc_id}, *row);
+            rt.use_session(back);
+            report problems;
+            messages::add_failure(problems, found);
+            if (found.outcome == statement_outcome::no_row)
+              problems.push_back(messages::not_in_source(std::to_string(m.doc_id)));
+            if (found.outcome != statement_outcome::done)
+              return {transfer_result::failed, std::move(problems)};
+            name.assign(row->doc_name.view());
+            listed = name;
+          }
+          each({listed, m.owner});
+        }
+        return transfer_result{};
       },
       [&](std::size_t k, set_copy& c, workbook_copy& copy, std::vector<source_share>* shares,
           report& problems) {
