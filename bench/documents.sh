@@ -5,12 +5,12 @@
 # -verify where it applies) at 1 GB. Two kinds of EUL: one as schema/eul4.sql makes it, whose
 # indexes on expressions keep SQLite from writing a blob in pieces, and one without them.
 # Usage: bench/documents.sh [BUILD]. RUNS sets the runs of each side (5); SIZES the document sizes
-# in bytes ("10000000 1000000000").
+# in bytes ("10000000 999000000": SQLite's limit of 1,000,000,000 bounds the whole row).
 set -eu
 
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
-sizes=${SIZES:-10000000 1000000000}
+sizes=${SIZES:-10000000 999000000}
 # shellcheck source=bench/common.sh
 . bench/common.sh
 floor=$work/runner/document_floor
