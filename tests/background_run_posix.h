@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "prepared_exec_posix.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -32,25 +33,23 @@ class background_run {
                  const std::function<void()>& prepare = nullptr) {
     std::vector<std::string> all{program_path(options)};
     all.insert(all.end(), args.begin(), args.end());
+    prepared_exec program(all, options.environment);
+    const std::string out_path = (capture_ / "stdout").string();
+    const std::string err_path = (capture_ / "stderr").string();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-      int out = ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open((capture_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int in = ::open("/dev/null", O_RDONLY);
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      for (const auto& [k, v] : options.environment) ::setenv(k.c_str(), v.c_str(), 1);
       if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0)
         ::_exit(126);
       for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
       if (prepare) prepare();
-      std::vector<char*> argv;
-      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      program.exec();
     }
     started_ = clock::now();
   }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "prepared_exec_posix.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
@@ -49,30 +50,27 @@ class terminal_run {
     own_end_ = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     std::vector<std::string> all{eulcp_path()};
     all.insert(all.end(), args.begin(), args.end());
+    prepared_exec program(all, options.environment);
+    const std::string out_path = (capture_ / "stdout").string();
+    const std::string err_path = (capture_ / "stderr").string();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       ::setsid();
       int tty = ::open(terminal.c_str(), O_RDWR);  // a session leader's first: its terminal
       int in = input_from_terminal ? tty : ::open("/dev/null", O_RDONLY);
-      int out = output_to_terminal
-                    ? tty
-                    : ::open((capture_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out =
+          output_to_terminal ? tty : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = errors == errors_to::terminal
                     ? tty
-                    : ::open((capture_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                    : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      for (const auto& [k, v] : options.environment) ::setenv(k.c_str(), v.c_str(), 1);
       if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0)
         ::_exit(126);
       for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
-      std::vector<char*> argv;
-      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      program.exec();
     }
   }
   ~terminal_run() {

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "prepared_exec_posix.h"
 #include "test_support.h"
 #include "test_support_posix.h"
 
@@ -30,6 +31,7 @@ process_result spawn(const std::vector<std::string>& args, const process_options
   fs::path err_path = capture / "stderr";
   int pipe_ends[2] = {-1, -1};
   if (piped_out && ::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  prepared_exec program(args, options.environment);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -44,15 +46,10 @@ process_result spawn(const std::vector<std::string>& args, const process_options
       ::close(pipe_ends[0]);
       ::close(pipe_ends[1]);
     }
-    for (const auto& [k, v] : options.environment) setenv(k.c_str(), v.c_str(), 1);
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
       _exit(126);
     if (prepare) prepare();
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    program.exec();
   }
   std::string piped;
   if (piped_out) {
