@@ -116,21 +116,25 @@ TEST(OracleCopyChecks, KeptSharesMoveAfterTheInsertAndBeforeTheDelete) {
   process_result r = client.run(load_args(client, {"-replace", "-keepshares"}));
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<std::string> log = client.calls();
-  EXPECT_EQ(statements_run(log),
-            (std::vector<const statement*>{
-                &statements::v4_workbook_row.untyped, &statements::v4_new_id.untyped,
-                &statements::target_owner.untyped, &statements::insert_document.untyped,
-                &statements::drop_repeated_shares.untyped, &statements::move_shares_to_copy.untyped,
-                &statements::delete_replaced_documents.untyped}));
+  EXPECT_EQ(
+      statements_run(log),
+      (std::vector<const statement*>{
+          &statements::v4_workbook_row.untyped, &statements::v4_new_id.untyped,
+          &statements::target_owner.untyped, &statements::insert_document.untyped,
+          &statements::drop_repeated_shares.untyped, &statements::move_shares_to_copy.untyped,
+          // each change checked as it is made, inside the transaction
+          &statements::replaced_shares_left.untyped, &statements::copy_shares_repeated.untyped,
+          &statements::delete_replaced_documents.untyped,
+          &statements::replaced_documents_left.untyped}));
   std::vector<std::vector<std::string>> statements = statement_calls(log);
-  ASSERT_EQ(statements.size(), 7u);
+  ASSERT_EQ(statements.size(), 10u);
   const std::string name = "  bind 2 vcs \"Sales\"";
   EXPECT_EQ(defines_and_binds(statements[4]),
             (std::vector<std::string>{"  bind 1 vcs \"Sales\"", "  bind 2 int 1234",
                                       "  bind 3 vcs \"Sales\"", "  bind 4 int 1234"}));
   EXPECT_EQ(defines_and_binds(statements[5]),
             (std::vector<std::string>{"  bind 1 int 1234", name, "  bind 3 int 1234"}));
-  EXPECT_EQ(defines_and_binds(statements[6]),
+  EXPECT_EQ(defines_and_binds(statements[8]),
             (std::vector<std::string>{"  bind 1 vcs \"Sales\"", "  bind 2 int 1234"}));
   EXPECT_EQ(calls_named(log, {"OCITransCommit"}),
             (std::vector<std::string>{"OCITransCommit svc1 err1", "OCITransCommit svc1 err1"}));

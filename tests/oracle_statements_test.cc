@@ -36,6 +36,7 @@ struct statement {
   const eulcp::statement* entry;  // the catalogue's, for its text
   std::vector<bind> binds;
   std::vector<define> defines;
+  bool finds_no_row = false;  // a check that looks for what should not be there
 };
 
 // Numbers are 8 bytes; texts have room for 4 bytes a character.
@@ -100,8 +101,10 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
                                : " ind=set rlen=null rcode=set mode=0 = 0"));
     if (in_pieces) calls.push_back("OCIDefineDynamic * " + err + " octx=set ocb=set = 0");
   }
-  calls.push_back("OCIStmtExecute " + svc + " " + stmt + " " + err +
-                  " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = 0");
+  // A SELECT that finds no row says so at its execute, which fetches its first row.
+  calls.push_back(
+      "OCIStmtExecute " + svc + " " + stmt + " " + err +
+      " iters=1 rowoff=0 snap_in=null snap_out=null mode=0 = " + (s.finds_no_row ? "100" : "0"));
   for (std::size_t k = 0; k < s.binds.size(); ++k)
     calls.push_back("  bind " + std::to_string(k + 1) + " " + s.binds[k].value);
   // A read by its key asks for no second row, so its document needs no second define.
@@ -109,7 +112,7 @@ std::vector<std::string> calls_of(const statement& s, int handle, std::string_vi
     if (s.defines[c].dty == dty_lbi && entry.kind == statement_kind::select_into)
       calls.push_back("OCIDefineByPos " + stmt + " " + err + " pos=" + std::to_string(c + 1) +
                       " value_sz=8 dty=95 ind=set rlen=null rcode=set mode=0 = 0");
-  if (entry.kind == statement_kind::select_into)
+  if (entry.kind == statement_kind::select_into && !s.finds_no_row)
     calls.push_back("OCIStmtFetch2 " + stmt + " " + err +
                     " nrows=1 orientation=2 offset=0 mode=0 = 100");
   if (entry.kind == statement_kind::insert || entry.kind == statement_kind::delete_rows)
@@ -282,7 +285,17 @@ TEST(OracleStatements, VersionFourLoadReplacingInTheSameDatabase) {
             {{&eulcp::statements::v4_new_id.untyped, {}, {int_out}}, "1"},
             {{&eulcp::statements::target_owner.untyped, {charz_in("SCOTT")}, {int_out}}, "1"},
             {{&eulcp::statements::delete_access_privs.untyped, {name_in("Sales")}, {}}, "1"},
+            {{&eulcp::statements::replaced_shares_left.untyped,
+              {name_in("Sales"), int_in(1234)},
+              {int_out},
+              true},
+             "1"},
             {{&eulcp::statements::delete_documents.untyped, {name_in("Sales")}, {}}, "1"},
+            {{&eulcp::statements::replaced_documents_left.untyped,
+              {name_in("Sales"), int_in(1234)},
+              {int_out},
+              true},
+             "1"},
             // :b0 stands twice and is bound once: its third place takes the id again,
             // not DOC_DEVELOPER_KEY
             {{&eulcp::statements::insert_document.untyped,

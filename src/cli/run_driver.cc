@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "cli/console_output.h"
 #include "cli/run_messages.h"
@@ -13,6 +14,7 @@
 #include "db/statement_catalogue.h"
 #include "engines/engine_choice.h"
 #include "platform/console.h"
+#include "platform/digest.h"
 #include "platform/files.h"
 #include "transfer/copy/dump_workbook.h"
 #include "transfer/copy/eul_of_run.h"
@@ -43,14 +45,17 @@ eul_version source_version(const run_options& o) {
   return o.v3 ? eul_version::v3 : eul_version::v4;
 }
 
-// The dump empties its file first and then replaces it, so the file must be no EUL of the run:
-// not the source, not touser='s EUL (the target of both, where there is one).
-transfer_result dump_keeping(run_context& c, dumped_document* written) {
-  const run_options& o = c.options;
+// A dump's file or a set's folder takes the place of what has its name, so it must be no EUL of
+// the run: not the source, not touser='s EUL (the target of both, where there is one).
+std::optional<transfer_result> refused_as_an_eul(const run_options& o) {
   std::array<std::string_view, 2> euls{*o.fromuser, o.touser ? std::string_view(*o.touser) : ""};
-  if (is_an_eul_of_run(*o.file, euls))
-    return {transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
-  return dump_workbook(c.rt, c.source, *o.file, source_version(o), c.out, written);
+  if (!is_an_eul_of_run(*o.file, euls)) return std::nullopt;
+  return transfer_result{transfer_result::failed, {messages::output_is_an_eul(*o.file)}};
+}
+
+transfer_result dump_keeping(run_context& c, dumped_document* written) {
+  if (std::optional<transfer_result> refused = refused_as_an_eul(c.options)) return *refused;
+  return dump_workbook(c.rt, c.source, *c.options.file, source_version(c.options), c.out, written);
 }
 
 transfer_result dump(run_context& c) {
@@ -80,6 +85,7 @@ transfer_result both_of_set(run_context& c) {
 }
 
 transfer_result dump_of_set(run_context& c) {
+  if (std::optional<transfer_result> refused = refused_as_an_eul(c.options)) return *refused;
   return dump_set(c.rt, c.filters, *c.options.file, source_version(c.options), c.out);
 }
 
@@ -191,6 +197,8 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
     print_report(out, {messages::journal_not_owners(journal)});
     return exit_failed;
   }
+  // A set through a folder hashes every document: the library is started before anything opens.
+  if (options.all && options.file && !platform::start_digests()) throw std::bad_alloc();
   connect.connect_string.assign(*options.fromuser);  // its length was checked by the option scan
   statement_result connected = run(rt, statements::source_connect, connect);
   if (!reported(connected)) return exit_failed;
@@ -213,9 +221,19 @@ exit_status run_with_sessions(run_options& options, run_secrets& secrets) {
   } else {
     print_heading(chosen->heading);
     transfer_result r = options.all ? chosen->perform_set(context) : chosen->perform(context);
+    if (r == transfer_result::done) {
+      // The work is kept: a failure to say so from here (no memory for a line) is said where it
+      // can be, and the run has done what it did.
+      bool released = true;
+      say_once_kept([&] {
+        print_report(out, r.problems);
+        released = reported(run(rt, statements::commit_release));
+      });
+      return released ? exit_ok : exit_failed;
+    }
     print_report(out, r.problems);
     if (r == transfer_result::stop_run) return exit_failed;
-    status = r == transfer_result::done ? exit_ok : exit_failed;
+    status = exit_failed;
   }
   if (!reported(run(rt, statements::commit_release))) status = exit_failed;
   return status;

@@ -33,6 +33,9 @@ struct db_status {
   std::string message;
   // Rows an INSERT, UPDATE or DELETE changed.
   std::uint64_t rows = 0;
+  // A COMMIT that failed once the engine could no longer tell whether it held: the work may be
+  // kept, and no rollback can undo it.
+  bool outcome_unknown = false;
 
   bool failed() const { return code < 0; }
 };
@@ -121,6 +124,8 @@ class session {
                                 const row_visitor& each_row) = 0;
   // INSERT, UPDATE or DELETE; the change stays open until commit or rollback.
   virtual db_status execute(const sql_shape& sql, std::span<const host_variable> vars) = 0;
+  // An engine that ends a transaction by itself on a failure (rolls it back) fails every statement
+  // after it, the commit too, until the rollback ends what is left of it.
   virtual db_status commit() = 0;
   virtual db_status rollback() = 0;
   // Reads that belong together (a set's workbooks) see one state of the database and cost one

@@ -338,6 +338,52 @@ inline constexpr typed_statement<user_text, found_owner> set_target_owner{
     "select EU_ID ,EU_USERNAME into :b0,:b1  from EUL4_EUL_USERS where "
     "UPPER(EU_USERNAME)=UPPER(:b2)",
     {output<&found_owner::eu_id>, output<&found_owner::name>, input<&user_text::name>}};
+// The checks of a copy's changes inside its transaction: a trigger or a rule may drop a DELETE or
+// an UPDATE as it may an INSERT, and each says so by finding a row. A replaced workbook left
+// beside its copy, a share still on a workbook to be deleted, two shares for one grantee on the
+// copy, a share inserted for the copy that is not there.
+inline constexpr typed_statement<workbook_copy, found_one> replaced_documents_left{
+    "replaced_documents_left",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where exists (select D.DOC_ID  from EUL4_DOCUMENTS D where "
+    "(D.DOC_NAME=:b1 and D.DOC_ID<>:b2))",
+    {output<&found_one::one>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, found_one> owner_replaced_documents_left{
+    "owner_replaced_documents_left",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where exists (select D.DOC_ID  from EUL4_DOCUMENTS D where "
+    "((D.DOC_NAME=:b1 and D.DOC_EU_ID=:b2) and D.DOC_ID<>:b3))",
+    {output<&found_one::one>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::target_eu_id>, copy_row_input<&workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, found_one> replaced_shares_left{
+    "replaced_shares_left",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where exists (select S.AP_ID  from EUL4_ACCESS_PRIVS S where "
+    "S.GD_DOC_ID in (select D.DOC_ID  from EUL4_DOCUMENTS D where (D.DOC_NAME=:b1 and "
+    "D.DOC_ID<>:b2)))",
+    {output<&found_one::one>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, found_one> owner_replaced_shares_left{
+    "owner_replaced_shares_left",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where exists (select S.AP_ID  from EUL4_ACCESS_PRIVS S where "
+    "S.GD_DOC_ID in (select D.DOC_ID  from EUL4_DOCUMENTS D where ((D.DOC_NAME=:b1 and "
+    "D.DOC_EU_ID=:b2) and D.DOC_ID<>:b3)))",
+    {output<&found_one::one>, copy_row_input<&workbook_row::doc_name>,
+     copy_row_input<&workbook_row::target_eu_id>, copy_row_input<&workbook_row::new_doc_id>}};
+inline constexpr typed_statement<workbook_copy, found_one> copy_shares_repeated{
+    "copy_shares_repeated",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where exists (select S.AP_EU_ID  from EUL4_ACCESS_PRIVS S where "
+    "(S.GD_DOC_ID=:b1 and S.AP_EU_ID is not null) group by S.AP_EU_ID having count(*)>1)",
+    {output<&found_one::one>, copy_row_input<&workbook_row::new_doc_id>}};
+inline constexpr typed_statement<new_share, found_one> share_missing{
+    "share_missing",
+    statement_kind::select_into,
+    "select 1 into :b0  from DUAL where not exists (select S.AP_ID  from EUL4_ACCESS_PRIVS S "
+    "where (S.GD_DOC_ID=:b1 and S.AP_EU_ID=:b2))",
+    {output<&found_one::one>, input<&new_share::doc_id>, input<&new_share::grantee_eu_id>}};
 
 // Every entry above: what looks at all of them (the tests) takes them from here. An entry left
 // out of this list fails a test.
@@ -385,6 +431,12 @@ inline constexpr auto every_statement = std::to_array<const statement*>({
     &move_owner_shares_to_copy.untyped,
     &delete_owner_replaced_documents.untyped,
     &set_target_owner.untyped,
+    &replaced_documents_left.untyped,
+    &owner_replaced_documents_left.untyped,
+    &replaced_shares_left.untyped,
+    &owner_replaced_shares_left.untyped,
+    &copy_shares_repeated.untyped,
+    &share_missing.untyped,
 });
 
 }  // namespace statements

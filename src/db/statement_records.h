@@ -105,6 +105,11 @@ struct user_name {
   varchar<255> name{};
 };
 
+// A check's row: there only when what it looks for is.
+struct found_one {
+  std::int32_t one = 0;
+};
+
 // What a lookup of a user or role finds.
 struct found_eu_id {
   std::int64_t eu_id = 0;

@@ -19,7 +19,8 @@ void transaction_guard::changing() noexcept {
 
 statement_result transaction_guard::commit(const typed_statement<no_inputs, no_outputs>& commit) {
   statement_result result = run(rt_, commit);
-  if (!result.failed()) ended_ = true;
+  // A commit whose outcome is unknown left nothing that a rollback could undo.
+  if (!result.failed() || result.status.outcome_unknown) ended_ = true;
   return result;
 }
 

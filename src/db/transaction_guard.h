@@ -23,7 +23,8 @@ class transaction_guard {
   // A change goes out on the current session: from here there is open work to undo there.
   void changing() noexcept;
   // Keeps the open work of the current session through `commit`, a commit statement. A commit
-  // that failed leaves the work open, for the caller to roll back.
+  // that failed leaves the work open, for the caller to roll back, unless its outcome is unknown:
+  // then the work is ended, kept or not.
   statement_result commit(const typed_statement<no_inputs, no_outputs>& commit);
   // Undoes the open work of the current session. When the rollback fails nothing more may run
   // on any session: the work may still be open, and the run's closing commit would keep it.

@@ -15,6 +15,11 @@
 namespace eulcp {
 namespace {
 
+// ORA-03113 end-of-file on the channel, ORA-03114 not connected, ORA-03135 connection lost.
+bool connection_lost(std::int32_t code) {
+  return code == -3113 || code == -3114 || code == -3135;
+}
+
 // Rows a query's execute and each round trip after it bring: a set's ids, a list or a
 // workbook's shares come whole with the execute, or in few trips for the largest.
 constexpr oci::ub4 rows_per_round_trip = 1000;
@@ -138,7 +143,10 @@ class oracle_session final : public session {
 
   db_status commit() override {
     reading_ = false;
-    return calls_.commit(context_, error_.get());
+    db_status status = calls_.commit(context_, error_.get());
+    // The connection broke while the commit was out: the server may have kept it or not.
+    status.outcome_unknown = status.failed() && connection_lost(status.code);
+    return status;
   }
 
   db_status rollback() override {

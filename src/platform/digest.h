@@ -6,6 +6,11 @@
 
 namespace eulcp::platform {
 
+// Starts the library behind the digests and makes one, at the start of a run that needs them:
+// false when the library is there but could not start (no memory), which a lazy start in the
+// middle of a set would not say. A library that is not there is the first digest's to report.
+bool start_digests();
+
 // SHA-256 from the platform's own cryptography library (libcrypto, CNG).
 class sha256_digest {
  public:

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -22,6 +23,9 @@ struct libcrypto {
   using init = int (*)(void*, const void*, void*);
   using update = int (*)(void*, const void*, std::size_t);
   using final = int (*)(void*, unsigned char*, unsigned int*);
+  using init_library = int (*)(std::uint64_t, const void*);
+  using library_context_new = void* (*)();
+  using fetch = void* (*)(void*, const char*, const char*);
 
   context_new new_context = nullptr;
   context_free free_context = nullptr;
@@ -29,6 +33,10 @@ struct libcrypto {
   init digest_init = nullptr;
   update digest_update = nullptr;
   final digest_final = nullptr;
+  init_library start = nullptr;
+  // libcrypto 3 alone: a library context of the program's own, and the algorithm fetched in it.
+  library_context_new new_library_context = nullptr;
+  fetch fetch_digest = nullptr;
   bool loaded = false;
 };
 
@@ -48,18 +56,45 @@ const libcrypto& crypto() {
     c.loaded = find(c.new_context, "EVP_MD_CTX_new") && find(c.free_context, "EVP_MD_CTX_free") &&
                find(c.sha256, "EVP_sha256") && find(c.digest_init, "EVP_DigestInit_ex") &&
                find(c.digest_update, "EVP_DigestUpdate") &&
-               find(c.digest_final, "EVP_DigestFinal_ex");
+               find(c.digest_final, "EVP_DigestFinal_ex") && find(c.start, "OPENSSL_init_crypto");
+    if (find(c.new_library_context, "OSSL_LIB_CTX_new")) find(c.fetch_digest, "EVP_MD_fetch");
     return c;
   }();
   return loaded;
 }
 
+// SHA-256 as the library hands it out, null when it could not. OpenSSL 3 makes its default
+// library context at its first use and, when memory runs out there, goes on with a context half
+// made, whose next use crashes; a context of the program's own is checked as it is made, and the
+// algorithm is fetched in it. Made once, for the whole run.
+const void* sha256_method() {
+  static const void* method = []() -> const void* {
+    const libcrypto& c = crypto();
+    // Nothing of the system's configuration is needed for a digest, and loading it is one more
+    // lazy start whose failure crashes: none is loaded.
+    constexpr std::uint64_t no_configuration = 0x80;  // OPENSSL_INIT_NO_LOAD_CONFIG
+    if (!c.loaded || c.start(no_configuration, nullptr) != 1) return nullptr;
+    if (c.new_library_context == nullptr || c.fetch_digest == nullptr) return c.sha256();
+    void* context = c.new_library_context();
+    return context == nullptr ? nullptr : c.fetch_digest(context, "SHA256", nullptr);
+  }();
+  return method;
+}
+
 }  // namespace
+
+bool start_digests() {
+  if (!crypto().loaded) return true;
+  sha256_digest trial;
+  std::array<unsigned char, 32> digest{};
+  return trial.finish(digest);
+}
 
 sha256_digest::sha256_digest() {
   const libcrypto& c = crypto();
-  state_ = c.loaded ? c.new_context() : nullptr;
-  failed_ = state_ == nullptr || c.digest_init(state_, c.sha256(), nullptr) != 1;
+  const void* method = sha256_method();
+  state_ = method != nullptr ? c.new_context() : nullptr;
+  failed_ = state_ == nullptr || c.digest_init(state_, method, nullptr) != 1;
 }
 
 sha256_digest::~sha256_digest() {

@@ -20,6 +20,13 @@ BCRYPT_HASH_HANDLE hash_of(void* p) {
 
 }  // namespace
 
+// CNG loads the algorithm's provider at its first use: tried once here, where a failure is said.
+bool start_digests() {
+  sha256_digest trial;
+  std::array<unsigned char, 32> digest{};
+  return trial.finish(digest);
+}
+
 sha256_digest::sha256_digest() {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;

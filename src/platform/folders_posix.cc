@@ -128,9 +128,15 @@ bool default_folder_mode(int fd, std::uint32_t& mode) {
 
 held_folder::outcome held_folder::create(const std::string& path, const std::string& target) {
   remove();
-  if (::mkdir(path.c_str(), 0700) != 0) return outcome::failed;
+  // Named before it is made: an allocation that fails once it is there leaves it to remove().
   path_ = path;
   target_ = target;
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    int saved = errno;
+    path_.clear();
+    errno = saved;
+    return outcome::failed;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int saved = errno;
@@ -144,10 +150,21 @@ held_folder::outcome held_folder::create(const std::string& path, const std::str
   }
   handle_ = fd;
   struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    // Nothing is known of it but that it was made just now, under that name: a failure of the
+    // system's, said with its reason.
+    int saved = errno;
+    ::close(fd);
+    handle_ = closed;
+    ::rmdir(path.c_str());
+    path_.clear();
+    errno = saved;
+    return outcome::failed;
+  }
   // Made by this process just now: a folder, its own, 0700 (a set-group-ID bit comes from a
   // parent that has it), and nothing inside yet.
-  bool made = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-              (st.st_mode & 07777 & ~S_ISGID) == 0700;
+  bool made =
+      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777 & ~S_ISGID) == 0700;
   int empty = made ? holds_nothing(fd) : 0;
   if (!made || empty != 1) {
     int saved = errno;

@@ -167,6 +167,7 @@ class sqlite_session final : public session {
   ~sqlite_session() override { rollback(); }
 
   db_status select_into(const sql_shape& sql, std::span<const host_variable> vars) override {
+    if (transaction_lost()) return lost_status();
     statement_lease stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     if (std::optional<db_status> s = read_document_in_place(sql, vars, stmt.get())) return *s;
@@ -184,6 +185,7 @@ class sqlite_session final : public session {
 
   db_status select_rows(const sql_shape& sql, std::span<const host_variable> vars,
                         const row_visitor& each_row) override {
+    if (transaction_lost()) return lost_status();
     statement_lease stmt;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
     // One row's values at a time, the same storage reused for every row.
@@ -198,10 +200,13 @@ class sqlite_session final : public session {
   }
 
   db_status execute(const sql_shape& sql, std::span<const host_variable> vars) override {
+    if (transaction_lost()) return lost_status();
     if (sqlite3_get_autocommit(db_.get()) != 0) {
       // A change opens a transaction that only commit or rollback ends, as in Oracle.
       if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
+      open_ = true;
     }
+    wrote_ = true;
     statement_lease stmt;
     document_going_in_ = nullptr;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
@@ -217,16 +222,29 @@ class sqlite_session final : public session {
     return done;
   }
 
+  // A COMMIT that fails with its transaction gone (an I/O error once the journal was removed, a
+  // full disk while it was written) may have held or not: SQLite does not say which.
   db_status commit() override {
     close_blobs();
+    if (transaction_lost()) return lost_status();
     if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
-    return run_plain("COMMIT");
+    db_status s = run_plain("COMMIT");
+    if (sqlite3_get_autocommit(db_.get()) != 0) {
+      s.outcome_unknown = s.failed();
+      ended();
+    }
+    return s;
   }
 
   db_status rollback() override {
     close_blobs();
-    if (sqlite3_get_autocommit(db_.get()) != 0) return db_ok();
-    return run_plain("ROLLBACK");
+    if (sqlite3_get_autocommit(db_.get()) != 0) {
+      ended();  // what SQLite rolled back by itself is undone already
+      return db_ok();
+    }
+    db_status s = run_plain("ROLLBACK");
+    if (sqlite3_get_autocommit(db_.get()) != 0) ended();
+    return s;
   }
 
   std::int64_t document_limit() override {
@@ -240,6 +258,7 @@ class sqlite_session final : public session {
     if (sqlite3_get_autocommit(db_.get()) == 0) return db_ok();
     db_status s = run_plain("BEGIN");
     reading_ = !s.failed();
+    open_ = reading_;
     return s;
   }
 
@@ -249,14 +268,45 @@ class sqlite_session final : public session {
     if (!reading_) return db_ok();
     close_blobs();
     reading_ = false;
-    if (sqlite3_txn_state(db_.get(), nullptr) != SQLITE_TXN_READ) return db_ok();
-    return run_plain("COMMIT");
+    if (wrote_) return db_ok();
+    // Lost, it failed the reads that came after.
+    if (sqlite3_txn_state(db_.get(), nullptr) != SQLITE_TXN_READ) {
+      ended();
+      return db_ok();
+    }
+    db_status s = run_plain("COMMIT");
+    if (sqlite3_get_autocommit(db_.get()) != 0) ended();
+    return s;
   }
 
   void interrupt() override { sqlite3_interrupt(db_.get()); }
 
  private:
-  db_status error() const { return failure(sqlite3_errmsg(db_.get())); }
+  // After any failure: SQLite rolls the open transaction back by itself on some (memory, a full
+  // disk, I/O), and the work done in it is gone.
+  db_status error() {
+    db_status s = failure(sqlite3_errmsg(db_.get()));
+    if (transaction_lost() && lost_reason_.empty()) lost_reason_ = s.message;
+    return s;
+  }
+
+  // Whether the transaction this session opened was ended by SQLite rather than by the caller:
+  // then every statement fails until the caller's rollback, so that none runs outside it and none
+  // of its failures passes for an empty or a missing row.
+  bool transaction_lost() {
+    if (open_ && !lost_ && sqlite3_get_autocommit(db_.get()) != 0) lost_ = true;
+    return lost_;
+  }
+
+  db_status lost_status() const {
+    return failure("the transaction was rolled back by SQLite" +
+                   (lost_reason_.empty() ? std::string() : " after: " + lost_reason_));
+  }
+
+  void ended() {
+    open_ = wrote_ = lost_ = false;
+    lost_reason_.clear();
+  }
 
   db_status run_plain(const char* sql) {
     return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? db_ok() : error();
@@ -368,10 +418,13 @@ class sqlite_session final : public session {
     }
 
     // The blob, open, holds the read transaction of the row found while the query is asked
-    // for a second row.
+    // for a second row. A value that is no blob (a NULL) takes the general path; any other
+    // failure is the read's.
     const sqlite3_int64 found_row = sqlite3_column_int64(raw, 0);
-    if (reader_.open(db_.get(), database, table, column, found_row, false) != SQLITE_OK)
+    if (rc = reader_.open(db_.get(), database, table, column, found_row, false); rc != SQLITE_OK) {
+      if (rc != SQLITE_ERROR || transaction_lost()) return error();
       return std::nullopt;
+    }
     rc = sqlite3_step(raw);
     if (rc == SQLITE_ROW) return too_many_rows_status();
     if (rc != SQLITE_DONE) return error();
@@ -648,6 +701,10 @@ class sqlite_session final : public session {
   insert_column document_column_;
   std::map<std::string, bool, std::less<>> blob_writable_;
   std::vector<unsigned char> whole_document_;
+  bool open_ = false;   // a transaction this session began is open, as far as it knows
+  bool wrote_ = false;  // a change went out in it
+  bool lost_ = false;   // SQLite ended it by itself
+  std::string lost_reason_;
   // Finalized before the database closes.
   std::map<std::string, std::unique_ptr<prepared_statement>, std::less<>> prepared_;
 };

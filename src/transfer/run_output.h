@@ -20,6 +20,16 @@ struct progress_terminal {
   std::function<void(std::string_view)> write = [](std::string_view) {};
 };
 
+// What is said once the work is kept (committed, renamed into place): a failure to say it, such
+// as no memory for the line, changes nothing of what was done, and the run still ends as done.
+template <class Say>
+void say_once_kept(Say&& say) noexcept {
+  try {
+    say();
+  } catch (...) {
+  }
+}
+
 struct run_output {
   std::function<void(const message&)> say = [](const message&) {};
   // What was said goes out now: a document written to the same file follows it.

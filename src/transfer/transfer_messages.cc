@@ -225,6 +225,10 @@ message in_workbook(std::string_view name, std::string_view owner) {
   return notes(formatted("In workbook %.*s of %.*s\n", width(n), n.data(), width(o), o.data()));
 }
 
+message commit_outcome_unknown() {
+  return notes(std::string("The commit reported a failure: the copies may be in the target EUL\n"));
+}
+
 message folder_not_written() {
   return notes(std::string("The folder was not written: no workbook was dumped\n"));
 }
@@ -330,6 +334,12 @@ message manifest_changed() {
 message not_inserted(std::string_view copy_name) {
   std::string n = shown(copy_name);
   return notes(formatted("The workbook %.*s was not inserted\n", width(n), n.data()));
+}
+
+message change_refused(std::string_view copy_name) {
+  std::string n = shown(copy_name);
+  return notes(formatted("The target EUL refused a change to %.*s: a trigger or rule kept it\n",
+                         width(n), n.data()));
 }
 
 message skipped(std::string_view name, std::string_view owner) {

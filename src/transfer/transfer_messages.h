@@ -53,6 +53,7 @@ message copied_count(long count);
 message set_rolled_back();
 // Which member of a set a failure was met in, right after its report.
 message in_workbook(std::string_view name, std::string_view owner);
+message commit_outcome_unknown();
 message folder_not_written();
 message no_owner(std::string_view workbook);
 message repeated_name(std::string_view name);
@@ -78,6 +79,7 @@ message manifest_changed();
 
 // What a real EUL holds besides whole workbooks.
 message not_inserted(std::string_view copy_name);
+message change_refused(std::string_view copy_name);
 message skipped(std::string_view name, std::string_view owner);
 message member_too_large(std::string_view name, std::string_view owner, std::int64_t limit);
 

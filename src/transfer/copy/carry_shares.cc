@@ -29,8 +29,9 @@ void missing_grantees::tell(const run_output& out) {
   untold_.clear();
 }
 
-bool carry_shares(load_steps& steps, std::int64_t copy_id, const std::vector<source_share>& shares,
-                  bool unless_held, missing_grantees& missing) {
+bool carry_shares(load_steps& steps, std::int64_t copy_id, std::string_view copy_name,
+                  const std::vector<source_share>& shares, bool unless_held,
+                  missing_grantees& missing) {
   for (const source_share& s : shares) {
     // A share whose user or role the source itself no longer has names nobody to look for.
     if (s.grantee.empty()) continue;
@@ -49,8 +50,10 @@ bool carry_shares(load_steps& steps, std::int64_t copy_id, const std::vector<sou
       missing.note(s.grantee);
       continue;
     }
+    // Held after its insert, a kept share or the new one, unless a trigger or a rule dropped it.
     if (!steps.run(unless_held ? statements::insert_share_unless_held : statements::insert_share,
-                   share))
+                   share) ||
+        !steps.kept(statements::share_missing, share, copy_name))
       return false;
   }
   return true;

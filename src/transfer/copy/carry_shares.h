@@ -43,8 +43,10 @@ class missing_grantees {
 // Gives the copy `copy_id` one share for each of `shares` whose grantee the current
 // session's EUL knows, its AP_ID from that EUL's sequence; a grantee it lacks is noted in
 // `missing`. With `unless_held`, a grantee that the copy is shared with already gets no second
-// share. False when a statement failed (reported, and the work rolled back through `steps`).
-bool carry_shares(load_steps& steps, std::int64_t copy_id, const std::vector<source_share>& shares,
-                  bool unless_held, missing_grantees& missing);
+// share. False when a statement failed or a share is not there after its insert (reported, and
+// the work rolled back through `steps`); `copy_name` names the copy then.
+bool carry_shares(load_steps& steps, std::int64_t copy_id, std::string_view copy_name,
+                  const std::vector<source_share>& shares, bool unless_held,
+                  missing_grantees& missing);
 
 }  // namespace eulcp

@@ -72,14 +72,16 @@ statement_outcome find_target_owner(load_steps& steps, const char* owner, found_
 }
 
 constexpr copy_statements single_copy_statements{
-    statements::insert_document,     statements::delete_access_privs,
-    statements::delete_documents,    statements::drop_repeated_shares,
-    statements::move_shares_to_copy, statements::delete_replaced_documents};
+    statements::insert_document,         statements::delete_access_privs,
+    statements::delete_documents,        statements::drop_repeated_shares,
+    statements::move_shares_to_copy,     statements::delete_replaced_documents,
+    statements::replaced_documents_left, statements::replaced_shares_left};
 
 constexpr copy_statements set_copy_statements{
-    statements::insert_set_document,       statements::delete_owner_access_privs,
-    statements::delete_owner_documents,    statements::drop_owner_repeated_shares,
-    statements::move_owner_shares_to_copy, statements::delete_owner_replaced_documents};
+    statements::insert_set_document,           statements::delete_owner_access_privs,
+    statements::delete_owner_documents,        statements::drop_owner_repeated_shares,
+    statements::move_owner_shares_to_copy,     statements::delete_owner_replaced_documents,
+    statements::owner_replaced_documents_left, statements::owner_replaced_shares_left};
 
 copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_statements& put,
                   const copy_request& request, bool delete_replaced,
@@ -100,14 +102,21 @@ copy_put put_copy(load_steps& steps, const workbook_copy& copy, const copy_state
                         return given.read(piece) && sent.update(piece.data(), piece.size());
                       }};
   }
+  const std::string_view name = copy.row.doc_name.view();
+  // Each change is checked as it is made: a trigger or a rule may have dropped it.
+  auto kept = [&](const copy_statements::check& check) { return steps.kept(check, copy, name); };
   if (request.replace && !keep_shares && delete_replaced &&
-      (!steps.run(put.delete_shares, copy) || !steps.run(put.delete_documents, copy)))
+      (!steps.run(put.delete_shares, copy) || !kept(put.shares_left) ||
+       !steps.run(put.delete_documents, copy) || !kept(put.documents_left)))
     return copy_put::undone;
-  if (!steps.run_insert(put.insert, copy, copy.row.doc_name.view())) return copy_put::undone;
-  if (keep_shares && (!steps.run(put.drop_repeated_shares, copy) ||
-                      !steps.run(put.move_shares, copy) || !steps.run(put.delete_replaced, copy)))
+  if (!steps.run_insert(put.insert, copy, name)) return copy_put::undone;
+  if (keep_shares &&
+      (!steps.run(put.drop_repeated_shares, copy) || !steps.run(put.move_shares, copy) ||
+       !kept(put.shares_left) || !kept(statements::copy_shares_repeated) ||
+       !steps.run(put.delete_replaced, copy) || !kept(put.documents_left)))
     return copy_put::undone;
-  if (request.copyshares && !carry_shares(steps, copy.row.new_doc_id, shares, keep_shares, missing))
+  if (request.copyshares &&
+      !carry_shares(steps, copy.row.new_doc_id, name, shares, keep_shares, missing))
     return copy_put::undone;
   once_in();
   // A set undoes all its copies when one differs, a single copy only its own: the rollback is

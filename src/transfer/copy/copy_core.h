@@ -42,6 +42,10 @@ struct copy_statements {
   const change& drop_repeated_shares;
   const change& move_shares;
   const change& delete_replaced;
+  // Each finds a row when what the changes above were to remove is still there.
+  using check = typed_statement<workbook_copy, found_one>;
+  const check& documents_left;
+  const check& shares_left;
 };
 extern const copy_statements single_copy_statements;
 extern const copy_statements set_copy_statements;

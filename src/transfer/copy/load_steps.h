@@ -51,6 +51,17 @@ class load_steps {
     roll_back();
     return false;
   }
+  // A check that finds a row only when a change was dropped (a trigger's RAISE(IGNORE), a rule):
+  // the copy is then refused, and the open work undone.
+  template <class In>
+  bool kept(const typed_statement<In, found_one>& check, const In& in, std::string_view copy_name) {
+    fetched<found_one> f = fetch(check, in);
+    if (f.result.failed()) return false;
+    if (f.result.outcome == statement_outcome::no_row) return true;
+    problems_.push_back(messages::change_refused(copy_name));
+    roll_back();
+    return false;
+  }
   runtime& session_runtime() const { return rt_; }
   const run_output& output() const { return out_; }
   // What went wrong so far, in its order, for the caller to add to.
@@ -63,13 +74,21 @@ class load_steps {
       problems_.push_back(std::move(m));
   }
 
-  // Keeps the load's work; a commit that failed is rolled back.
+  // Keeps the load's work; a commit that failed is rolled back, unless the engine cannot tell
+  // whether it held: then nothing is said to be undone, and nothing more may run.
   bool commit() {
     statement_result result = change_.commit(statements::commit_load);
+    if (result.failed() && result.status.outcome_unknown) {
+      commit_unknown_ = true;
+      problems_.push_back(messages::commit_outcome_unknown());
+      messages::add_failure(problems_, result);
+      return false;
+    }
     messages::add_failure(problems_, result);
     if (result.failed()) roll_back();
     return !result.failed();
   }
+  bool commit_outcome_unknown() const { return commit_unknown_; }
   void roll_back() { messages::add_failure(problems_, change_.roll_back()); }
   // Whether the work was committed or rolled back already.
   bool ended() const { return change_.ended(); }
@@ -77,7 +96,8 @@ class load_steps {
   // How a load that went wrong ends, with what went wrong: when its work could not be undone,
   // nothing more may run on any session, above all not the commit that ends the run.
   transfer_result failure() {
-    return {change_.rollback_failed() ? transfer_result::stop_run : transfer_result::failed,
+    return {change_.rollback_failed() || commit_unknown_ ? transfer_result::stop_run
+                                                         : transfer_result::failed,
             std::move(problems_)};
   }
 
@@ -92,6 +112,7 @@ class load_steps {
   const run_output& out_;
   report problems_;
   transaction_guard change_;
+  bool commit_unknown_ = false;
 };
 
 }  // namespace eulcp

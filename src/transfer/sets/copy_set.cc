@@ -120,9 +120,15 @@ class set_copier {
       progress.done(copy_.document_length);
       ++copied;
     }
-    if (!steps_.commit()) return failed(progress);
-    progress.clear();
-    out_.say(messages::copied_count(copied));
+    if (!steps_.commit()) {
+      if (!steps_.commit_outcome_unknown()) return failed(progress);
+      progress.clear_into(steps_.problems());
+      return steps_.failure();
+    }
+    say_once_kept([&] {
+      progress.clear();
+      out_.say(messages::copied_count(copied));
+    });
     return transfer_result::done;
   }
 

@@ -160,8 +160,10 @@ transfer_result dump_set(runtime& rt, const list_filters& filters, std::string_v
   long dumped = 0;
   if (!write_members(rt, members, version, writer, progress, dumped, out, problems))
     return failed(writer, problems, &progress);
-  progress.clear();  // before the last line, which shares the terminal with it
-  out.say(messages::dumped_count(dumped));
+  say_once_kept([&] {
+    progress.clear();  // before the last line, which shares the terminal with it
+    out.say(messages::dumped_count(dumped));
+  });
   return transfer_result::done;
 }
 
