@@ -19,20 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "fault_injection_posix.h"
 #include "test_support.h"
 
 namespace eulcp::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's runtime owns the allocator: a preloaded malloc would hand it blocks it never
-// made, so allocations are failed in the normal build alone.
-constexpr bool allocations_swept = false;
-#else
-constexpr bool allocations_swept = true;
-#endif
 
 struct injected_call {
   const char* family;
@@ -221,15 +214,7 @@ run_outcome run_case(const sweep_case& c, const char* family, long at, int error
     fs::copy(e.path(), dir / e.path().filename().string(), fs::copy_options::recursive);
   process_options o;
   o.working_directory = dir.path();
-  o.environment["LD_PRELOAD"] = beside_test_program("fault_injector/libfault_injector.so").string();
-  o.environment["EULCP_FAULT_CALL"] = family;
-  o.environment["EULCP_FAULT_AT"] = std::to_string(at);
-  o.environment["EULCP_FAULT_ERRNO"] = std::to_string(error);
-  o.environment["EULCP_FAULT_COUNT"] = (dir / "calls").string();
-  // The sanitizers' runtime wants to be loaded first; the injector, loaded before it, uses none.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  o.environment["ASAN_OPTIONS"] =
-      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  inject_fault(o, family, at, error, dir / "calls");
   run_outcome out;
   out.result = run_eulcp(c.args, o);
   fs::path calls = dir / "calls";
@@ -265,7 +250,7 @@ TEST_P(fault_sweep, EveryFailedCallEndsWithAllOrNothingSaid) {
   std::mutex report;
   long runs = 0;
   for (const injected_call& call : calls) {
-    if (std::string_view(call.family) == "malloc" && !allocations_swept) continue;
+    if (std::string_view(call.family) == "malloc" && !allocations_injectable) continue;
     run_outcome counted = run_case(c, call.family, 0, call.error);
     ASSERT_EQ(counted.result.status, 0) << call.family << counted.result.out;
     const long total = counted.calls;

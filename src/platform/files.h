@@ -176,8 +176,8 @@ class output_file {
   // until set_permissions(). False when the name is taken (errno EEXIST) or the folder refuses it.
   bool create_new(const std::string& path);
   // Gives the file the permissions that the target's replacement is to have, where the platform
-  // has them.
-  void set_permissions(const output_target& target);
+  // has them; false, with errno, when the system refused them.
+  bool set_permissions(const output_target& target);
   // Writes every byte, resuming after short writes; false at the first failure, and when an
   // interrupt comes while a pipe or device is not taking the bytes.
   bool write_all(const unsigned char* bytes, std::size_t count);

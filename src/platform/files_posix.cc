@@ -310,17 +310,23 @@ void written_file::close() {
   handle_ = closed;
 }
 
-void output_file::set_permissions(const output_target& target) {
-  if (!is_open()) return;
+bool output_file::set_permissions(const output_target& target) {
+  if (!is_open()) return false;
   int fd = static_cast<int>(handle_);
   std::uint32_t mode = target.mode;
   // The group that the replaced file's group bits were for keeps them; where the new file cannot
-  // have that group, no other group gets them.
+  // have that group (EPERM: the user is no member), no other group gets them. Any other failure
+  // is the system's, as is a mode it refuses.
   struct stat st {};
-  if (target.keeps_group && ::fstat(fd, &st) == 0 && st.st_gid != target.group &&
-      ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target.group)) != 0)
-    mode &= ~std::uint32_t{0070};
-  ::fchmod(fd, static_cast<mode_t>(mode));
+  if (target.keeps_group) {
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_gid != target.group &&
+        ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target.group)) != 0) {
+      if (errno != EPERM) return false;
+      mode &= ~std::uint32_t{0070};
+    }
+  }
+  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
 }
 
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {

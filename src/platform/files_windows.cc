@@ -329,7 +329,9 @@ void written_file::close() {
 }
 
 // The replace itself carries the replaced file's security descriptor over.
-void output_file::set_permissions(const output_target&) {}
+bool output_file::set_permissions(const output_target&) {
+  return true;
+}
 
 bool output_file::write_all(const unsigned char* bytes, std::size_t count) {
   constexpr std::size_t most_per_call = 1 << 24;

@@ -219,7 +219,12 @@ bool held_folder::create_file(const std::string& relative, output_file& file) {
   if (fd < 0) return false;
   file.handle_ = fd;
   // The folder keeps it to its owner until it is in place.
-  ::fchmod(fd, static_cast<mode_t>(plain_create_mode()));
+  if (::fchmod(fd, static_cast<mode_t>(plain_create_mode())) != 0) {
+    int saved = errno;
+    file.close();
+    errno = saved;
+    return false;
+  }
   struct stat st {};
   // Inside a set-group-ID folder it takes the folder's group; where it cannot, it keeps its own.
   if (keeps_group_ && (mode_ & S_ISGID) != 0 && ::fstat(fd, &st) == 0 && st.st_gid != group_ &&

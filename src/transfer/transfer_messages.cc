@@ -24,6 +24,8 @@ int width(std::string_view s) {
 // UTF-8 character in a workbook's name would act on the terminal or split the line instead.
 // Every message that names a workbook, an owner, a grantee or a file shows it through here.
 std::string shown(std::string_view name) {
+  // An empty or NULL name would leave two blanks in the line that seem to be one.
+  if (name.empty()) return "(no name)";
   std::string out;
   append_shown(out, name);
   return out;
@@ -334,6 +336,17 @@ message manifest_changed() {
 message not_inserted(std::string_view copy_name) {
   std::string n = shown(copy_name);
   return notes(formatted("The workbook %.*s was not inserted\n", width(n), n.data()));
+}
+
+message no_shares_manifest(std::string_view folder) {
+  std::string f = shown(folder);
+  return notes(
+      formatted("The folder %.*s holds no shares.csv: no share was copied\n", width(f), f.data()));
+}
+
+message hidden_file_not_removed(std::string_view hidden) {
+  std::string h = shown(hidden);
+  return notes(formatted("The hidden file %.*s could not be removed\n", width(h), h.data()));
 }
 
 message change_refused(std::string_view copy_name) {

@@ -80,6 +80,8 @@ message manifest_changed();
 // What a real EUL holds besides whole workbooks.
 message not_inserted(std::string_view copy_name);
 message change_refused(std::string_view copy_name);
+message hidden_file_not_removed(std::string_view hidden);
+message no_shares_manifest(std::string_view folder);
 message skipped(std::string_view name, std::string_view owner);
 message member_too_large(std::string_view name, std::string_view owner, std::int64_t limit);
 

@@ -1,10 +1,13 @@
 // Preloaded into eulcp by the tests (LD_PRELOAD): counts, from the program's main on, the calls of
 // the function that EULCP_FAULT_CALL names (open, read, write, fsync, rename, mkdir, fstat, fcntl,
-// malloc) and makes call number EULCP_FAULT_AT fail with errno EULCP_FAULT_ERRNO, as the system
-// would. Each name covers its family: open also openat and fopen, read also pread and fread, write
-// also pwrite and fwrite, fsync also fdatasync, rename also renameat, mkdir also mkdirat, fstat
-// also fstatat, fcntl its lock commands alone, malloc also calloc and realloc. At the end of the
+// unlink, malloc) and makes call number EULCP_FAULT_AT fail with errno EULCP_FAULT_ERRNO, as the
+// system would. Each name covers its family: open also openat and fopen, read also pread and fread,
+// write also pwrite and fwrite, fsync also fdatasync, rename also renameat, mkdir also mkdirat,
+// fstat also fstatat, fcntl its lock commands alone, unlink also unlinkat, malloc also calloc and
+// realloc. At the end of the
 // run it writes the number of calls to EULCP_FAULT_COUNT, so that a test knows how many to try.
+// Built with FAULT_INJECTOR_WITHOUT_ALLOCATIONS it leaves the allocator alone, for a program whose
+// allocator is a sanitizer's.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,11 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#if !defined(FAULT_INJECTOR_WITHOUT_ALLOCATIONS)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 }
+#endif
 
 namespace {
 
@@ -293,6 +298,19 @@ extern "C" int fcntl64(int fd, int cmd, ...) {
   return real(fd, cmd, arg);
 }
 
+extern "C" int unlink(const char* path) {
+  if (fails("unlink")) return -1;
+  static auto real = next<int (*)(const char*)>("unlink");
+  return real(path);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) {
+  if (fails("unlink")) return -1;
+  static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+  return real(folder, path, flags);
+}
+
+#if !defined(FAULT_INJECTOR_WITHOUT_ALLOCATIONS)
 // glibc's own allocator behind these: looking the next one up would allocate.
 extern "C" void* malloc(size_t size) {
   if (fails("malloc")) return nullptr;
@@ -308,3 +326,4 @@ extern "C" void* realloc(void* block, size_t size) {
   if (size != 0 && fails("malloc")) return nullptr;
   return __libc_realloc(block, size);
 }
+#endif

@@ -32,14 +32,16 @@ transfer_result dump_workbook(runtime& rt, const named_workbook_of_owner& source
                               dumped_document* written) {
   const bool v3 = version == eul_version::v3;
   report problems;
+  workbook_file_writer file;
   auto failed = [&](std::optional<message> m = std::nullopt) {
     if (m) problems.push_back(std::move(*m));
+    if (std::string left; !file.discard(left))
+      problems.push_back(messages::hidden_file_not_removed(left));
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
   // Another user's link or FIFO is never written through, nor waited on.
   if (platform::planted_in_shared_folder(std::string(path)))
     return failed(messages::planted_file(path));
-  workbook_file_writer file;
   if (!file.open(path)) {
     if (file.found_planted()) return failed(messages::planted_file(path));
     // A pipe waited for until an interrupt came: the interrupt is what the run reports.

@@ -18,13 +18,16 @@ bool create_beside(const std::string& target, platform::output_file& file, std::
 }  // namespace
 
 workbook_file_writer::~workbook_file_writer() {
-  discard();
-}
-
-void workbook_file_writer::discard() {
   file_.close();
   if (!temporary_.empty()) platform::remove_file(temporary_);
+}
+
+bool workbook_file_writer::discard(std::string& left) {
+  file_.close();
+  bool removed = temporary_.empty() || platform::remove_file(temporary_);
+  if (!removed) left = temporary_;
   temporary_.clear();
+  return removed;
 }
 
 bool workbook_file_writer::open(std::string_view path) {
@@ -45,7 +48,9 @@ bool workbook_file_writer::open(std::string_view path) {
     return false;
   }
   if (!opened.empty_target(target_)) {
-    discard();
+    file_.close();
+    platform::remove_file(temporary_);
+    temporary_.clear();
     return false;
   }
   return true;
@@ -60,7 +65,7 @@ workbook_file_writer::committed workbook_file_writer::commit() {
   // Whole on the disk before it takes the old file's place, so that a power cut leaves the one
   // or the other.
   if (!file_.flush_to_disk()) return committed::not_written;
-  file_.set_permissions(target_);
+  if (!file_.set_permissions(target_)) return committed::not_written;
   platform::file_id written;
   if (!file_.identity(written)) return committed::not_written;
   if (!file_.close()) return committed::not_written;

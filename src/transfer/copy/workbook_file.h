@@ -49,10 +49,11 @@ class workbook_file_writer {
   // Flushes, closes and puts the document in place, checking that the names lead to the file
   // written on either side of the rename.
   committed commit();
+  // Removes the new file of a dump that did not complete; false, with its name in `left`, when
+  // it could not be removed.
+  bool discard(std::string& left);
 
  private:
-  void discard();
-
   platform::output_file file_;
   platform::output_target target_;
   std::string temporary_;  // empty when writing directly

@@ -129,6 +129,12 @@ csv_reader::step csv_reader::parse(csv_row& row) {
       field.append(text_.substr(at_, end - at_));
       at_ = end;
     }
+    // One at the start of the file says how it is encoded; anywhere else it would pass for part
+    // of a name that no other reading of the file spells so.
+    if (field.find(byte_order_mark) != std::string::npos) {
+      fail(line_, "a byte-order mark inside the file");
+      return step::fault;
+    }
     row.fields.push_back(field);
     // What ends the field: a comma, a line end or the end of the text.
     if (at_ >= text_.size()) return ended_ ? step::record : step::more;

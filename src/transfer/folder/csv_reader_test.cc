@@ -63,12 +63,6 @@ TEST(CsvReader, ReadsWhatRfc4180Allows) {
        "\xEF\xBB\xBF"
        "file\r\n",
        {{1, fields{"file"}}}},
-      {"ByteOrderMarkOnlyAtTheStart",
-       "a\r\n\xEF\xBB\xBF"
-       "b\r\n",
-       {{1, fields{"a"}},
-        {2, fields{"\xEF\xBB\xBF"
-                   "b"}}}},
       {"EmptyFields", ",a,,\r\n", {{1, fields{"", "a", "", ""}}}},
       {"EmptyLineIsOneEmptyField",
        "a\r\n\r\nb\r\n",
@@ -118,6 +112,16 @@ TEST(CsvReader, NamesTheLineAndTheFaultOfAMalformedText) {
       {"UnterminatedAtTheEnd", "\"", 1, "a quoted field is not closed"},
       {"CrWithoutLf", "a\rb\r\n", 1, "a CR without an LF"},
       {"CrAtTheEnd", "a\r\nb\r", 2, "a CR without an LF"},
+      {"ByteOrderMarkAtARecordsStart",
+       "a\r\n\xEF\xBB\xBF"
+       "b\r\n",
+       2, "a byte-order mark inside the file"},
+      {"TwoByteOrderMarksAtTheStart",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "file\r\n",
+       1, "a byte-order mark inside the file"},
+      {"ByteOrderMarkInAQuotedField", "a,\"b\xEF\xBB\xBF\"\r\n", 1,
+       "a byte-order mark inside the file"},
   };
   for (std::size_t piece : pieces) {
     for (const bad_case& c : cases) {

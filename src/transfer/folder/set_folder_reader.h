@@ -47,6 +47,8 @@ class basic_set_folder_reader {
   void rewind();
   next next_workbook(manifest_workbook& record, bool with_shares);
   const std::vector<manifest_share>& shares() const { return shares_; }
+  // The folder has no shares.csv (a version 3 EUL's dump writes none).
+  bool without_shares_manifest() const { return without_shares_; }
 
   // The record's document as `into`, read from its file in pieces as they are asked for: its
   // length the record's, the file's bytes and SHA-256 checked against the record as they pass,
@@ -75,6 +77,7 @@ class basic_set_folder_reader {
   std::optional<workbooks_manifest::records> records_;
   std::optional<shares_manifest::shares_by_workbook> shares_by_workbook_;
   std::vector<manifest_share> shares_;
+  bool without_shares_ = false;
   report problems_;
 };
 

@@ -89,6 +89,7 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   folder_ = folder.empty() ? std::string(".") : std::string(folder);
   workbooks_ = {};
   shares_manifest_records_ = {};
+  without_shares_ = false;
   records_.reset();
   shares_by_workbook_.reset();
 
@@ -113,7 +114,10 @@ bool basic_set_folder_reader<Files>::open(std::string_view folder) {
   }
   records_.emplace(workbooks_);
 
-  if (!open_manifest(shares_manifest_name, shares_manifest_, missing)) return missing;
+  if (!open_manifest(shares_manifest_name, shares_manifest_, missing)) {
+    without_shares_ = missing;
+    return missing;
+  }
   if (!read_shares_manifest(manifest_pieces<input>{shares_manifest_, unreadable}, workbooks_, fetch,
                             fetch_from(shares_manifest_), shares_manifest_records_, problem)) {
     if (unreadable)

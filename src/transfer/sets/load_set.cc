@@ -46,6 +46,9 @@ transfer_result load_set(runtime& rt, const list_filters& filters, logon& connec
     return transfer_result{transfer_result::failed, std::move(problems)};
   };
   if (!reader.open(folder)) return refused();
+  // Said once and the set goes on: its copies are shared with nobody.
+  if (request.copyshares && reader.without_shares_manifest())
+    out.say(messages::no_shares_manifest(folder));
   auto kept = [&](const manifest_workbook& r) {
     return kept_by_filters(r.owner, r.name, filters.owner.view(), filters.name);
   };
