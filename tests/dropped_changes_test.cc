@@ -95,7 +95,9 @@ TEST(DroppedChanges, EachIsRefusedAndTheRunRolledBack) {
       const std::string refused = std::string("The target EUL refused a change to ") + c.copy +
                                   ": a trigger or rule kept it\n";
       std::string out = after_banner(r.out);
-      EXPECT_TRUE(out.ends_with(refused + (set ? rolled_back : ""))) << r.out;
+      EXPECT_TRUE(
+          out.ends_with(refused + (set ? "In workbook Sales of SCOTT\n" + rolled_back : "")))
+          << r.out;
       EXPECT_EQ(dump_all_but_sequences(t), before);
     }
   }

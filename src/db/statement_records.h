@@ -107,7 +107,7 @@ struct user_name {
 
 // A check's row: there only when what it looks for is.
 struct found_one {
-  std::int32_t one = 0;
+  std::int64_t one = 0;
 };
 
 // What a lookup of a user or role finds.

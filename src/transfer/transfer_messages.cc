@@ -23,12 +23,16 @@ int width(std::string_view s) {
 // A name from an EUL or a folder as the list shows it: a control character or a byte of no
 // UTF-8 character in a workbook's name would act on the terminal or split the line instead.
 // Every message that names a workbook, an owner, a grantee or a file shows it through here.
+// A text that is no name (a database's message, what is wrong with a record) the same way.
+std::string shown_text(std::string_view text) {
+  std::string out;
+  append_shown(out, text);
+  return out;
+}
+
 std::string shown(std::string_view name) {
   // An empty or NULL name would leave two blanks in the line that seem to be one.
-  if (name.empty()) return "(no name)";
-  std::string out;
-  append_shown(out, name);
-  return out;
+  return name.empty() ? std::string("(no name)") : shown_text(name);
 }
 
 std::string shown_owner(std::string_view owner) {
@@ -169,7 +173,7 @@ message oracle_error(const db_status& status) {
   // is the database's, and a trigger or a procedure words it as it likes: it is shown as names
   // are.
   std::string_view text(status.message.c_str());
-  std::string t = shown(text.substr(0, 70));
+  std::string t = shown_text(text.substr(0, 70));
   return notes(formatted("\nORACLE error detected:\n%.*s \n", width(t), t.data()));
 }
 
@@ -300,7 +304,7 @@ message no_workbooks_manifest(std::string_view folder) {
 
 // What is wrong may quote the record's own bytes.
 message manifest_problem(std::string_view manifest, std::size_t line, std::string_view what) {
-  std::string w = shown(what);
+  std::string w = shown_text(what);
   return notes(formatted("%.*s line %llu: %.*s\n", width(manifest), manifest.data(),
                          static_cast<unsigned long long>(line), width(w), w.data()));
 }
