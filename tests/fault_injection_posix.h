@@ -2,11 +2,11 @@
 // would make it fail.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "test_support.h"
+#include "test_support_posix.h"
 
 namespace eulcp::testing {
 
@@ -22,18 +22,12 @@ inline constexpr bool allocations_injectable = true;
 // writes there how many calls of the family it made.
 inline void inject_fault(process_options& o, const std::string& family, long at, int error,
                          const std::filesystem::path& count = {}) {
-  o.environment["LD_PRELOAD"] =
-      beside_test_program(allocations_injectable ? "fault_injector/libfault_injector.so"
-                                                 : "fault_injector/libfault_injector_files.so")
-          .string();
+  preload_library(o, allocations_injectable ? "fault_injector/libfault_injector.so"
+                                            : "fault_injector/libfault_injector_files.so");
   o.environment["EULCP_FAULT_CALL"] = family;
   o.environment["EULCP_FAULT_AT"] = std::to_string(at);
   o.environment["EULCP_FAULT_ERRNO"] = std::to_string(error);
   if (!count.empty()) o.environment["EULCP_FAULT_COUNT"] = count.string();
-  // The sanitizers' runtime wants to be loaded first; the injector, loaded before it, uses none.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  o.environment["ASAN_OPTIONS"] =
-      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
 }
 
 }  // namespace eulcp::testing
