@@ -210,6 +210,8 @@ class sqlite_session final : public session {
     statement_lease stmt;
     document_going_in_ = nullptr;
     if (db_status s = prepare_and_bind(sql, vars, stmt); s.failed()) return s;
+    // Binding asks questions of its own; a change must never run outside the work's transaction.
+    if (transaction_lost()) return lost_status();
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
@@ -479,21 +481,22 @@ class sqlite_session final : public session {
   }
 
   // Whether the blob interface may write the column: not when an index covers it, or covers an
-  // expression of its table. Asked once per column.
-  bool takes_blob_writes(const insert_column& where) {
+  // expression of its table. Asked once per column; none when the question itself failed, which
+  // may have ended the transaction as any failed statement may.
+  std::optional<bool> takes_blob_writes(const insert_column& where) {
     std::string key = where.table + "." + where.column;
     if (auto known = blob_writable_.find(key); known != blob_writable_.end()) return known->second;
     constexpr const char* covering =
         "SELECT count(*) FROM main.pragma_index_list(?1) l, main.pragma_index_xinfo(l.name) x "
         "WHERE x.key AND (x.cid = -2 OR x.name = ?2 COLLATE NOCASE)";
     sqlite3_stmt* raw = nullptr;
-    bool writable = false;
-    if (sqlite3_prepare_v2(db_.get(), covering, -1, &raw, nullptr) == SQLITE_OK) {
-      statement_handle stmt(raw);
-      sqlite3_bind_text(raw, 1, where.table.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(raw, 2, where.column.c_str(), -1, SQLITE_STATIC);
-      writable = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 0;
-    }
+    if (sqlite3_prepare_v2(db_.get(), covering, -1, &raw, nullptr) != SQLITE_OK)
+      return std::nullopt;
+    statement_handle stmt(raw);
+    sqlite3_bind_text(raw, 1, where.table.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(raw, 2, where.column.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(raw) != SQLITE_ROW) return std::nullopt;
+    bool writable = sqlite3_column_int(raw, 0) == 0;
     blob_writable_.emplace(std::move(key), writable);
     return writable;
   }
@@ -561,7 +564,9 @@ class sqlite_session final : public session {
         }
         std::optional<insert_column> where = insert_column_of(sqlite3_sql(stmt), name);
         if (!where) return failure("a document goes only into a column of an INSERT ... VALUES");
-        if (takes_blob_writes(*where)) {
+        std::optional<bool> writable = takes_blob_writes(*where);
+        if (!writable) return error();
+        if (*writable) {
           rc = sqlite3_bind_zeroblob64(stmt, index, static_cast<sqlite3_uint64>(input.length));
           document_going_in_ = &input;
           document_column_ = std::move(*where);
@@ -584,7 +589,11 @@ class sqlite_session final : public session {
   db_status next_sequence_value(const std::string& name, std::int64_t count, std::int64_t& value) {
     if (sqlite3_get_autocommit(db_.get()) != 0) {
       if (db_status s = run_plain("BEGIN IMMEDIATE"); s.failed()) return s;
+      // Opened here or by a change, it is the work's transaction: SQLite's own rollback of it is
+      // noticed, so that no later change goes out on its own.
+      open_ = true;
     }
+    wrote_ = true;
     constexpr const char* advance =
         "UPDATE EUL_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + ?2 WHERE SEQUENCE_NAME = ?1 "
         "RETURNING NEXT_VALUE - ?2";
